@@ -1,0 +1,175 @@
+#include "common/TraceFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+#include "common/Cp1251.h"
+#include "common/Paths.h"
+
+namespace Common {
+namespace Tracing {
+
+namespace {
+
+// The writer's fixed texts, converted once to the bytes the file holds.
+struct FixedTexts {
+    std::string opening = Utf8ToCp1251("%s файл трассировки (%s). Создан %.02d/%.02d/%.02d %.02d:%.02d:%.02d.\r\n");
+    std::string closing = Utf8ToCp1251("Файл трассировки закрыт.\n");
+    std::string tooLong = Utf8ToCp1251("<запись слишком длинная>");
+    std::string prefix = Utf8ToCp1251("%.02d/%.02d/%.04d %.02d:%.02d:%.02d  | [%s] (%s) - ");
+    std::string debug = Utf8ToCp1251("Отладка");
+    std::string message = Utf8ToCp1251("Сообщение");
+    std::string warning = Utf8ToCp1251("Предупреждение");
+    std::string error = Utf8ToCp1251("Ошибка");
+};
+
+const FixedTexts& Texts()
+{
+    static const FixedTexts texts;
+    return texts;
+}
+
+const size_t kMessageBufferSize = 4096;
+const size_t kLineBufferSize = 1028;
+const size_t kOpeningBufferSize = 1024;
+
+struct tm LocalNow()
+{
+    time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    return local;
+}
+
+void MakeDirectories(const std::string& directory)
+{
+    if (directory.empty())
+        return;
+    for (size_t slash = directory.find('/', 1); ; slash = directory.find('/', slash + 1)) {
+        std::string prefix = directory.substr(0, slash);
+        if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST)
+            return;
+        if (slash == std::string::npos)
+            return;
+    }
+}
+
+}  // namespace
+
+TraceFile::~TraceFile()
+{
+    Close();
+}
+
+bool TraceFile::Open(const char* title, int flags, int minLevel, const char* path)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    CloseLocked();
+    flags_ = flags;
+    minLevel_ = minLevel;
+    if ((flags_ & 1) == 0)
+        return true;
+    if (!path)
+        return false;
+
+    // The folder usually exists; whatever goes wrong shows up at fopen.
+    MakeDirectories(DirectoryOf(path));
+    file_ = fopen(path, "a");
+    if (!file_)
+        return true;
+
+    struct tm now = LocalNow();
+    char line[kOpeningBufferSize];
+    snprintf(line, sizeof line, Texts().opening.c_str(), title ? title : "", name_.c_str(),
+             now.tm_mon + 1, now.tm_mday, now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
+    return WriteTextLocked(line);
+}
+
+bool TraceFile::Close()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return CloseLocked();
+}
+
+bool TraceFile::CloseLocked()
+{
+    flags_ = 0;
+    if (!file_)
+        return true;
+    if (!WriteTextLocked(Texts().closing.c_str()))
+        return false;
+    fclose(file_);
+    file_ = nullptr;
+    return true;
+}
+
+void TraceFile::SetName(const char* name)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    name_ = name ? name : "";
+}
+
+bool TraceFile::WriteTextLocked(const char* text)
+{
+    if (!text || !file_)
+        return false;
+    int written = fprintf(file_, "%s", text);
+    return written > 0 && fflush(file_) == 0;
+}
+
+const char* TraceFile::LevelWord(int level)
+{
+    switch (level) {
+    case 10: return Texts().debug.c_str();
+    case 20: return Texts().message.c_str();
+    case 30: return Texts().warning.c_str();
+    case 40: return Texts().error.c_str();
+    default: return "";
+    }
+}
+
+void TraceFile::Record(int level, const char* format, va_list args)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (flags_ == 0 || level < minLevel_)
+        return;
+
+    // The message must leave room for its line end.
+    char message[kMessageBufferSize];
+    int length = format ? vsnprintf(message, sizeof message, Utf8ToCp1251(format).c_str(), args) : -1;
+    std::string text = (length < 0 || size_t(length) + 2 >= sizeof message) ? Texts().tooLong : message;
+
+    if ((flags_ & 1) == 0 || !file_)
+        return;
+
+    text += "\r\n";
+    struct tm now = LocalNow();
+    char prefix[kLineBufferSize];
+    int prefixLength = snprintf(prefix, sizeof prefix, Texts().prefix.c_str(), now.tm_mon + 1,
+                                now.tm_mday, now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec,
+                                name_.c_str(), LevelWord(level));
+    if (prefixLength < 0 || size_t(prefixLength) >= sizeof prefix)
+        return;
+    std::string line = prefix;
+    if (line.size() + text.size() >= kLineBufferSize)
+        text = Texts().tooLong + "\r\n";
+    line += text;
+    WriteTextLocked(line.c_str());
+}
+
+TraceFile& ModuleTraceFile()
+{
+    static TraceFile* const writer = new TraceFile;
+    // Writes the closing line when the module's static objects are torn down;
+    // the writer itself stays valid (and closed) for anything tracing later.
+    static struct Closer {
+        ~Closer() { writer->Close(); }
+    } closer;
+    return *writer;
+}
+
+}  // namespace Tracing
+}  // namespace Common

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${NORVATH_BUILD_DIR:-$top/build}
+
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh"
+
+cd "$build"
+ctest --output-on-failure --timeout 300 -j"$(nproc)"

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <regex>
+#include <string>
+
+#include "common/Cp1251.h"
+#include "common/Tracing.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using Common::Tracing::ModuleTraceFile;
+using Common::Tracing::Trace;
+using TestSupport::ReadFile;
+
+class Tracer : public Common::Tracing::TracingObjectImpl {};
+
+// The trace file in its own folder; closed before the content is read.
+class TraceFileTest : public ::testing::Test {
+protected:
+    TraceFileTest() { tracer.SetName(""); }
+    ~TraceFileTest() override { ModuleTraceFile().Close(); }
+
+    std::string Content()
+    {
+        ModuleTraceFile().Close();
+        return Common::Cp1251ToUtf8(ReadFile(path));
+    }
+
+    TestSupport::TempFolder folder;
+    std::string path = folder.File("Norvath/Test.log");
+    Tracer tracer;
+};
+
+const std::string kStamp2 = "\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}";
+
+TEST_F(TraceFileTest, WritesOpeningRecordAndClosingLinesAsBytes)
+{
+    tracer.SetName("before");
+    ASSERT_TRUE(tracer.Open("Vaultra", 1, 10, path.c_str()));
+    tracer.SetName("DB");
+    tracer.SetEnabled(true);
+    Trace(&tracer, 20, "Подключение к базе данных %s: %d", "Verdan.fdb", 42);
+    Trace(&tracer, 40, "Ошибка объекта базы данных");
+
+    std::string bytes = ReadFile(path);
+    EXPECT_NE(bytes.find(Common::Utf8ToCp1251("Ошибка объекта")), std::string::npos) << "stored as Windows-1251";
+
+    std::regex expected(
+        "Vaultra файл трассировки \\(before\\)\\. Создан " + kStamp2 + "\\.\r\n" +
+        kStamp2 + "  \\| \\[DB\\] \\(Сообщение\\) - Подключение к базе данных Verdan\\.fdb: 42\r\n" +
+        kStamp2 + "  \\| \\[DB\\] \\(Ошибка\\) - Ошибка объекта базы данных\r\n" +
+        "Файл трассировки закрыт\\.\n");
+    std::string text = Content();
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST_F(TraceFileTest, RecordLineStartsWithMonthDayYear)
+{
+    ASSERT_TRUE(tracer.Open("T", 1, 10, path.c_str()));
+    tracer.SetEnabled(true);
+    Trace(&tracer, 10, "x");
+    time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    char date[32];
+    snprintf(date, sizeof date, "%02d/%02d/%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+    std::string text = Content();
+    size_t second = text.find("\r\n") + 2;
+    EXPECT_EQ(text.substr(second, 10), date) << text;
+}
+
+TEST_F(TraceFileTest, LevelFilterAndSwitch)
+{
+    ASSERT_TRUE(tracer.Open("T", 1, 20, path.c_str()));
+    Trace(&tracer, 40, "switch off");
+    tracer.SetEnabled(true);
+    Trace(&tracer, 10, "too low");
+    Trace(&tracer, 20, "kept message");
+    Trace(&tracer, 30, "kept warning");
+    std::string text = Content();
+    EXPECT_EQ(text.find("switch off"), std::string::npos);
+    EXPECT_EQ(text.find("too low"), std::string::npos);
+    EXPECT_NE(text.find("(Сообщение) - kept message\r\n"), std::string::npos);
+    EXPECT_NE(text.find("(Предупреждение) - kept warning\r\n"), std::string::npos);
+}
+
+TEST_F(TraceFileTest, OverlongMessageIsReplaced)
+{
+    ASSERT_TRUE(tracer.Open("T", 1, 10, path.c_str()));
+    tracer.SetEnabled(true);
+    std::string fits(900, 'a');
+    std::string tooLongForLine(1000, 'b');
+    std::string tooLongForBuffer(5000, 'c');
+    Trace(&tracer, 20, "%s", fits.c_str());
+    Trace(&tracer, 20, "%s", tooLongForLine.c_str());
+    Trace(&tracer, 20, "%s", tooLongForBuffer.c_str());
+    std::string text = Content();
+    EXPECT_NE(text.find(fits + "\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("bbbb"), std::string::npos);
+    EXPECT_EQ(text.find("cccc"), std::string::npos);
+    std::regex replaced(kStamp2 + "  \\| \\[\\] \\(Сообщение\\) - <запись слишком длинная>\r\n");
+    auto count = std::distance(std::sregex_iterator(text.begin(), text.end(), replaced), std::sregex_iterator());
+    EXPECT_EQ(count, 2) << text;
+}
+
+TEST_F(TraceFileTest, ReopeningLeavesOneClosingLineBetweenOpenings)
+{
+    ASSERT_TRUE(tracer.Open("First", 1, 10, path.c_str()));
+    ASSERT_TRUE(tracer.Open("Second", 1, 10, path.c_str()));
+    std::regex expected("First файл трассировки \\(\\)\\. Создан " + kStamp2 + "\\.\r\n" +
+                        "Файл трассировки закрыт\\.\n" +
+                        "Second файл трассировки \\(\\)\\. Создан " + kStamp2 + "\\.\r\n" +
+                        "Файл трассировки закрыт\\.\n");
+    std::string text = Content();
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST_F(TraceFileTest, OpenWithoutFileFlagOrPath)
+{
+    tracer.SetEnabled(true);
+    EXPECT_TRUE(tracer.Open("T", 0, 10, path.c_str()));
+    Trace(&tracer, 40, "dropped");
+    struct stat info {};
+    EXPECT_NE(stat(path.c_str(), &info), 0) << "flags 0 opens nothing";
+
+    EXPECT_FALSE(tracer.Open("T", 1, 10, nullptr));
+    Trace(&tracer, 40, "dropped");
+}
+
+TEST_F(TraceFileTest, UnwritablePathIsSilent)
+{
+    std::string blocked = folder.File("plain-file");
+    FILE* f = fopen(blocked.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    std::string impossible = blocked + "/Test.log";  // a folder that cannot exist
+    EXPECT_TRUE(tracer.Open("T", 1, 10, impossible.c_str()));
+    tracer.SetEnabled(true);
+    Trace(&tracer, 40, "vanishes");
+    EXPECT_TRUE(ModuleTraceFile().Close());
+}
+
+}  // namespace
