@@ -8,8 +8,13 @@ packages=(
   build-essential cmake pkg-config
   # common runtime
   libboost-dev
-  # tests
-  googletest libgtest-dev
+  # database library: Firebird client, embedded engine, isql-fb, and the
+  # server the tests start on 127.0.0.1
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
+  # report files
+  libtinyxml-dev
+  # tests and benchmarks
+  googletest libgtest-dev libbenchmark-dev socat
 )
 
 missing=()
