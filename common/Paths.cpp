@@ -74,4 +74,9 @@ std::string MakerFilePath(const std::string& folder, const char* fileName)
     return folder + "/" + kMakerFolder + "/" + (fileName ? fileName : "");
 }
 
+std::string GetPortsFolder()
+{
+    return MakerFilePath(GetAppDataFolder(), "ports");
+}
+
 }  // namespace Common

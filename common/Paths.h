@@ -24,4 +24,9 @@ std::string GetCommonDataFolder();
 // file is ever placed at the filesystem root.
 std::string MakerFilePath(const std::string& folder, const char* fileName);
 
+// The folder of serial port links, `<user data>/Norvath/ports`: a link named
+// like a port there names the terminal device behind it. Empty when there is no
+// user data folder.
+std::string GetPortsFolder();
+
 }  // namespace Common

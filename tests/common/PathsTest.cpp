@@ -47,6 +47,8 @@ TEST(Paths, MakerFilePathNeverFallsToTheRoot)
 {
     EXPECT_EQ(Common::MakerFilePath("/data", "Vaultra.log"), "/data/Norvath/Vaultra.log");
     EXPECT_EQ(Common::MakerFilePath("", "Vaultra.log"), "");
+    ScopedEnv xdg("XDG_DATA_HOME", "/data/user");
+    EXPECT_EQ(Common::GetPortsFolder(), "/data/user/Norvath/ports");
 }
 
 }  // namespace
