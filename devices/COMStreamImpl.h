@@ -24,7 +24,10 @@ public:
     // control; stores name and rate on success. Status 257 on failure.
     bool Open(const std::string& port, int baudRate);
 
-    const std::string& PortName() const { return port_; }
+    // Holds the line for one whole exchange (purge, request, reply), so that
+    // devices sharing the line never interleave their frames. Recursive: the
+    // transfers take the same lock again.
+    std::unique_lock<std::recursive_mutex> HoldLine() { return std::unique_lock<std::recursive_mutex>(mutex_); }
     void SetBaudRate(int baudRate) { baudRate_ = baudRate; }
 
     bool IsOpen() override { return fd_.load() >= 0; }

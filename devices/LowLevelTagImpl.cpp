@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/Paths.h"
-#include "devices/CommQualityCounter.h"
+#include "devices/COMStreamImpl.h"
 #include "devices/LowLevelTagFactory.h"
 
 namespace Linkora {
@@ -37,6 +37,13 @@ bool LowLevelTagImpl::HasOpenStream()
         return true;
     status_ = tagStatusNoStream;
     return false;
+}
+
+std::unique_lock<std::recursive_mutex> LowLevelTagImpl::HoldLine()
+{
+    if (auto* line = dynamic_cast<COMStreamImpl*>(stream_.Get()))
+        return line->HoldLine();
+    return std::unique_lock<std::recursive_mutex>();
 }
 
 void LowLevelTagImpl::CountAttempts(int attempts)
@@ -78,6 +85,7 @@ uint8_t LowLevelTagImpl::ReadAttempt(const uint8_t* request, const TagHeader& se
                                      bool& present)
 {
     present = false;
+    auto line = HoldLine();
     stream_->Purge();
     unsigned count = 0;
     stream_->Write(request, kHeaderSize + kChecksumSize, &count);
@@ -144,6 +152,7 @@ uint8_t LowLevelTagImpl::WriteAttempt(const uint8_t* header, const uint8_t* valu
                                       const uint8_t* checksum, const TagHeader& sent, bool& accepted)
 {
     accepted = false;
+    auto line = HoldLine();
     stream_->Purge();
     unsigned count = 0;
     stream_->Write(header, kHeaderSize, &count);

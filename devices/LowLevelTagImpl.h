@@ -1,9 +1,10 @@
 #pragma once
 // The tag protocol over a serial stream: frames, checksums, echo checks and
-// retries. It takes no lock of its own: callers hold the device lock around
-// each request so that its purge, writes and reads stay together on the line.
+// retries. Callers hold the device lock around each request; each attempt also
+// holds the line, so that devices sharing it never mix their frames.
 
 #include <cstdint>
+#include <mutex>
 
 #include "common/InterfacePtr.h"
 #include "common/Tracing.h"
@@ -57,6 +58,8 @@ private:
     uint8_t WriteAttempt(const uint8_t* header, const uint8_t* value, size_t length, const uint8_t* checksum,
                          const TagHeader& sent, bool& ok);
     bool HasOpenStream();
+    // One attempt holds the line; other devices on it go between attempts.
+    std::unique_lock<std::recursive_mutex> HoldLine();
     void CountAttempts(int attempts);
 
     uint8_t status_ = tagStatusOk;

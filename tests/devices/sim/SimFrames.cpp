@@ -128,6 +128,22 @@ std::string Hex(const Bytes& bytes)
     return out;
 }
 
+std::string Request::Brief() const
+{
+    static const char* const kNames[] = {"bit", "byte", "int", "real", "page64", "page512", "page1024", "page16"};
+    char number[16];
+    snprintf(number, sizeof number, tag >= kFlashBase ? "%08X" : "%u", tag);
+    std::string text = std::string(IsWrite() ? "W " : "R ") + kNames[command & 7] + " " + number;
+    char shown[32] = "";
+    if (IsWrite() && TagType() == Type::Int)
+        snprintf(shown, sizeof shown, " %d", IntOf(value));
+    else if (IsWrite() && TagType() == Type::Real)
+        snprintf(shown, sizeof shown, " %g", double(RealOf(value)));
+    else if (IsWrite() && value.size() == 1)
+        snprintf(shown, sizeof shown, " %u", value[0]);
+    return text + shown;
+}
+
 bool TakeRequest(Bytes& input, Request& request, size_t& dropped)
 {
     for (;;) {

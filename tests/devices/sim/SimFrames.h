@@ -66,6 +66,9 @@ struct Request {
 
     bool IsWrite() const { return command >= 0x10; }
     Type TagType() const { return Type(command & 0x0F); }
+    // Short form for comparing request sequences: "R int 2", "W byte 4 5",
+    // "W real 12 1.5", "R page64 80000013"; written pages show no value.
+    std::string Brief() const;
 };
 
 // Takes the first complete request off the front of `input`. Bytes that start

@@ -258,6 +258,14 @@ size_t Logger::RequestCount() const
     return log_.size();
 }
 
+std::vector<std::string> Logger::Requests() const
+{
+    std::vector<std::string> briefs;
+    for (const Exchange& exchange : Log())
+        briefs.push_back(exchange.request.Brief());
+    return briefs;
+}
+
 void Logger::ClearLog()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

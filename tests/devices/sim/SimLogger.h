@@ -127,6 +127,8 @@ public:
 
     std::vector<Exchange> Log() const;
     size_t RequestCount() const;
+    // Request::Brief of every request logged, in order.
+    std::vector<std::string> Requests() const;
     void ClearLog();
     // Every exchange on its own line, for failure messages.
     std::string LogText() const;
