@@ -246,6 +246,12 @@ void Logger::DropLineAfter(int requests)
     dropAfter_ = requests;
 }
 
+void Logger::KeepLog(bool keep)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    keepLog_ = keep;
+}
+
 std::vector<Exchange> Logger::Log() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -370,7 +376,8 @@ void Logger::Handle(const Request& request)
         }
         if (rule && rule->remaining != kForever && --faults_.front().remaining <= 0)
             faults_.pop_front();
-        log_.push_back(exchange);
+        if (keepLog_)
+            log_.push_back(exchange);
     }
     if (delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));

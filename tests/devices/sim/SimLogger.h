@@ -125,6 +125,8 @@ public:
     // answering the next one.
     void DropLineAfter(int requests);
 
+    // The log is kept unless switched off (a benchmark's millions of requests).
+    void KeepLog(bool keep);
     std::vector<Exchange> Log() const;
     size_t RequestCount() const;
     // Request::Brief of every request logged, in order.
@@ -154,6 +156,7 @@ private:
     std::map<uint32_t, std::unique_ptr<Device>> devices_;
     std::deque<FaultRule> faults_;
     int dropAfter_ = kForever;
+    bool keepLog_ = true;
     std::vector<Exchange> log_;
     size_t dropped_ = 0;
     std::thread server_;
