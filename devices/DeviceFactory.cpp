@@ -1,32 +1,19 @@
 #include "devices/DeviceFactory.h"
 
-#include <chrono>
-#include <list>
-#include <mutex>
-#include <thread>
-
 #include "common/InterfacePtr.h"
 #include "devices/DeviceImpl.h"
 #include "devices/LowLevelTagFactory.h"
+#include "devices/Registry.h"
 
 namespace Linkora {
 
 namespace {
 
-struct DeviceEntry {
-    DeviceImpl* device;
-    IDevice* key;  // what the close notification carries
-    unsigned address;
-};
-
-struct DeviceRegistry {
-    std::mutex mutex;
-    std::list<DeviceEntry> entries;
-};
+using DeviceRegistry = Registry<DeviceImpl, IDevice, unsigned>;
 
 // Never destroyed: devices still held while the process exits deregister
 // themselves after static objects are gone.
-DeviceRegistry& Registry()
+DeviceRegistry& Devices()
 {
     static DeviceRegistry* const registry = new DeviceRegistry;
     return *registry;
@@ -34,29 +21,7 @@ DeviceRegistry& Registry()
 
 void OnDeviceClosed(IDevice* device)
 {
-    DeviceRegistry& registry = Registry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.entries.remove_if([device](const DeviceEntry& entry) { return entry.key == device; });
-}
-
-// The registered device of `address` with a reference parked for the caller,
-// or null; returns with the registry lock held either way. A device whose last
-// reference is gone is waited for until it has left the registry.
-DeviceImpl* TakeRegistered(unsigned address, std::unique_lock<std::mutex>& lock)
-{
-    DeviceRegistry& registry = Registry();
-    for (;;) {
-        lock = std::unique_lock<std::mutex>(registry.mutex);
-        auto hit = registry.entries.begin();
-        while (hit != registry.entries.end() && hit->address != address)
-            ++hit;
-        if (hit == registry.entries.end())
-            return nullptr;
-        if (hit->device->ParkReference())
-            return hit->device;
-        lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    Devices().Remove(device);
 }
 
 }  // namespace
@@ -67,7 +32,7 @@ IDevice* DeviceFactory::CreateInstance(unsigned address, IDataStream* stream)
         return nullptr;
 
     std::unique_lock<std::mutex> lock;
-    if (DeviceImpl* device = TakeRegistered(address, lock)) {
+    if (DeviceImpl* device = Devices().Take(address, lock)) {
         lock.unlock();
         device->SetStream(stream);
         return device;
@@ -89,15 +54,14 @@ IDevice* DeviceFactory::CreateInstance(unsigned address, IDataStream* stream)
 
     // Another thread may have created the same address meanwhile: one device
     // per address, so the first registered wins.
-    if (DeviceImpl* device = TakeRegistered(address, lock)) {
+    if (DeviceImpl* device = Devices().Take(address, lock)) {
         lock.unlock();
         delete created;
         device->SetStream(stream);
         return device;
     }
     created->SetCloseCallback(&OnDeviceClosed);
-    created->ParkFirstReference();
-    Registry().entries.push_back({created, created, address});
+    Devices().Add(created, address, lock);
     return created;
 }
 

@@ -112,16 +112,16 @@ TEST_F(Devices, OptionsAreHandedOutOneBitAtATime)
 
 TEST_F(Devices, NoTypeNoDevice)
 {
-    UseShortTimeouts();
     AddDevice(1, 0);
     AddDevice(2).Remove(Type::Int, 0);
     EXPECT_EQ(Create(1), nullptr);
     EXPECT_EQ(Create(2), nullptr);
     EXPECT_EQ(logger_.RequestCount(), 2u) << Log();
     // Nobody at the address: the default 51 attempts.
+    UseShortTimeouts();
     logger_.ClearLog();
     EXPECT_EQ(Create(3), nullptr);
-    EXPECT_EQ(logger_.RequestCount(), 51u);
+    EXPECT_EQ(logger_.WaitForRequests(51), 51u);
     EXPECT_EQ(DeviceFactory::CreateInstance(kAddress, nullptr), nullptr);
 }
 

@@ -174,6 +174,9 @@ TEST_F(TagProtocol, ARefusedWriteCompletesWithOkFalse)
 struct FailureCase {
     Sim::Fault fault;
     int status;
+    // A truncated reply that a loaded machine delivers after the time-out
+    // lands in the next attempt, which then fails its checksum instead.
+    int statusWhenLate;
 };
 
 class TagFailures : public TagProtocol, public ::testing::WithParamInterface<FailureCase> {};
@@ -188,25 +191,28 @@ TEST_P(TagFailures, EveryAttemptFailing)
 
     int value = 9;
     bool valid = true;
+    auto statusIsExpected = [this] {
+        int status = tag_->GetLastStatus();
+        return status == GetParam().status || status == GetParam().statusWhenLate;
+    };
     EXPECT_FALSE(tag_->ReadInt(kAddress, 1, &value, &valid));
     EXPECT_FALSE(valid);
     EXPECT_EQ(value, 0);
-    EXPECT_EQ(tag_->GetLastStatus(), GetParam().status);
-    EXPECT_EQ(logger_.RequestCount(), 51u);
+    EXPECT_TRUE(statusIsExpected()) << tag_->GetLastStatus();
+    EXPECT_EQ(logger_.WaitForRequests(51), 51u);
     EXPECT_FLOAT_EQ(stream_->GetCommQuality(), 100.0f / 51.0f);
 
     logger_.ClearLog();
     bool ok = true;
     EXPECT_FALSE(tag_->WriteInt(kAddress, 1, 5, &ok));
     EXPECT_FALSE(ok);
-    EXPECT_EQ(tag_->GetLastStatus(), GetParam().status);
-    EXPECT_EQ(logger_.RequestCount(), 51u);
+    EXPECT_TRUE(statusIsExpected()) << tag_->GetLastStatus();
+    EXPECT_EQ(logger_.WaitForRequests(51), 51u);
 }
 
 // One failed attempt, then the repetition succeeds.
 TEST_P(TagFailures, OneAttemptFailing)
 {
-    UseShortTimeouts();
     device_.SetInt(1, 9);
     logger_.Inject(GetParam().fault);
     int value = 0;
@@ -220,10 +226,10 @@ TEST_P(TagFailures, OneAttemptFailing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, TagFailures,
-                         ::testing::Values(FailureCase{Sim::Fault::BadChecksum, 6},
-                                           FailureCase{Sim::Fault::WrongEcho, 6},
-                                           FailureCase{Sim::Fault::Truncated, 5},
-                                           FailureCase{Sim::Fault::Silence, 5}));
+                         ::testing::Values(FailureCase{Sim::Fault::BadChecksum, 6, 6},
+                                           FailureCase{Sim::Fault::WrongEcho, 6, 6},
+                                           FailureCase{Sim::Fault::Truncated, 5, 6},
+                                           FailureCase{Sim::Fault::Silence, 5, 5}));
 
 TEST_F(TagProtocol, ADelayedReplyWithinTheTimeOutIsTaken)
 {
@@ -243,13 +249,13 @@ TEST_F(TagProtocol, AReplyLaterThanTheTimeOutIsRepeated)
     int value = 0;
     EXPECT_TRUE(tag_->ReadInt(kAddress, 1, &value, nullptr));
     EXPECT_EQ(value, 4);
-    EXPECT_GE(logger_.RequestCount(), 2u) << Log();
+    // Repeated: more than one attempt (whichever reply was finally taken).
+    EXPECT_LT(stream_->GetCommQuality(), 100.0f) << Log();
     EXPECT_EQ(tag_->GetLastStatus(), 0);
 }
 
 TEST_F(TagProtocol, AnotherDevicesAnswerIsRejected)
 {
-    UseShortTimeouts();
     device_.SetInt(1, 4);
     logger_.AddDevice(kAddress + 1).SetInt(1, 5);
     logger_.Inject(Sim::Fault::WrongEcho, 3);

@@ -135,7 +135,6 @@ TEST_F(SerialStream, ADroppedLineFailsAtOnce)
 
 TEST_F(SerialStream, ProbeAsksForTheDeviceTypeWithThreeRetries)
 {
-    UseShortTimeouts();
     logger_.AddDevice(12).SetInt(0, 3);
     InterfacePtr<IDataStream> stream(OpenStream());
     ASSERT_NE(stream.Get(), nullptr);
@@ -150,9 +149,10 @@ TEST_F(SerialStream, ProbeAsksForTheDeviceTypeWithThreeRetries)
     EXPECT_FALSE(stream->Probe(13, Linkora::probeTagProtocol));
     EXPECT_EQ(logger_.RequestCount(), 1u) << Log();
 
+    UseShortTimeouts();
     logger_.ClearLog();
     EXPECT_FALSE(stream->Probe(14));
-    EXPECT_EQ(logger_.RequestCount(), 4u) << Log();
+    EXPECT_EQ(logger_.WaitForRequests(4), 4u) << Log();
     EXPECT_TRUE(stream->IsOpen());
 }
 

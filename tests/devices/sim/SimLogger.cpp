@@ -264,6 +264,14 @@ size_t Logger::RequestCount() const
     return log_.size();
 }
 
+size_t Logger::WaitForRequests(size_t count, int timeoutMs) const
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (RequestCount() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return RequestCount();
+}
+
 std::vector<std::string> Logger::Requests() const
 {
     std::vector<std::string> briefs;
