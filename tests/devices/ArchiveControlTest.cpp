@@ -51,19 +51,13 @@ protected:
     {
         sim_.SetInt(71, 0);
         table_.Attach(sim_);
-        device_ = Linkora::DeviceFactory::CreateInstance(kAddress, stream_);
-        EXPECT_NE(device_.Get(), nullptr);
-        option_ = device_->GetOption(Linkora::optArchiver);
-        archiver_ = dynamic_cast<IDeviceArchiver*>(option_.Get());
+        archiver_ = BindFeature<IDeviceArchiver>(stream_, kAddress, Linkora::optArchiver);
         EXPECT_NE(archiver_, nullptr);
-        logger_.ClearLog();
     }
 
     Sim::Device& sim_;
     EntryTable table_;
     InterfacePtr<IDataStream> stream_;
-    InterfacePtr<IDevice> device_;
-    InterfacePtr<Linkora::IDeviceOption> option_;
     IDeviceArchiver* archiver_ = nullptr;
 };
 

@@ -35,18 +35,12 @@ protected:
     Clock() : sim_(AddDevice(kAddress)), stream_(OpenStream())
     {
         sim_.SetInt(9, 0);
-        device_ = Linkora::DeviceFactory::CreateInstance(kAddress, stream_);
-        EXPECT_NE(device_.Get(), nullptr);
-        option_ = device_->GetOption(Linkora::optClock);
-        clock_ = dynamic_cast<IDeviceClock*>(option_.Get());
+        clock_ = BindFeature<IDeviceClock>(stream_, kAddress, Linkora::optClock);
         EXPECT_NE(clock_, nullptr);
-        logger_.ClearLog();
     }
 
     Sim::Device& sim_;
     InterfacePtr<IDataStream> stream_;
-    InterfacePtr<IDevice> device_;
-    InterfacePtr<Linkora::IDeviceOption> option_;
     IDeviceClock* clock_ = nullptr;
 };
 

@@ -9,7 +9,6 @@ namespace DeviceTests {
 namespace {
 
 using Linkora::IDeviceDataFlash;
-using Linkora::IDeviceOption;
 using Sim::Bytes;
 using Sim::Type;
 using Strings = std::vector<std::string>;
@@ -35,21 +34,10 @@ class DataFlash : public LineTest {
 protected:
     DataFlash() : sim_(AddDevice(kAddress)), stream_(OpenStream()) {}
 
-    // Binds the feature to a device whose flash is `image` in frames of
-    // `frameSize` (tags 2 and 3 may be overridden after).
-    IDeviceDataFlash* Bind()
-    {
-        device_ = Linkora::DeviceFactory::CreateInstance(kAddress, stream_);
-        EXPECT_NE(device_.Get(), nullptr);
-        option_ = device_ ? device_->GetOption(Linkora::optDataflash) : nullptr;
-        logger_.ClearLog();
-        return dynamic_cast<IDeviceDataFlash*>(option_.Get());
-    }
+    IDeviceDataFlash* Bind() { return BindFeature<IDeviceDataFlash>(stream_, kAddress, Linkora::optDataflash); }
 
     Sim::Device& sim_;
     InterfacePtr<IDataStream> stream_;
-    InterfacePtr<IDevice> device_;
-    InterfacePtr<IDeviceOption> option_;
 };
 
 TEST_F(DataFlash, ReadsWholeFramesAndPiecesWithTheirTagNumbers)
@@ -59,7 +47,8 @@ TEST_F(DataFlash, ReadsWholeFramesAndPiecesWithTheirTagNumbers)
         const int frames = 5;
         Bytes image = Pattern(size_t(frameSize) * frames);
         sim_.SetDataFlash(frameSize, image);
-        device_ = nullptr;
+        option_ = nullptr;
+        device_ = nullptr;  // probed anew with this geometry
         IDeviceDataFlash* flash = Bind();
         ASSERT_NE(flash, nullptr);
         EXPECT_EQ(flash->GetFrameCount(), frames);
@@ -83,7 +72,6 @@ TEST_F(DataFlash, ReadsWholeFramesAndPiecesWithTheirTagNumbers)
             expected.push_back("R " + FlashTag("page64", 4 * pieces + piece));
         EXPECT_EQ(logger_.Requests(), expected);
         EXPECT_EQ(flash->GetLastStatus(), 0);
-        option_ = nullptr;
     }
 }
 

@@ -53,9 +53,25 @@ protected:
 
     std::string Log() const { return logger_.LogText(); }
 
+    // Creates the device at `address` on `stream` and takes its feature for
+    // `option`, both held by the fixture, then clears the log; null when
+    // either is missing.
+    template <class Feature>
+    Feature* BindFeature(IDataStream* stream, uint32_t address, unsigned option)
+    {
+        option_ = nullptr;
+        device_ = Linkora::DeviceFactory::CreateInstance(address, stream);
+        EXPECT_NE(device_.Get(), nullptr);
+        option_ = device_ ? device_->GetOption(option) : nullptr;
+        logger_.ClearLog();
+        return dynamic_cast<Feature*>(option_.Get());
+    }
+
     TestSupport::TempFolder folder_;
     TestSupport::ScopedEnv dataHome_;
     Sim::Logger logger_;
+    InterfacePtr<IDevice> device_;
+    InterfacePtr<Linkora::IDeviceOption> option_;
 };
 
 }  // namespace DeviceTests
