@@ -20,8 +20,6 @@ public:
     static const int kDefaultRetryCount = 50;
 
     LowLevelTagImpl();
-    // Nothing here throws; the tracing base needs a non-throwing destructor.
-    ~LowLevelTagImpl() noexcept override {}
 
     void SetStream(IDataStream* stream) override { stream_ = stream; }
     IDataStream* GetStream() override { return stream_.Get(); }
