@@ -30,10 +30,7 @@ bool DatabaseImpl::CreateTable(enTableType table)
                 // The new table can take its row only once it is committed.
                 transaction->Commit();
                 transaction->Start();
-                statement.Prepare(kInsertVersion);
-                statement.SetInteger(1, kVersionMajor);
-                statement.SetInteger(2, kVersionMinor);
-                statement.Execute();
+                ExecuteWithCurrentVersion(statement, kInsertVersion);
             }
             transaction->Commit();
             created = true;

@@ -3,6 +3,15 @@
 namespace Vaultra {
 
 const char* const kInsertVersion = "insert into DBVersion values(?,?)";
+const char* const kUpdateVersion = "update DBVersion set HVersion=?, LVersion=?";
+
+void ExecuteWithCurrentVersion(Fb::Statement& statement, const char* sql)
+{
+    statement.Prepare(sql);
+    statement.SetInteger(1, kVersionMajor);
+    statement.SetInteger(2, kVersionMinor);
+    statement.Execute();
+}
 
 namespace {
 

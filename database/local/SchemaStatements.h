@@ -5,16 +5,20 @@
 #include <vector>
 
 #include "common/TableType.h"
+#include "database/firebird/Statement.h"
 
 namespace Vaultra {
 
 const std::vector<const char*>& CreationStatements(enTableType table);
 
-// Run after the DBVersion table has been created and committed, with the
-// parameters 1 and 6: the schema version 1.6.
-extern const char* const kInsertVersion;
+// The schema version this code writes: 1.6.
 const int kVersionMajor = 1;
 const int kVersionMinor = 6;
+extern const char* const kInsertVersion;  // "insert into DBVersion values(?,?)"
+extern const char* const kUpdateVersion;
+
+// Prepares `sql`, binds the current version to its two parameters, executes.
+void ExecuteWithCurrentVersion(Fb::Statement& statement, const char* sql);
 
 // The order in which all base tables are created.
 const std::vector<enTableType>& BaseTableOrder();

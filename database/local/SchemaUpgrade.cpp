@@ -62,18 +62,11 @@ bool DatabaseImpl::WriteVersion()
         Operation operation(*this);
         operation.Start();
         Fb::Statement& statement = operation.Statement();
-        statement.Prepare("update DBVersion set HVersion=?, LVersion=?");
-        statement.SetInteger(1, kVersionMajor);
-        statement.SetInteger(2, kVersionMinor);
-        statement.Execute();
+        ExecuteWithCurrentVersion(statement, kUpdateVersion);
         // A table that lost its row gets it back, or the version would stay
         // unwritten.
-        if (statement.AffectedRows() == 0) {
-            statement.Prepare(kInsertVersion);
-            statement.SetInteger(1, kVersionMajor);
-            statement.SetInteger(2, kVersionMinor);
-            statement.Execute();
-        }
+        if (statement.AffectedRows() == 0)
+            ExecuteWithCurrentVersion(statement, kInsertVersion);
         operation.Commit();
         return true;
     } catch (const std::exception& error) {

@@ -157,6 +157,22 @@ TEST_F(RecordWritersTest, MissingTableIsCreatedBeforeStoring)
     EXPECT_TRUE(LogHas("(Предупреждение) - Таблица IntTag не существует\r\n"));
 }
 
+// The table is created at once, in a transaction of its own; the caller's
+// transaction, older than the table, sees it only once it has ended.
+TEST_F(RecordWritersTest, MissingTableInsideTheCallersTransactionServesTheNextTransaction)
+{
+    Direct().Execute("drop table Sys");
+    Direct().Execute("drop generator Gen_Sys_ID");
+    db->StartTransaction();
+    ASSERT_TRUE(db->AddGPSDataList(kDevice, std::vector<CommonData::GPSData>(2)));
+    EXPECT_FALSE(db->AddSysDataList(kDevice, std::vector<CommonData::SysData>(3)));
+    db->CommitTransaction();
+    EXPECT_TRUE(Direct().TableExists("SYS"));
+    EXPECT_EQ(Direct().Integer("select count(*) from GPS"), 2) << "the rest of the transaction is kept";
+    EXPECT_TRUE(db->AddSysDataList(kDevice, std::vector<CommonData::SysData>(3)));
+    EXPECT_EQ(Direct().Integer("select count(*) from Sys"), 3);
+}
+
 TEST_F(RecordWritersTest, UnknownDeviceStoresNothing)
 {
     std::vector<CommonData::SysData> records(2);

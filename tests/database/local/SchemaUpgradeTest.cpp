@@ -18,7 +18,7 @@ class SchemaUpgradeTest : public TestSupport::LocalDatabaseTest {
 protected:
     void Build(const std::string& script, const std::string& extraSql = "")
     {
-        TestSupport::BuildWithIsql(path, {script}, extraSql);
+        TestSupport::BuildWithIsql(path, {script, "old-records.sql"}, extraSql);
     }
 
     void Connect()
