@@ -167,6 +167,7 @@ const char* FaultName(Fault fault)
     case Fault::Truncated: return "truncated";
     case Fault::Delay: return "delay";
     case Fault::RefuseWrite: return "refused write";
+    case Fault::HangUp: return "line dropped";
     }
     return "";
 }
@@ -427,6 +428,12 @@ void Logger::Handle(const Request& request)
             rule = &faults_.front();
             exchange.note = FaultName(rule->fault);
             refuse = rule->fault == Fault::RefuseWrite;
+            if (rule->fault == Fault::HangUp) {
+                faults_.pop_front();
+                log_.push_back(exchange);
+                HangUp();
+                return;
+            }
         }
         auto device = devices_.find(request.address);
         if (device != devices_.end())
@@ -447,7 +454,8 @@ void Logger::Handle(const Request& request)
             }
             case Fault::Truncated: reply.pop_back(); break;
             case Fault::Delay: delayMs = rule->delayMs; break;
-            case Fault::RefuseWrite: break;
+            case Fault::RefuseWrite:
+            case Fault::HangUp: break;
             }
         }
         if (rule && rule->remaining != kForever && --faults_.front().remaining <= 0)

@@ -95,6 +95,7 @@ enum class Fault {
     Truncated,    // the reply's last byte is missing
     Delay,        // the reply comes after a pause
     RefuseWrite,  // a write is answered as refused (reads pass this fault by)
+    HangUp,       // the line is hung up instead of answering (see Reconnect)
 };
 
 struct Exchange {
