@@ -208,7 +208,7 @@ TEST_F(ArchiveJournal, ATraceForEachStep)
 
 // ---- Faults -----------------------------------------------------------------
 
-class Faults : public ArchiverTest {
+class ArchiveFaults : public ArchiverTest {
 protected:
     // A GPS record, then integer tags 0 to 28, in frames of four records: a
     // store that fails later in the transaction shows whether the GPS record
@@ -255,7 +255,7 @@ protected:
     }
 };
 
-TEST_F(Faults, TheLineDropsInTheMiddleOfARead)
+TEST_F(ArchiveFaults, TheLineDropsInTheMiddleOfARead)
 {
     Sim::JournalRing& ring = SetUpJournal();
     // Frame 3 (positions 12 to 15) is never answered: the line hangs up.
@@ -274,7 +274,7 @@ TEST_F(Faults, TheLineDropsInTheMiddleOfARead)
     ExpectAllOnceAfterACleanRun();
 }
 
-TEST_F(Faults, TheLineGarblesAPieceOfAFrame)
+TEST_F(ArchiveFaults, TheLineGarblesAPieceOfAFrame)
 {
     SetUpJournal(512, 2);  // positions 0 to 31 in frame 0
     Write(20);
@@ -290,7 +290,7 @@ TEST_F(Faults, TheLineGarblesAPieceOfAFrame)
     ExpectAllOnceAfterACleanRun();
 }
 
-TEST_F(Faults, ThePointersCannotBeRead)
+TEST_F(ArchiveFaults, ThePointersCannotBeRead)
 {
     SetUpJournal();
     ASSERT_TRUE(Archive()) << ArchiverLog();
@@ -309,7 +309,7 @@ TEST_F(Faults, ThePointersCannotBeRead)
 // The database refuses one record (a trigger raises an exception): nothing of
 // the read is stored, not even the records stored before it in the same
 // transaction, and the position stays.
-TEST_F(Faults, ARecordCannotBeStored)
+TEST_F(ArchiveFaults, ARecordCannotBeStored)
 {
     SetUpJournal();
     Direct().Execute("create exception Refused 'refused'");
@@ -325,7 +325,7 @@ TEST_F(Faults, ARecordCannotBeStored)
 
 // The read position cannot be written: the records must not be stored
 // without it, or the next read would store them again.
-TEST_F(Faults, ThePositionCannotBeStored)
+TEST_F(ArchiveFaults, ThePositionCannotBeStored)
 {
     SetUpJournal();
     Direct().Execute("create exception Refused 'refused'");
@@ -339,19 +339,23 @@ TEST_F(Faults, ThePositionCannotBeStored)
     ExpectAllOnceAfterACleanRun();
 }
 
-// The transaction cannot commit (a database trigger on commit refuses the
-// archiver's connection): nothing stored, the logger not cleared.
-TEST_F(Faults, TheTransactionCannotCommit)
+// The transaction cannot commit: a database trigger on commit refuses every
+// transaction that holds the record numbered 20 while the flag is up.
+TEST_F(ArchiveFaults, TheTransactionCannotCommit)
 {
     SetUpJournal();
-    int64_t direct = Direct().Integer("select current_connection from rdb$database");
     Direct().Execute("create table RefuseCommits(Flag integer)");
     Direct().Execute("insert into RefuseCommits values(1)");
     Direct().Execute("create exception Refused 'refused'");
     Direct().Execute("create trigger RefuseCommit on transaction commit as begin "
-                     "if (current_connection <> " + std::to_string(direct) +
-                     " and exists(select 1 from RefuseCommits)) then exception Refused; end");
-    EXPECT_FALSE(Archive(true));
+                     "if (exists(select 1 from RefuseCommits) and exists(select 1 from IntTag where Val = 20)) "
+                     "then exception Refused; end");
+    // A connection sees the database's commit triggers from when it attached:
+    // the archiver connects anew.
+    db_->Disconnect();
+    db_ = nullptr;
+
+    EXPECT_FALSE(Archive(true)) << VaultraLog();
     EXPECT_TRUE(Logged("(Ошибка) - Транзакция устройства 4021 не применена"));
     EXPECT_FALSE(ClearedJournal());
     EXPECT_EQ(StoredRecords(), Ints());
@@ -362,7 +366,7 @@ TEST_F(Faults, TheTransactionCannotCommit)
     ExpectAllOnceAfterACleanRun();
 }
 
-TEST_F(Faults, TheDeviceChangesSessionBetweenRuns)
+TEST_F(ArchiveFaults, TheDeviceChangesSessionBetweenRuns)
 {
     Sim::JournalRing& ring = SetUpJournal();
     ASSERT_TRUE(Archive()) << ArchiverLog();
@@ -371,7 +375,8 @@ TEST_F(Faults, TheDeviceChangesSessionBetweenRuns)
     ring.StartSession();
     Write(7);
     ExpectAllOnceAfterACleanRun();
-    EXPECT_EQ(StoredPosition(), (Position{0, 0, 3}));  // cleared by the clean run
+    // The clean run cleared the logger: a third session.
+    EXPECT_EQ(ring.Session(), 3);
     Write(2);
     ExpectAllOnceAfterACleanRun();
 }
