@@ -160,8 +160,12 @@ int main()
     object.Name = "bench";
     object.COMPort = kPort;
     object.BaudRate = kBaudRate;
-    if (!db || !db->AddDevice(object)) {
-        std::fprintf(stderr, "no database\n");
+    object.Group = "bench";
+    CommonData::DeviceGroup group;
+    group.Name = object.Group;
+    if (!db || !db->AddGroup(group) || !db->AddDevice(object)) {
+        std::fprintf(stderr, "no database:\n%s\n",
+                     TestSupport::ReadFile(folder.Path() + "/Norvath/Vaultra.log").c_str());
         return 1;
     }
     archiver->SetParams(settings);
