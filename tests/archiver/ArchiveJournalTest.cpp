@@ -306,38 +306,45 @@ TEST_F(ArchiveFaults, ThePointersCannotBeRead)
     ExpectAllOnceAfterACleanRun();
 }
 
-// The database refuses one record (a trigger raises an exception): nothing of
-// the read is stored, not even the records stored before it in the same
-// transaction, and the position stays.
-TEST_F(ArchiveFaults, ARecordCannotBeStored)
+// The database refuses part of the run through a trigger: a record, or the
+// read position (without which the next read would store the records again).
+// Nothing of the read is stored, not even what was stored before the refusal
+// in the same transaction, and the position stays.
+struct StoreFault {
+    const char* name;
+    const char* trigger;
+    const char* logged;
+};
+
+void PrintTo(const StoreFault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
+class StoreFaults : public ArchiveFaults, public ::testing::WithParamInterface<StoreFault> {};
+
+TEST_P(StoreFaults, NothingIsStoredAndTheNextRunStoresAll)
 {
     SetUpJournal();
     Direct().Execute("create exception Refused 'refused'");
-    Direct().Execute("create trigger RefuseTag for IntTag before insert as begin "
-                     "if (new.Val = 17) then exception Refused; end");
+    Direct().Execute(std::string("create trigger Refuse for ") + GetParam().trigger);
     EXPECT_FALSE(Archive(true));
-    EXPECT_TRUE(Logged("(Ошибка) - Ошибка записи в таблицу IntTag устройства 4021"));
+    EXPECT_TRUE(Logged(GetParam().logged)) << ArchiverLog();
     ExpectNothingStored({-1, -1, -1});
 
-    Direct().Execute("drop trigger RefuseTag");
+    Direct().Execute("drop trigger Refuse");
     ExpectAllOnceAfterACleanRun();
 }
 
-// The read position cannot be written: the records must not be stored
-// without it, or the next read would store them again.
-TEST_F(ArchiveFaults, ThePositionCannotBeStored)
-{
-    SetUpJournal();
-    Direct().Execute("create exception Refused 'refused'");
-    Direct().Execute("create trigger RefusePosition for JournalParam before insert or update as begin "
-                     "exception Refused; end");
-    EXPECT_FALSE(Archive(true));
-    EXPECT_TRUE(Logged("(Ошибка) - Ошибка записи позиции чтения устройства 4021"));
-    ExpectNothingStored({-1, -1, -1});
-
-    Direct().Execute("drop trigger RefusePosition");
-    ExpectAllOnceAfterACleanRun();
-}
+INSTANTIATE_TEST_SUITE_P(
+    ArchiveFaults, StoreFaults,
+    ::testing::Values(StoreFault{"ARecord",
+                                 "IntTag before insert as begin if (new.Val = 17) then exception Refused; end",
+                                 "(Ошибка) - Ошибка записи в таблицу IntTag устройства 4021"},
+                      StoreFault{"ThePosition",
+                                 "JournalParam before insert or update as begin exception Refused; end",
+                                 "(Ошибка) - Ошибка записи позиции чтения устройства 4021"}),
+    [](const ::testing::TestParamInfo<StoreFault>& info) { return std::string(info.param.name); });
 
 // The transaction cannot commit: a database trigger on commit refuses every
 // transaction that holds the record numbered 20 while the flag is up.
