@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
+
 #include "app/reports/NumberText.h"
 #include "app/reports/XmlElements.h"
 #include "app/reports/XmlFile.h"
@@ -94,15 +96,22 @@ VariableDescriptor readVariable(const TiXmlElement* variable)
     return d;
 }
 
+// Reals differ by value; two NaNs are no difference (the same cell would
+// otherwise never equal itself).
+bool realsDiffer(float a, float b)
+{
+    return a != b && !(std::isnan(a) && std::isnan(b));
+}
+
 }  // namespace
 
 bool VariableDescriptor::differs(const VariableDescriptor& other) const
 {
     return SourceType != other.SourceType || Name != other.Name || Param1 != other.Param1 ||
            Param2 != other.Param2 || Value.firstByte() != other.Value.firstByte() ||
-           Value.asInt() != other.Value.asInt() || Value.asFloat() != other.Value.asFloat() ||
+           Value.asInt() != other.Value.asInt() || realsDiffer(Value.asFloat(), other.Value.asFloat()) ||
            Type != other.Type || CalcType != other.CalcType || ValType != other.ValType ||
-           Visible != other.Visible || Multiplier != other.Multiplier || UseScale != other.UseScale ||
+           Visible != other.Visible || realsDiffer(Multiplier, other.Multiplier) || UseScale != other.UseScale ||
            ScaleIntervalType != other.ScaleIntervalType || ScaleIntervalValue != other.ScaleIntervalValue ||
            Color != other.Color || TagValueType != other.TagValueType;
 }

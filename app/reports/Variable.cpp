@@ -52,8 +52,12 @@ int8_t Variable::toByte()
         return value.asByte();
     case KindInt:
         return int8_t(value.asInt());
-    case KindFloat:
-        return int8_t(ReportText::TruncateToInt64(value.asFloat()));
+    case KindFloat: {
+        // The low 8 bits of the value truncated toward zero, exact for any
+        // finite real.
+        double whole = std::trunc(double(value.asFloat()));
+        return std::isfinite(whole) ? int8_t(int(std::fmod(whole, 256.0))) : 0;
+    }
     default:
         return 0;
     }
