@@ -1,0 +1,195 @@
+// Times the report variables over one month of one-second GPS and integer-tag
+// records of one object (about 2.6 million rows each) next to fetching the same
+// rows through IDatabase alone. The figure that counts is the ratio: what the
+// computation adds to the fetch.
+//
+// The database is built once and kept (default: ./report-bench/month.fdb under
+// the working folder, or the folder in $NORVATH_BENCH_FOLDER).
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/reports/DateTimeMath.h"
+#include "app/reports/Report.h"
+#include "app/reports/VariableFactory.h"
+#include "common/InterfacePtr.h"
+#include "database/DatabaseFactory.h"
+
+namespace {
+
+using namespace VariableLibrary;
+using Clock = std::chrono::steady_clock;
+
+const int kSerial = 1;
+const int kCounterTag = 3;
+const int kRows = 30 * 86400;
+const int kBatch = 100000;
+const int kRepeats = 3;
+
+CommonData::DateTime Start()
+{
+    return makeDateTime(2024, 1, 1);
+}
+
+void Fill(Vaultra::IDatabase* db)
+{
+    std::printf("building one month of records (%d GPS and %d tag rows)...\n", kRows, kRows);
+    auto begin = Clock::now();
+    std::vector<CommonData::GPSData> gps;
+    std::vector<CommonData::IntTag> tags;
+    int64_t base = toSeconds(Start());
+    for (int first = 0; first < kRows; first += kBatch) {
+        gps.clear();
+        tags.clear();
+        for (int i = first; i < std::min(kRows, first + kBatch); ++i) {
+            CommonData::DateTime time = fromSeconds(base + i);
+            CommonData::GPSData fix;
+            fix.Time = time;
+            // A slow circle round a point near Moscow, speed changing with it.
+            double angle = i * 2e-5;
+            fix.Latitude = float(55.75 + 0.05 * std::sin(angle));
+            fix.Longitude = float(37.62 + 0.08 * std::cos(angle));
+            fix.Speed = 20 + (i / 60) % 80;
+            fix.Direction = int8_t(i % 120);
+            gps.push_back(fix);
+            CommonData::IntTag counter;
+            counter.Time = time;
+            counter.Number = kCounterTag;
+            counter.Value = i / 7;
+            tags.push_back(counter);
+        }
+        db->StartTransaction();
+        bool stored = db->AddGPSDataList(kSerial, gps) && db->AddIntTagList(kSerial, tags);
+        if (!stored) {
+            db->RollbackTransaction();
+            std::fprintf(stderr, "cannot store the records\n");
+            std::exit(1);
+        }
+        db->CommitTransaction();
+    }
+    std::printf("built in %.1f s\n", std::chrono::duration<double>(Clock::now() - begin).count());
+}
+
+// The last second of the month is stored last: when it is there, the rest is.
+bool Built(Vaultra::IDatabase* db)
+{
+    CommonData::DateTime last = fromSeconds(toSeconds(Start()) + kRows - 1);
+    std::vector<CommonData::IntTag> tags;
+    std::list<CommonData::DateTimeInterval> collisions;
+    return db->GetIntTagList(kSerial, kCounterTag, tags, &last, &last, false, collisions) && !tags.empty();
+}
+
+double Seconds(const std::function<void()>& work)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < kRepeats; ++i) {
+        auto begin = Clock::now();
+        work();
+        runs.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+double FetchGps(Vaultra::IDatabase* db)
+{
+    return Seconds([db] {
+        std::vector<CommonData::GPSData> records;
+        std::list<CommonData::DateTimeInterval> collisions;
+        db->GetGPSDataList(kSerial, records, nullptr, nullptr, true, collisions);
+        if (records.size() != size_t(kRows))
+            std::fprintf(stderr, "fetched %zu GPS rows\n", records.size());
+    });
+}
+
+double FetchTags(Vaultra::IDatabase* db)
+{
+    return Seconds([db] {
+        std::vector<CommonData::IntTag> records;
+        std::list<CommonData::DateTimeInterval> collisions;
+        db->GetIntTagList(kSerial, kCounterTag, records, nullptr, nullptr, true, collisions);
+        if (records.size() != size_t(kRows))
+            std::fprintf(stderr, "fetched %zu tag rows\n", records.size());
+    });
+}
+
+double Compute(Vaultra::IDatabase* db, int source, int calcType, int valType, int scale, size_t& points)
+{
+    VariableDescriptor d;
+    d.SourceType = source;
+    d.Param1 = kCounterTag;
+    d.CalcType = calcType;
+    d.ValType = valType;
+    d.Visible = true;
+    Common::InterfacePtr<Variable> variable = createVariable(d, db);
+    variable->setSerial(kSerial);
+    variable->setUseScale(scale != 0);
+    variable->setScaleIntervalType(scale == 1 ? ScaleHours : ScaleDays);
+    variable->setScaleIntervalValue(1);
+    double seconds = Seconds([&] { variable->recompute(); });
+    points = 0;
+    variable->first();
+    while (variable->next())
+        ++points;
+    return seconds;
+}
+
+}  // namespace
+
+int main()
+{
+    const char* folderSetting = std::getenv("NORVATH_BENCH_FOLDER");
+    std::filesystem::path folder = folderSetting ? folderSetting : "report-bench";
+    std::filesystem::create_directories(folder);
+    std::string path = std::filesystem::absolute(folder / "month.fdb").string();
+    Common::InterfacePtr<Vaultra::IDatabase> db =
+        Vaultra::DatabaseFactory::CreateLocalInstance("", path.c_str(), "SYSDBA", "masterkey", true);
+    if (!db) {
+        std::fprintf(stderr, "cannot open %s\n", path.c_str());
+        return 1;
+    }
+    if (!Built(db))
+        Fill(db);
+
+    double gps = FetchGps(db);
+    double tags = FetchTags(db);
+    std::printf("fetch through IDatabase: GPS %.3f s, integer tag %.3f s (%d rows each, median of %d)\n", gps, tags,
+                kRows, kRepeats);
+    std::printf("%-10s %-6s %10s %10s %10s %9s\n", "variable", "scale", "points", "fetch s", "total s", "added");
+
+    struct Case {
+        const char* name;
+        int source;
+        int calcType;
+        int valType;
+        bool gps;
+    };
+    const Case cases[] = {
+        {"speed", SpeedSource, CalcIntegral, ValTable, true},
+        {"mileage", MileageSource, CalcDifferential, ValTotal, true},
+        {"tag sum", IntTagSource, CalcDifferential, ValTable, false},
+    };
+    const char* scaleNames[] = {"none", "hour", "day"};
+    double worst = 0.0;
+    for (const Case& c : cases) {
+        for (int scale = 0; scale < 3; ++scale) {
+            size_t points = 0;
+            double total = Compute(db, c.source, c.calcType, c.valType, scale, points);
+            double fetch = c.gps ? gps : tags;
+            double added = (total - fetch) / fetch;
+            worst = std::max(worst, added);
+            std::printf("%-10s %-6s %10zu %10.3f %10.3f %8.1f%%\n", c.name, scaleNames[scale], points, fetch, total,
+                        100.0 * added);
+        }
+    }
+    std::printf("largest addition to the fetch: %.1f%% (target: at most 25%%)\n", 100.0 * worst);
+    db->Disconnect();
+    return 0;
+}
