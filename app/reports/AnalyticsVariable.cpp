@@ -114,44 +114,40 @@ void AnalyticsVariable::storeQuotient(double quotient, const DateTime& time)
     storePoint(ValueCell::fromFloat(float(quotient)), time);
 }
 
+bool AnalyticsVariable::periodTotal(int source, Vaultra::IDatabase* database, const DateTime* begin,
+                                    const DateTime* end, double& total, DateTime& time)
+{
+    // Counters only grow: what the period used is the sum of their
+    // differences, not of their readings.
+    VariablePtr counter =
+        makeSubVariable(subDescriptor(source, CalcDifferential, ValTotal), database, serial(), begin, end);
+    counter->recompute();
+    if (!firstPoint(*counter, time))
+        return false;
+    total = counter->valueKind() == KindFloat ? double(counter->toFloat()) : double(counter->toInt());
+    return true;
+}
+
 void AnalyticsVariable::fuelPer100Km(Vaultra::IDatabase* database, const DateTime* begin, const DateTime* end)
 {
-    VariablePtr fuel =
-        makeSubVariable(subDescriptor(FuelCounterSource, CalcDifferential, ValTotal), database, serial(), begin, end);
+    double litres = 0;
+    double km = 0;
     DateTime fuelTime;
-    fuel->recompute();
-    if (!firstPoint(*fuel, fuelTime))
-        return;
-    double litres = fuel->toFloat();
-
-    VariablePtr distance =
-        makeSubVariable(subDescriptor(MileageSource, CalcDifferential, ValTotal), database, serial(), begin, end);
     DateTime distanceTime;
-    distance->recompute();
-    if (!firstPoint(*distance, distanceTime))
-        return;
-    storeQuotient(litres * 100.0 / double(distance->toFloat()), fuelTime);
+    if (periodTotal(FuelCounterSource, database, begin, end, litres, fuelTime) &&
+        periodTotal(MileageSource, database, begin, end, km, distanceTime))
+        storeQuotient(litres * 100.0 / km, fuelTime);
 }
 
 void AnalyticsVariable::fuelPerHour(Vaultra::IDatabase* database, const DateTime* begin, const DateTime* end)
 {
-    // Both counters only grow: the fuel used and the seconds worked within the
-    // period are their differences, not their sums.
-    VariablePtr fuel =
-        makeSubVariable(subDescriptor(FuelCounterSource, CalcDifferential, ValTotal), database, serial(), begin, end);
+    double litres = 0;
+    double seconds = 0;
     DateTime fuelTime;
-    fuel->recompute();
-    if (!firstPoint(*fuel, fuelTime))
-        return;
-    double litres = fuel->toFloat();
-
-    VariablePtr work =
-        makeSubVariable(subDescriptor(WorkTimeSource, CalcDifferential, ValTotal), database, serial(), begin, end);
     DateTime workTime;
-    work->recompute();
-    if (!firstPoint(*work, workTime))
-        return;
-    storeQuotient(litres / (double(work->toInt()) / 3600.0), workTime);
+    if (periodTotal(FuelCounterSource, database, begin, end, litres, fuelTime) &&
+        periodTotal(WorkTimeSource, database, begin, end, seconds, workTime))
+        storeQuotient(litres / (seconds / 3600.0), workTime);
 }
 
 void AnalyticsVariable::idleTime(Vaultra::IDatabase* database, const DateTime* begin, const DateTime* end)

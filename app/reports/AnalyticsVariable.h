@@ -25,6 +25,9 @@ private:
     void fuelPerHour(Vaultra::IDatabase* database, const DateTime* begin, const DateTime* end);
     void idleTime(Vaultra::IDatabase* database, const DateTime* begin, const DateTime* end);
     void truckFigures(Vaultra::IDatabase* database, const DateTime* begin, const DateTime* end);
+    // The one point of a counter's sub-variable over the period.
+    bool periodTotal(int source, Vaultra::IDatabase* database, const DateTime* begin, const DateTime* end,
+                     double& total, DateTime& time);
     void storeQuotient(double quotient, const DateTime& time);
 
     int param1_ = 0;

@@ -55,6 +55,13 @@ DateTime addUnits(const DateTime& t, int unit, int64_t units)
     }
 }
 
+void nextInterval(DateTime& start, DateTime& end, bool first, int unit, int count)
+{
+    if (first)
+        start = truncateToUnit(start, unit);
+    end = addUnits(start, unit, count);
+}
+
 DateTime shiftStart(const DateTime& t, const DateTime& shiftBegin, int hours)
 {
     DateTime start = addDays(t, -1);

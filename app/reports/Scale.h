@@ -31,6 +31,10 @@ DateTime truncateForFill(const DateTime& t, int unit);
 // months and years by the calendar).
 DateTime addUnits(const DateTime& t, int unit, int64_t units);
 
+// The interval that begins at `start` (first truncated by truncateToUnit when
+// `first` is set) and ends `count` units later.
+void nextInterval(DateTime& start, DateTime& end, bool first, int unit, int count);
+
 // The start of the work shift holding `t`, for shifts of `hours` hours that
 // start at the time of day of `shiftBegin`.
 DateTime shiftStart(const DateTime& t, const DateTime& shiftBegin, int hours);

@@ -244,8 +244,8 @@ template <class T>
 void SeriesComputation::openInterval(Accumulator<T>& a, const DateTime& from)
 {
     const bool afterClose = !a.firstInterval;
-    a.start = afterClose ? from : truncateToUnit(from, scale_.unit);
-    a.end = addUnits(a.start, scale_.unit, scale_.count);
+    a.start = from;
+    nextInterval(a.start, a.end, !afterClose, scale_.unit, scale_.count);
     a.firstInterval = false;
     a.newIntervalNeeded = false;
     // Step on to the interval that holds the reading which closed the last

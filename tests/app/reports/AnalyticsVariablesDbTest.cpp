@@ -13,19 +13,6 @@ using ReportTests::Source;
 
 class AnalyticsVariables : public ReportTests::DatabaseTest {
 protected:
-    static void AddInts(int serial, int tag, const std::vector<std::pair<const char*, int>>& values)
-    {
-        std::vector<CommonData::IntTag> tags;
-        for (const auto& [time, value] : values) {
-            CommonData::IntTag t;
-            t.Time = At(time);
-            t.Number = tag;
-            t.Value = value;
-            tags.push_back(t);
-        }
-        ASSERT_TRUE(Db()->AddIntTagList(serial, tags));
-    }
-
     static void AddEngine(int serial, const std::vector<std::tuple<const char*, int, int>>& readings)
     {
         std::vector<CommonData::DieselData> records;

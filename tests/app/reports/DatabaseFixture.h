@@ -41,6 +41,20 @@ protected:
 
     static Vaultra::IDatabase* Db() { return database_.Get(); }
 
+    // Integer tag `tag` of object `serial`: (time, value) pairs.
+    static void AddInts(int serial, int tag, const std::vector<std::pair<const char*, int>>& values)
+    {
+        std::vector<CommonData::IntTag> tags;
+        for (const auto& [time, value] : values) {
+            CommonData::IntTag t;
+            t.Time = At(time);
+            t.Number = tag;
+            t.Value = value;
+            tags.push_back(t);
+        }
+        ASSERT_TRUE(database_->AddIntTagList(serial, tags));
+    }
+
     // A variable of `descriptor` reading object `serial`, computed.
     static Common::InterfacePtr<VariableLibrary::Variable> Compute(const VariableDescriptor& descriptor, int serial)
     {

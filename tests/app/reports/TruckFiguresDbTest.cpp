@@ -36,18 +36,6 @@ protected:
         ASSERT_TRUE(Db()->AddDevice(device));
     }
 
-    static void AddInts(int serial, int tag, const std::vector<std::pair<const char*, int>>& values)
-    {
-        std::vector<CommonData::IntTag> tags;
-        for (const auto& [time, value] : values) {
-            CommonData::IntTag t;
-            t.Time = At(time);
-            t.Number = tag;
-            t.Value = value;
-            tags.push_back(t);
-        }
-        ASSERT_TRUE(Db()->AddIntTagList(serial, tags));
-    }
 };
 
 TEST_F(TruckFigures, FuellingsOfTheVehicleFromEveryTruckInTimeOrder)
