@@ -18,6 +18,7 @@
 
 #include "app/reports/DateTimeMath.h"
 #include "app/reports/Report.h"
+#include "app/reports/Scale.h"
 #include "app/reports/VariableFactory.h"
 #include "common/InterfacePtr.h"
 #include "database/DatabaseFactory.h"
