@@ -40,6 +40,7 @@ protected:
 
     // Valid only inside readData().
     void addSample(const DateTime& time, const ValueCell& value, int kind) override;
+    void expectReadings(size_t count) override { computation_->expectReadings(count); }
     void storePoint(const ValueCell& value, const DateTime& time);
     const EffectiveScale& scale() const { return computation_->scale(); }
 

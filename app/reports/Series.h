@@ -19,6 +19,7 @@ struct SeriesPoint {
 class Series {
 public:
     void clear() { points_.clear(); }
+    void reserve(size_t count) { points_.reserve(count); }
     bool empty() const { return points_.empty(); }
     size_t size() const { return points_.size(); }
     const SeriesPoint& operator[](size_t index) const { return points_[index]; }

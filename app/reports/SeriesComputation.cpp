@@ -108,6 +108,12 @@ SeriesComputation::SeriesComputation(const SeriesSettings& settings, int resultK
 {
 }
 
+void SeriesComputation::expectReadings(size_t count)
+{
+    if (settings_.valType == ValTable && !scale_.use)
+        series_.reserve(series_.size() + count);
+}
+
 void SeriesComputation::addSample(const DateTime& time, ValueCell value, int kind)
 {
     if (kind < KindBool || kind > KindDuration)

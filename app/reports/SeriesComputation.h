@@ -63,6 +63,8 @@ public:
     // Adds or replaces a point under the value type; `kind` is the kind of
     // `value`.
     void storePoint(const ValueCell& value, const DateTime& time, int kind);
+    // Makes room for `count` readings where each may become a point.
+    void expectReadings(size_t count);
     // Stores the interval still open and fills missing intervals with zeros.
     void finish();
 

@@ -15,6 +15,7 @@ const int kThermocoupleCount = 6;
 template <class Record, class Convert>
 void feedTags(const std::vector<Record>& records, int kind, Convert toCell, ReadingSink& sink)
 {
+    sink.expectReadings(records.size());
     for (const Record& record : records)
         sink.addSample(record.Time, toCell(record.Value), kind);
 }
@@ -57,6 +58,7 @@ void feedDiesel(const std::vector<CommonData::DieselData>& records, int sourceTy
 {
     if (sourceType == ThermocoupleSource && (thermocouple < 0 || thermocouple >= kThermocoupleCount))
         return;
+    sink.expectReadings(records.size());
     for (const CommonData::DieselData& record : records) {
         if ((record.State & 1) == 0)
             continue;
@@ -93,6 +95,7 @@ void feedDiesel(const std::vector<CommonData::DieselData>& records, int sourceTy
 
 void feedSpeed(const std::vector<CommonData::GPSData>& records, ReadingSink& sink)
 {
+    sink.expectReadings(records.size());
     for (const CommonData::GPSData& record : records)
         sink.addSample(record.Time, ValueCell::fromByte(int8_t(record.Speed & 0xFF)), KindByte);
 }
@@ -113,6 +116,7 @@ void feedMileage(const std::vector<CommonData::GPSData>& records, ReadingSink& s
     double previousLongitude = 0;
     bool started = false;
     float sum = 0.0f;
+    sink.expectReadings(records.size());
     for (const CommonData::GPSData& record : records) {
         double latitude = record.Latitude;
         double longitude = record.Longitude;
@@ -140,6 +144,7 @@ void feedMileage(const std::vector<CommonData::GPSData>& records, ReadingSink& s
 
 void feedOnOff(const std::vector<CommonData::SysData>& records, ReadingSink& sink)
 {
+    sink.expectReadings(records.size());
     for (const CommonData::SysData& record : records)
         sink.addSample(record.Time, ValueCell::fromBool(record.Type == 0), KindBool);
 }
