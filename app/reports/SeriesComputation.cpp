@@ -188,8 +188,11 @@ bool SeriesComputation::accumulate(Accumulator<T>& a, T v, DateTime& time)
 
     if (calcType == CalcDifferential) {
         if (v == p) {
-            // An unchanged reading adds nothing and never closes an interval.
-            accumulated_ = pendingValue_ = Ops::cell(a.intervalValue);
+            // An unchanged reading adds nothing and never closes an interval;
+            // what is pending is the interval's value, or the minimum or
+            // maximum seen so far.
+            bool tracked = (settings_.valType == ValMinimum || settings_.valType == ValMaximum) && !a.trackerUnset;
+            accumulated_ = pendingValue_ = Ops::cell(tracked ? a.tracker : a.intervalValue);
             pendingTime_ = a.start;
             return false;
         }
