@@ -42,6 +42,10 @@ CommonData::DateTime Start()
 void Fill(Vaultra::IDatabase* db)
 {
     std::printf("building one month of records (%d GPS and %d tag rows)...\n", kRows, kRows);
+    CommonData::Device object;
+    object.SN = kSerial;
+    object.Name = "bench";
+    db->AddDevice(object);  // records belong to an object; it may be there already
     auto begin = Clock::now();
     std::vector<CommonData::GPSData> gps;
     std::vector<CommonData::IntTag> tags;
@@ -87,41 +91,45 @@ bool Built(Vaultra::IDatabase* db)
     return db->GetIntTagList(kSerial, kCounterTag, tags, &last, &last, false, collisions) && !tags.empty();
 }
 
-double Seconds(const std::function<void()>& work)
+double Median(std::vector<double> runs)
 {
-    std::vector<double> runs;
-    for (int i = 0; i < kRepeats; ++i) {
-        auto begin = Clock::now();
-        work();
-        runs.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
-    }
     std::sort(runs.begin(), runs.end());
     return runs[runs.size() / 2];
 }
 
-double FetchGps(Vaultra::IDatabase* db)
+double Seconds(const std::function<void()>& work)
 {
-    return Seconds([db] {
+    auto begin = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - begin).count();
+}
+
+void Fetch(Vaultra::IDatabase* db, bool gps)
+{
+    std::list<CommonData::DateTimeInterval> collisions;
+    size_t rows = 0;
+    if (gps) {
         std::vector<CommonData::GPSData> records;
-        std::list<CommonData::DateTimeInterval> collisions;
         db->GetGPSDataList(kSerial, records, nullptr, nullptr, true, collisions);
-        if (records.size() != size_t(kRows))
-            std::fprintf(stderr, "fetched %zu GPS rows\n", records.size());
-    });
-}
-
-double FetchTags(Vaultra::IDatabase* db)
-{
-    return Seconds([db] {
+        rows = records.size();
+    } else {
         std::vector<CommonData::IntTag> records;
-        std::list<CommonData::DateTimeInterval> collisions;
         db->GetIntTagList(kSerial, kCounterTag, records, nullptr, nullptr, true, collisions);
-        if (records.size() != size_t(kRows))
-            std::fprintf(stderr, "fetched %zu tag rows\n", records.size());
-    });
+        rows = records.size();
+    }
+    if (rows != size_t(kRows))
+        std::fprintf(stderr, "fetched %zu rows\n", rows);
 }
 
-double Compute(Vaultra::IDatabase* db, int source, int calcType, int valType, int scale, size_t& points)
+struct Timing {
+    double fetch;
+    double total;
+    size_t points;
+};
+
+// The fetch alone and the variable (fetch and computation) in turns, so that
+// both see the same state of the caches; medians of the runs.
+Timing Measure(Vaultra::IDatabase* db, int source, int calcType, int valType, int scale, bool gps)
 {
     VariableDescriptor d;
     d.SourceType = source;
@@ -134,18 +142,24 @@ double Compute(Vaultra::IDatabase* db, int source, int calcType, int valType, in
     variable->setUseScale(scale != 0);
     variable->setScaleIntervalType(scale == 1 ? ScaleHours : ScaleDays);
     variable->setScaleIntervalValue(1);
-    double seconds = Seconds([&] { variable->recompute(); });
-    points = 0;
+    std::vector<double> fetches;
+    std::vector<double> totals;
+    for (int i = 0; i < kRepeats; ++i) {
+        fetches.push_back(Seconds([&] { Fetch(db, gps); }));
+        totals.push_back(Seconds([&] { variable->recompute(); }));
+    }
+    Timing timing{Median(fetches), Median(totals), 0};
     variable->first();
     while (variable->next())
-        ++points;
-    return seconds;
+        ++timing.points;
+    return timing;
 }
 
 }  // namespace
 
 int main()
 {
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     const char* folderSetting = std::getenv("NORVATH_BENCH_FOLDER");
     std::filesystem::path folder = folderSetting ? folderSetting : "report-bench";
     std::filesystem::create_directories(folder);
@@ -159,10 +173,7 @@ int main()
     if (!Built(db))
         Fill(db);
 
-    double gps = FetchGps(db);
-    double tags = FetchTags(db);
-    std::printf("fetch through IDatabase: GPS %.3f s, integer tag %.3f s (%d rows each, median of %d)\n", gps, tags,
-                kRows, kRepeats);
+    std::printf("%d rows of each kind; medians of %d runs, fetch and variable in turns\n", kRows, kRepeats);
     std::printf("%-10s %-6s %10s %10s %10s %9s\n", "variable", "scale", "points", "fetch s", "total s", "added");
 
     struct Case {
@@ -181,13 +192,11 @@ int main()
     double worst = 0.0;
     for (const Case& c : cases) {
         for (int scale = 0; scale < 3; ++scale) {
-            size_t points = 0;
-            double total = Compute(db, c.source, c.calcType, c.valType, scale, points);
-            double fetch = c.gps ? gps : tags;
-            double added = (total - fetch) / fetch;
+            Timing t = Measure(db, c.source, c.calcType, c.valType, scale, c.gps);
+            double added = (t.total - t.fetch) / t.fetch;
             worst = std::max(worst, added);
-            std::printf("%-10s %-6s %10zu %10.3f %10.3f %8.1f%%\n", c.name, scaleNames[scale], points, fetch, total,
-                        100.0 * added);
+            std::printf("%-10s %-6s %10zu %10.3f %10.3f %8.1f%%\n", c.name, scaleNames[scale], t.points, t.fetch,
+                        t.total, 100.0 * added);
         }
     }
     std::printf("largest addition to the fetch: %.1f%% (target: at most 25%%)\n", 100.0 * worst);

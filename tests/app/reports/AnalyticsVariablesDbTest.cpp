@@ -42,6 +42,7 @@ protected:
 TEST_F(AnalyticsVariables, RefuelsAndDrainsInTheFuelTag)
 {
     const int serial = 201;
+    AddObject(serial);
     AddInts(serial, 90, {{"2024-01-01 10:00:00", 1000}, {"2024-01-01 10:01:00", 1100}, {"2024-01-01 10:02:00", 1300},
                          {"2024-01-01 10:03:00", 1300}, {"2024-01-01 12:00:00", 1300},
                          {"2024-01-01 12:01:00", 1200}, {"2024-01-01 12:02:00", 1000}});
@@ -54,6 +55,7 @@ TEST_F(AnalyticsVariables, RefuelsAndDrainsInTheFuelTag)
 TEST_F(AnalyticsVariables, FuelPer100KmAndPerHourUseThePeriodsDifferences)
 {
     const int serial = 202;
+    AddObject(serial);
     AddEngine(serial, {{"2024-01-01 10:00:00", 100000, 1000}, {"2024-01-01 10:30:00", 110000, 2800},
                        {"2024-01-01 11:00:00", 125000, 4600}});
     std::vector<CommonData::GPSData> track;
@@ -83,6 +85,7 @@ TEST_F(AnalyticsVariables, FuelPer100KmAndPerHourUseThePeriodsDifferences)
 
     // No distance travelled: the quotient is infinite and shows as "-".
     const int parked = 203;
+    AddObject(parked);
     AddEngine(parked, {{"2024-01-01 10:00:00", 100000, 1000}, {"2024-01-01 11:00:00", 101000, 1000}});
     CommonData::GPSData still;
     still.Time = At("2024-01-01 10:00:00");
@@ -99,6 +102,7 @@ TEST_F(AnalyticsVariables, FuelPer100KmAndPerHourUseThePeriodsDifferences)
 TEST_F(AnalyticsVariables, EngineIdleTime)
 {
     const int serial = 204;
+    AddObject(serial);
     AddEngine(serial, {{"2024-01-01 10:05:00", 0, 5000}, {"2024-01-01 10:40:00", 0, 6200},
                        {"2024-01-01 11:30:00", 0, 6500}});
     // 1200 s worked in the 10:00 hour, 300 s in the 11:00 hour.
@@ -119,6 +123,7 @@ TEST_F(AnalyticsVariables, EngineIdleTime)
 TEST_F(AnalyticsVariables, RisesAndFallsOfAnIntegerTag)
 {
     const int serial = 205;
+    AddObject(serial);
     AddInts(serial, 12, {{"2024-01-01 10:00:00", 0}, {"2024-01-01 10:01:00", 5}, {"2024-01-01 10:02:00", 30},
                          {"2024-01-01 10:03:00", 25}, {"2024-01-01 10:04:00", 10}, {"2024-01-01 10:05:00", 12}});
     EXPECT_EQ(Shown(*Compute(Source(TagRiseSource, 0, ValTable, 10, 12), serial)),

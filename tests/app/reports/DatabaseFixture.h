@@ -16,6 +16,7 @@
 #include "database/DatabaseFactory.h"
 #include "database/IDatabase.h"
 #include "tests/app/reports/ReportTestSupport.h"
+#include "tests/database/DatabaseTestSupport.h"
 #include "tests/support/TempFolder.h"
 
 namespace ReportTests {
@@ -25,21 +26,34 @@ protected:
     static void SetUpTestSuite()
     {
         folder_ = new TestSupport::TempFolder;
+        // The database library's trace log goes to the test's own folder.
+        dataHome_ = new TestSupport::ScopedEnv("XDG_DATA_HOME", folder_->Path().c_str());
         std::string path = folder_->File("reports.fdb");
         database_ = Vaultra::DatabaseFactory::CreateLocalInstance("", path.c_str(), "SYSDBA", "masterkey", true);
         ASSERT_NE(database_.Get(), nullptr) << "cannot create " << path;
+        direct_ = new TestSupport::DirectConnection(path);
     }
 
     static void TearDownTestSuite()
     {
+        delete direct_;
+        direct_ = nullptr;
         if (database_)
             database_->Disconnect();
         database_ = nullptr;
+        delete dataHome_;
+        dataHome_ = nullptr;
         delete folder_;
         folder_ = nullptr;
     }
 
     static Vaultra::IDatabase* Db() { return database_.Get(); }
+    // Records belong to an object: its row is written beside the instance.
+    static void AddObject(int serial, int cardCode = 0)
+    {
+        direct_->Execute("insert into Device(SN, Name, CardCode) values(" + std::to_string(serial) + ", 'object " +
+                         std::to_string(serial) + "', " + std::to_string(cardCode) + ")");
+    }
 
     // Integer tag `tag` of object `serial`: (time, value) pairs.
     static void AddInts(int serial, int tag, const std::vector<std::pair<const char*, int>>& values)
@@ -69,6 +83,8 @@ protected:
 
 private:
     static inline TestSupport::TempFolder* folder_ = nullptr;
+    static inline TestSupport::ScopedEnv* dataHome_ = nullptr;
+    static inline TestSupport::DirectConnection* direct_ = nullptr;
     static inline Common::InterfacePtr<Vaultra::IDatabase> database_;
 };
 

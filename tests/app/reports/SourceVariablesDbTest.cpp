@@ -27,6 +27,7 @@ Tag MakeTag(const char* time, int number, Value value)
 TEST_F(SourceVariables, TagsOfEachKind)
 {
     const int serial = 101;
+    AddObject(serial);
     ASSERT_TRUE(Db()->AddBitTagList(serial, {MakeTag<CommonData::BitTag>("2024-01-01 10:00:00", 1, true),
                                              MakeTag<CommonData::BitTag>("2024-01-01 10:01:00", 1, false),
                                              MakeTag<CommonData::BitTag>("2024-01-01 10:02:00", 2, true)}));
@@ -82,6 +83,7 @@ TEST_F(SourceVariables, TagsOfEachKind)
 TEST_F(SourceVariables, IterationVisitsEveryPointOnce)
 {
     const int serial = 102;
+    AddObject(serial);
     ASSERT_TRUE(Db()->AddIntTagList(serial, {MakeTag<CommonData::IntTag>("2024-02-01 10:00:00", 7, 1)}));
     auto one = Compute(Source(IntTagSource, 0, ValTable, 7), serial);
     one->first();
@@ -100,6 +102,7 @@ TEST_F(SourceVariables, IterationVisitsEveryPointOnce)
 TEST_F(SourceVariables, RecordsWhoseTimeRunsBackAreWithheldAndReported)
 {
     const int serial = 103;
+    AddObject(serial);
     ASSERT_TRUE(Db()->AddIntTagList(serial, {MakeTag<CommonData::IntTag>("2024-03-01 10:00:00", 1, 1),
                                              MakeTag<CommonData::IntTag>("2024-03-01 10:05:00", 1, 2),
                                              MakeTag<CommonData::IntTag>("2024-03-01 09:00:00", 1, 50),
@@ -130,6 +133,7 @@ CommonData::DieselData Engine(const char* time, int number, uint8_t state, int d
 TEST_F(SourceVariables, DieselFiguresOfOneEngine)
 {
     const int serial = 104;
+    AddObject(serial);
     ASSERT_TRUE(Db()->AddDieselDataList(serial, {Engine("2024-01-01 10:00:00", 0, 1, 100000, 1000),
                                                  Engine("2024-01-01 10:30:00", 0, 0, 999999, 9999),
                                                  Engine("2024-01-01 11:00:00", 0, 3, 112345, 4600),
@@ -165,6 +169,7 @@ CommonData::GPSData Fix(const char* time, float latitude, float longitude, int s
 TEST_F(SourceVariables, SpeedAndMileage)
 {
     const int serial = 105;
+    AddObject(serial);
     ASSERT_TRUE(Db()->AddGPSDataList(serial, {Fix("2024-01-01 10:00:00", 55.7f, 37.6f, 40),
                                               Fix("2024-01-01 10:10:00", 55.7f, 37.7f, 200),
                                               Fix("2024-01-01 10:20:00", 0.0f, 0.0f, 0),
@@ -198,6 +203,7 @@ TEST_F(SourceVariables, SpeedAndMileage)
 TEST_F(SourceVariables, SystemEventsShowOnAndOff)
 {
     const int serial = 106;
+    AddObject(serial);
     CommonData::SysData on;
     on.Time = At("2024-01-01 08:00:00");
     CommonData::SysData off = on;
@@ -211,6 +217,7 @@ TEST_F(SourceVariables, SystemEventsShowOnAndOff)
 TEST_F(SourceVariables, ShiftWorkRewritesTheScale)
 {
     const int serial = 107;
+    AddObject(serial);
     ASSERT_TRUE(Db()->AddIntTagList(serial, {MakeTag<CommonData::IntTag>("2024-01-01 09:00:00", 1, 1),
                                              MakeTag<CommonData::IntTag>("2024-01-02 21:30:00", 1, 2),
                                              MakeTag<CommonData::IntTag>("2024-01-02 22:00:00", 1, 3)}));

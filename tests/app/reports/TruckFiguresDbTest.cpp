@@ -24,18 +24,6 @@ protected:
         AddInts(303, 5, {{"2024-01-01 09:00:00", 777}, {"2024-01-01 11:00:00", 555}});
         AddInts(303, 6, {{"2024-01-01 09:00:00", 150}, {"2024-01-01 11:00:00", 40}});
     }
-
-    static void AddObject(int serial, int cardCode)
-    {
-        CommonData::Device device;
-        device.SN = serial;
-        device.Name = "object " + std::to_string(serial);
-        device.COMPort = "COM1";
-        device.BaudRate = 9600;
-        device.CardCode = cardCode;
-        ASSERT_TRUE(Db()->AddDevice(device));
-    }
-
 };
 
 TEST_F(TruckFigures, FuellingsOfTheVehicleFromEveryTruckInTimeOrder)
