@@ -40,6 +40,18 @@ public:
 
     int RefCount() const { return count_.load(); }
 
+    // Adds a reference only while someone still holds one, so that a registry
+    // never revives an object whose last reference is already gone.
+    bool TryAddRef()
+    {
+        int count = count_.load();
+        while (count > 0) {
+            if (count_.compare_exchange_weak(count, count + 1))
+                return true;
+        }
+        return false;
+    }
+
 protected:
     RefImpl() = default;
     RefImpl(const RefImpl&) = delete;

@@ -15,7 +15,8 @@ enum TraceLevel {
 
 class ITracingObject {
 public:
-    virtual ~ITracingObject() = default;
+    // May throw like RefImpl's, so that a class can derive from both.
+    virtual ~ITracingObject() noexcept(false) {}
     virtual bool IsEnabled() = 0;
     virtual void SetEnabled(bool enabled) = 0;
     virtual bool Open(const char* title, int flags, int minLevel, const char* path) = 0;

@@ -27,3 +27,17 @@ done
 
 cd "$build"
 ctest --output-on-failure --timeout 300 -j"$(nproc)"
+
+# Serial ports behave differently for an ordinary user: a terminal's exclusive
+# hold (TIOCEXCL) outlives close() and keeps even the holder's own reopen out
+# unless it is released first, and root never sees this. So the device tests
+# run once more as the unprivileged user nobody, from a copy it can read.
+if [ "$(id -u)" -eq 0 ]; then
+  unprivileged=$(mktemp -d)
+  cleanups+=("rm -rf '$unprivileged'")
+  cp "$build/bin/device_tests" "$build/bin/libLinkora.so" "$unprivileged/"
+  chmod -R a+rX "$unprivileged"
+  echo "Device tests as an unprivileged user:"
+  (cd / && setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --reset-env \
+    "$unprivileged/device_tests" --gtest_brief=1)
+fi

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -21,7 +22,7 @@ class Tracer : public Common::Tracing::TracingObjectImpl {};
 class TraceFileTest : public ::testing::Test {
 protected:
     TraceFileTest() { tracer.SetName(""); }
-    ~TraceFileTest() override { ModuleTraceFile().Close(); }
+    void TearDown() override { ModuleTraceFile().Close(); }
 
     std::string Content()
     {
@@ -31,7 +32,9 @@ protected:
 
     TestSupport::TempFolder folder;
     std::string path = folder.File("Norvath/Test.log");
-    Tracer tracer;
+    // Held by pointer: tracing objects may throw from their destructors.
+    std::unique_ptr<Tracer> owner = std::make_unique<Tracer>();
+    Tracer& tracer = *owner;
 };
 
 const std::string kStamp2 = "\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}";

@@ -1,0 +1,23 @@
+#pragma once
+// The exported creation functions of the database library.
+
+#include "database/IDatabase.h"
+#include "database/VaultraApi.h"
+
+namespace Vaultra {
+
+class VAULTRA_API DatabaseFactory {
+public:
+    DatabaseFactory() = delete;
+
+    // The connected local instance for (server, database, user), shared by
+    // every caller of the process: an empty server opens the database file
+    // with the embedded engine. The names are compared exactly. A registered
+    // instance is handed out only for the password it connected with. The
+    // result carries no reference of the caller's; null when the connection
+    // fails or the password differs.
+    static IDatabase* CreateLocalInstance(const char* server, const char* database, const char* user,
+                                          const char* password, bool createIfMissing);
+};
+
+}  // namespace Vaultra

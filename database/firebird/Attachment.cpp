@@ -1,0 +1,92 @@
+#include "database/firebird/Attachment.h"
+
+#include "database/firebird/Error.h"
+#include "database/firebird/ParameterBlock.h"
+
+namespace Vaultra {
+namespace Fb {
+
+namespace {
+
+ParameterBlock ConnectionBlock(const ConnectionParams& params, const std::string& providers)
+{
+    ParameterBlock dpb(isc_dpb_version1);
+    if (!params.user.empty())
+        dpb.AddString(isc_dpb_user_name, params.user);
+    if (!params.password.empty())
+        dpb.AddString(isc_dpb_password, params.password);
+    if (!params.role.empty())
+        dpb.AddString(isc_dpb_sql_role_name, params.role);
+    if (!params.charset.empty())
+        dpb.AddString(isc_dpb_lc_ctype, params.charset);
+    dpb.AddString(isc_dpb_config, providers);
+    return dpb;
+}
+
+}  // namespace
+
+Attachment::~Attachment()
+{
+    try {
+        Detach();
+    } catch (const Error&) {
+    }
+}
+
+std::string Attachment::ConnectString() const
+{
+    return params_.server.empty() ? params_.database : params_.server + ":" + params_.database;
+}
+
+// Without a server only the embedded engine may open the file, so a missing
+// file is reported as such rather than as an unreachable local server; with a
+// server only the network client is asked.
+std::string Attachment::ProvidersConfig() const
+{
+    return params_.server.empty() ? "Providers=Engine12" : "Providers=Remote";
+}
+
+void Attachment::Attach()
+{
+    Detach();
+    ParameterBlock dpb = ConnectionBlock(params_, ProvidersConfig());
+    std::string target = ConnectString();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    isc_attach_database(status, 0, target.c_str(), &handle, dpb.Size(), dpb.Data());
+    Check(status);
+    handle_ = handle;
+}
+
+void Attachment::Create(const CreationParams& creation)
+{
+    Detach();
+    ParameterBlock dpb = ConnectionBlock(params_, ProvidersConfig());
+    if (creation.pageSize > 0)
+        dpb.AddInt(isc_dpb_page_size, creation.pageSize);
+    if (!creation.defaultCharset.empty())
+        dpb.AddString(isc_dpb_set_db_charset, creation.defaultCharset);
+    dpb.AddInt(isc_dpb_sql_dialect, creation.dialect);
+    std::string target = ConnectString();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    isc_create_database(status, 0, target.c_str(), &handle, dpb.Size(), dpb.Data(), 0);
+    Check(status);
+    handle_ = handle;
+}
+
+void Attachment::Detach()
+{
+    if (!handle_)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, &handle_);
+    // Open transactions keep the attachment alive and usable; after any other
+    // failure (a broken connection) the handle must not be used again.
+    if (status[1] != isc_open_trans)
+        handle_ = 0;
+    Check(status);
+}
+
+}  // namespace Fb
+}  // namespace Vaultra

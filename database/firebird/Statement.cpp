@@ -1,0 +1,439 @@
+#include "database/firebird/Statement.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "database/firebird/Attachment.h"
+#include "database/firebird/Error.h"
+#include "database/firebird/Transaction.h"
+
+namespace Vaultra {
+namespace Fb {
+
+namespace {
+
+const unsigned short kDialect = SQL_DIALECT_V6;
+const int kInitialVariables = 16;
+const int kNoMoreRows = 100;
+
+short BaseType(const XSQLVAR& var)
+{
+    return short(var.sqltype & ~1);
+}
+
+template <class T>
+T ReadAs(const char* data)
+{
+    T value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+// The value of an info item: a 2-byte length, then that many bytes.
+long InfoInteger(const char* item, int& length)
+{
+    length = isc_vax_integer(item, 2);
+    return isc_vax_integer(item + 2, short(length));
+}
+
+}  // namespace
+
+void Statement::SqldaDeleter::operator()(XSQLDA* area) const
+{
+    std::free(area);
+}
+
+Statement::Sqlda Statement::MakeSqlda(int size)
+{
+    if (size < 1)
+        size = 1;
+    auto* area = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(size)));
+    if (!area)
+        throw std::bad_alloc();
+    area->version = SQLDA_VERSION1;
+    area->sqln = short(size);
+    return Sqlda(area);
+}
+
+Statement::Statement(std::shared_ptr<Transaction> transaction) : transaction_(std::move(transaction)) {}
+
+Statement::~Statement()
+{
+    if (!handle_)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_dsql_free_statement(status, &handle_, DSQL_drop);
+}
+
+void Statement::Allocate()
+{
+    if (handle_)
+        return;
+    if (!transaction_ || !transaction_->Database().IsAttached())
+        throw Error("database not attached");
+    ISC_STATUS_ARRAY status;
+    isc_dsql_allocate_statement(status, transaction_->Database().Handle(), &handle_);
+    Check(status);
+}
+
+void Statement::CloseCursor()
+{
+    if (!cursorOpen_)
+        return;
+    cursorOpen_ = false;
+    ISC_STATUS_ARRAY status;
+    isc_dsql_free_statement(status, &handle_, DSQL_close);
+    Check(status);
+}
+
+void Statement::Prepare(const std::string& sql)
+{
+    Allocate();
+    CloseCursor();
+    prepared_ = false;
+    parameters_.clear();
+    columns_.clear();
+
+    output_ = MakeSqlda(kInitialVariables);
+    ISC_STATUS_ARRAY status;
+    isc_dsql_prepare(status, transaction_->Handle(), &handle_, 0, sql.c_str(), kDialect, output_.get());
+    Check(status);
+    DescribeColumns();
+    DescribeParameters();
+    ReadStatementType();
+    prepared_ = true;
+}
+
+void Statement::DescribeColumns()
+{
+    if (output_->sqld > output_->sqln) {
+        output_ = MakeSqlda(output_->sqld);
+        ISC_STATUS_ARRAY status;
+        isc_dsql_describe(status, &handle_, SQLDA_VERSION1, output_.get());
+        Check(status);
+    }
+    // The column buffers are sized once, so the pointers Firebird writes
+    // through stay valid for every fetch.
+    columns_.resize(output_->sqld);
+    for (int i = 0; i < output_->sqld; ++i) {
+        XSQLVAR& var = output_->sqlvar[i];
+        size_t size = var.sqllen;
+        if (BaseType(var) == SQL_VARYING)
+            size += sizeof(short);
+        columns_[i].buffer.assign(size + 1, 0);
+        var.sqldata = columns_[i].buffer.data();
+        var.sqlind = &columns_[i].indicator;
+    }
+}
+
+void Statement::DescribeParameters()
+{
+    input_ = MakeSqlda(kInitialVariables);
+    ISC_STATUS_ARRAY status;
+    isc_dsql_describe_bind(status, &handle_, SQLDA_VERSION1, input_.get());
+    Check(status);
+    if (input_->sqld > input_->sqln) {
+        input_ = MakeSqlda(input_->sqld);
+        isc_dsql_describe_bind(status, &handle_, SQLDA_VERSION1, input_.get());
+        Check(status);
+    }
+    parameters_.resize(input_->sqld);
+    for (int i = 0; i < input_->sqld; ++i) {
+        const XSQLVAR& var = input_->sqlvar[i];
+        const bool text = BaseType(var) == SQL_TEXT || BaseType(var) == SQL_VARYING;
+        parameters_[i].textSubtype = text ? var.sqlsubtype : 0;
+    }
+}
+
+void Statement::ReadStatementType()
+{
+    const char request[] = {isc_info_sql_stmt_type};
+    char reply[16] = {};
+    ISC_STATUS_ARRAY status;
+    isc_dsql_sql_info(status, &handle_, sizeof request, request, sizeof reply, reply);
+    Check(status);
+    type_ = 0;
+    if (reply[0] == isc_info_sql_stmt_type) {
+        int length = 0;
+        type_ = int(InfoInteger(reply + 1, length));
+    }
+}
+
+void Statement::Execute()
+{
+    if (!prepared_)
+        throw Error("statement not prepared");
+    for (size_t i = 0; i < parameters_.size(); ++i)
+        if (!parameters_[i].set)
+            throw Error("parameter " + std::to_string(i + 1) + " not set");
+    CloseCursor();
+    exhausted_ = false;
+    ISC_STATUS_ARRAY status;
+    isc_dsql_execute(status, transaction_->Handle(), &handle_, SQLDA_VERSION1,
+                     parameters_.empty() ? nullptr : input_.get());
+    Check(status);
+    cursorOpen_ = type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
+}
+
+void Statement::ExecuteImmediate(const std::string& sql)
+{
+    if (!transaction_ || !transaction_->Database().IsAttached())
+        throw Error("database not attached");
+    ISC_STATUS_ARRAY status;
+    isc_dsql_execute_immediate(status, transaction_->Database().Handle(), transaction_->Handle(), 0,
+                               sql.c_str(), kDialect, nullptr);
+    Check(status);
+}
+
+bool Statement::Fetch()
+{
+    if (!cursorOpen_)
+        throw Error("no rows to fetch: the statement is not an executed select");
+    if (exhausted_)
+        return false;
+    ISC_STATUS_ARRAY status;
+    ISC_STATUS result = isc_dsql_fetch(status, &handle_, SQLDA_VERSION1, output_.get());
+    if (result == kNoMoreRows) {
+        exhausted_ = true;
+        return false;
+    }
+    Check(status);
+    return true;
+}
+
+long Statement::AffectedRows()
+{
+    if (!prepared_)
+        throw Error("statement not prepared");
+    const char request[] = {isc_info_sql_records};
+    char reply[64] = {};
+    ISC_STATUS_ARRAY status;
+    isc_dsql_sql_info(status, &handle_, sizeof request, request, sizeof reply, reply);
+    Check(status);
+    if (reply[0] != isc_info_sql_records)
+        return 0;
+    long count = 0;
+    const char* item = reply + 3;
+    const char* end = reply + sizeof reply;
+    while (item < end && *item != isc_info_end) {
+        const char code = *item;
+        int length = 0;
+        long value = InfoInteger(item + 1, length);
+        if (code == isc_info_req_insert_count || code == isc_info_req_update_count ||
+            code == isc_info_req_delete_count)
+            count += value;
+        item += 3 + length;
+    }
+    return count;
+}
+
+Statement::Parameter& Statement::ParameterAt(int position)
+{
+    if (position < 1 || position > int(parameters_.size()))
+        throw Error("no parameter " + std::to_string(position));
+    return parameters_[size_t(position - 1)];
+}
+
+void Statement::Bind(int position, short type, short length, void* data)
+{
+    Parameter& parameter = ParameterAt(position);
+    XSQLVAR& var = input_->sqlvar[position - 1];
+    // The nullable flag makes Firebird look at the indicator.
+    var.sqltype = short(type | 1);
+    var.sqllen = length;
+    var.sqlscale = 0;
+    // Text keeps the character set Firebird described for its parameter (none
+    // for a parameter that is not text); numbers have no subtype.
+    var.sqlsubtype = type == SQL_TEXT ? parameter.textSubtype : 0;
+    var.sqldata = static_cast<char*>(data);
+    parameter.indicator = 0;
+    var.sqlind = &parameter.indicator;
+    parameter.set = true;
+}
+
+void Statement::SetInteger(int position, int32_t value)
+{
+    Parameter& parameter = ParameterAt(position);
+    parameter.value.integer = value;
+    Bind(position, SQL_LONG, sizeof(int32_t), &parameter.value.integer);
+}
+
+void Statement::SetSmallint(int position, int16_t value)
+{
+    Parameter& parameter = ParameterAt(position);
+    parameter.value.smallint = value;
+    Bind(position, SQL_SHORT, sizeof(int16_t), &parameter.value.smallint);
+}
+
+void Statement::SetBigint(int position, int64_t value)
+{
+    Parameter& parameter = ParameterAt(position);
+    parameter.value.bigint = value;
+    Bind(position, SQL_INT64, sizeof(int64_t), &parameter.value.bigint);
+}
+
+void Statement::SetFloat(int position, float value)
+{
+    Parameter& parameter = ParameterAt(position);
+    parameter.value.real = value;
+    Bind(position, SQL_FLOAT, sizeof(float), &parameter.value.real);
+}
+
+void Statement::SetDouble(int position, double value)
+{
+    Parameter& parameter = ParameterAt(position);
+    parameter.value.doubleReal = value;
+    Bind(position, SQL_DOUBLE, sizeof(double), &parameter.value.doubleReal);
+}
+
+void Statement::SetBoolean(int position, bool value)
+{
+    SetInteger(position, value ? 1 : 0);
+}
+
+void Statement::SetString(int position, const std::string& value)
+{
+    if (value.size() > 32765)
+        throw Error("string parameter too long");
+    Parameter& parameter = ParameterAt(position);
+    parameter.text = value;
+    Bind(position, SQL_TEXT, short(parameter.text.size()), &parameter.text[0]);
+}
+
+void Statement::SetTimestamp(int position, const ISC_TIMESTAMP& value)
+{
+    Parameter& parameter = ParameterAt(position);
+    parameter.value.timestamp = value;
+    Bind(position, SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP), &parameter.value.timestamp);
+}
+
+void Statement::SetNull(int position)
+{
+    Parameter& parameter = ParameterAt(position);
+    parameter.value.integer = 0;
+    Bind(position, SQL_LONG, sizeof(int32_t), &parameter.value.integer);
+    parameter.indicator = -1;
+}
+
+const XSQLVAR* Statement::ColumnValue(int position) const
+{
+    if (position < 1 || position > int(columns_.size()))
+        throw Error("no column " + std::to_string(position));
+    if (!cursorOpen_ || exhausted_)
+        throw Error("no current row");
+    const XSQLVAR& var = output_->sqlvar[position - 1];
+    if ((var.sqltype & 1) && *var.sqlind < 0)
+        return nullptr;
+    return &var;
+}
+
+int64_t Statement::ColumnAsBigint(const XSQLVAR& var) const
+{
+    int64_t value = 0;
+    switch (BaseType(var)) {
+    case SQL_SHORT: value = ReadAs<int16_t>(var.sqldata); break;
+    case SQL_LONG: value = ReadAs<int32_t>(var.sqldata); break;
+    case SQL_INT64: value = ReadAs<int64_t>(var.sqldata); break;
+    case SQL_BOOLEAN: value = ReadAs<unsigned char>(var.sqldata) ? 1 : 0; break;
+    case SQL_FLOAT: return int64_t(ReadAs<float>(var.sqldata));
+    case SQL_DOUBLE: return int64_t(ReadAs<double>(var.sqldata));
+    default: throw Error("column " + std::string(var.sqlname, size_t(var.sqlname_length)) + " is not a number");
+    }
+    for (int scale = var.sqlscale; scale < 0; ++scale)
+        value /= 10;
+    return value;
+}
+
+double Statement::ColumnAsDouble(const XSQLVAR& var) const
+{
+    switch (BaseType(var)) {
+    case SQL_FLOAT: return ReadAs<float>(var.sqldata);
+    case SQL_DOUBLE: return ReadAs<double>(var.sqldata);
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        int64_t raw = BaseType(var) == SQL_SHORT ? ReadAs<int16_t>(var.sqldata)
+                      : BaseType(var) == SQL_LONG ? ReadAs<int32_t>(var.sqldata)
+                                                  : ReadAs<int64_t>(var.sqldata);
+        return double(raw) * std::pow(10.0, var.sqlscale);
+    }
+    default: return double(ColumnAsBigint(var));
+    }
+}
+
+bool Statement::GetInteger(int position, int32_t& value) const
+{
+    const XSQLVAR* var = ColumnValue(position);
+    if (!var)
+        return false;
+    value = int32_t(ColumnAsBigint(*var));
+    return true;
+}
+
+bool Statement::GetBigint(int position, int64_t& value) const
+{
+    const XSQLVAR* var = ColumnValue(position);
+    if (!var)
+        return false;
+    value = ColumnAsBigint(*var);
+    return true;
+}
+
+bool Statement::GetFloat(int position, float& value) const
+{
+    const XSQLVAR* var = ColumnValue(position);
+    if (!var)
+        return false;
+    value = float(ColumnAsDouble(*var));
+    return true;
+}
+
+bool Statement::GetDouble(int position, double& value) const
+{
+    const XSQLVAR* var = ColumnValue(position);
+    if (!var)
+        return false;
+    value = ColumnAsDouble(*var);
+    return true;
+}
+
+bool Statement::GetString(int position, std::string& value) const
+{
+    const XSQLVAR* var = ColumnValue(position);
+    if (!var)
+        return false;
+    switch (BaseType(*var)) {
+    case SQL_TEXT:
+        value.assign(var->sqldata, size_t(var->sqllen));
+        return true;
+    case SQL_VARYING: {
+        short length = ReadAs<short>(var->sqldata);
+        value.assign(var->sqldata + sizeof(short), size_t(length));
+        return true;
+    }
+    default:
+        throw Error("column " + std::string(var->sqlname, size_t(var->sqlname_length)) + " is not text");
+    }
+}
+
+bool Statement::GetTimestamp(int position, ISC_TIMESTAMP& value) const
+{
+    const XSQLVAR* var = ColumnValue(position);
+    if (!var)
+        return false;
+    switch (BaseType(*var)) {
+    case SQL_TIMESTAMP:
+        value = ReadAs<ISC_TIMESTAMP>(var->sqldata);
+        return true;
+    case SQL_TYPE_DATE:
+        value.timestamp_date = ReadAs<ISC_DATE>(var->sqldata);
+        value.timestamp_time = 0;
+        return true;
+    default:
+        throw Error("column " + std::string(var->sqlname, size_t(var->sqlname_length)) + " is not a timestamp");
+    }
+}
+
+}  // namespace Fb
+}  // namespace Vaultra

@@ -1,0 +1,58 @@
+#include "database/firebird/Transaction.h"
+
+#include "database/firebird/Attachment.h"
+#include "database/firebird/Error.h"
+#include "database/firebird/ParameterBlock.h"
+
+namespace Vaultra {
+namespace Fb {
+
+Transaction::~Transaction()
+{
+    try {
+        Rollback();
+    } catch (const Error&) {
+    }
+}
+
+void Transaction::Start()
+{
+    if (handle_)
+        throw Error("transaction already started");
+    if (!attachment_ || !attachment_->IsAttached())
+        throw Error("database not attached");
+    ParameterBlock tpb(isc_tpb_version3);
+    tpb.AddFlag(isc_tpb_write);
+    tpb.AddFlag(isc_tpb_concurrency);
+    tpb.AddFlag(isc_tpb_wait);
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle handle = 0;
+    isc_start_transaction(status, &handle, 1, attachment_->Handle(), unsigned(tpb.Size()), tpb.Data());
+    Check(status);
+    handle_ = handle;
+}
+
+void Transaction::Commit()
+{
+    if (!handle_)
+        throw Error("transaction not started");
+    ISC_STATUS_ARRAY status;
+    // A failed commit leaves the transaction started, to be rolled back.
+    isc_commit_transaction(status, &handle_);
+    Check(status);
+}
+
+void Transaction::Rollback()
+{
+    if (!handle_)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_rollback_transaction(status, &handle_);
+    // Whatever failed, the transaction is gone for us: a broken connection has
+    // taken it with it.
+    handle_ = 0;
+    Check(status);
+}
+
+}  // namespace Fb
+}  // namespace Vaultra

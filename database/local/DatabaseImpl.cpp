@@ -1,0 +1,278 @@
+#include "database/local/DatabaseImpl.h"
+
+#include "common/Paths.h"
+#include "database/firebird/Attachment.h"
+#include "database/firebird/Error.h"
+#include "database/firebird/Transaction.h"
+
+namespace Vaultra {
+
+using Common::Tracing::Trace;
+using Common::Tracing::TraceError;
+using Common::Tracing::TraceMessage;
+using Common::Tracing::TraceWarning;
+
+namespace {
+
+const char* const kCharset = "WIN1252";
+const int kPageSize = 8192;
+const int kDialect = 3;
+
+const char* Text(const char* text)
+{
+    return text ? text : "";
+}
+
+}  // namespace
+
+DatabaseImpl::DatabaseImpl()
+{
+    SetOwner(this);
+    // No log is kept when there is no user data folder, rather than one at the
+    // filesystem root.
+    std::string path = Common::MakerFilePath(Common::GetAppDataFolder(), "Vaultra.log");
+    Open("Vaultra", 1, 10, path.empty() ? nullptr : path.c_str());
+    SetEnabled(true);
+    SetName("");
+}
+
+DatabaseImpl::~DatabaseImpl() noexcept
+{
+    try {
+        Disconnect();
+    } catch (...) {
+    }
+}
+
+DatabaseImpl::AttachmentPtr DatabaseImpl::MakeDatabaseObject(const char* server, const char* database,
+                                                             const char* user, const char* password)
+{
+    try {
+        Fb::ConnectionParams params;
+        params.server = Text(server);
+        params.database = Text(database);
+        params.user = Text(user);
+        params.password = Text(password);
+        params.charset = kCharset;
+        return std::make_shared<Fb::Attachment>(std::move(params));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+bool DatabaseImpl::Connect(const char* server, const char* database, const char* user, const char* password,
+                           bool createIfMissing)
+{
+    Lock lock(mutex_);
+    const char* serverName = Text(server);
+    const char* databaseName = Text(database);
+    Trace(this, TraceMessage, "Подкючение: %s/%s", serverName, databaseName);
+
+    // A caller's transaction belongs to the attachment being replaced.
+    EndOuterTransaction();
+    database_ = MakeDatabaseObject(server, database, user, password);
+    if (!database_) {
+        Trace(this, TraceError, "Невозможно создать объект базы данных %s/%s", serverName, databaseName);
+        return false;
+    }
+
+    try {
+        database_->Attach();
+        UpgradeSchema();
+        CreateBaseTables();
+        return true;
+    } catch (const std::exception& error) {
+        Trace(this, TraceWarning, "Невозможно подключиться к базе данных %s/%s", serverName, databaseName);
+        TraceReason(TraceWarning, error);
+    }
+    if (!createIfMissing) {
+        database_.reset();
+        return false;
+    }
+
+    Trace(this, TraceMessage, "Попытка создания базы данных %s/%s", serverName, databaseName);
+    try {
+        Fb::CreationParams creation;
+        creation.pageSize = kPageSize;
+        creation.defaultCharset = kCharset;
+        creation.dialect = kDialect;
+        database_->Create(creation);
+    } catch (const std::exception& error) {
+        Trace(this, TraceError, "Невозможно созадать базу данных %s/%s", serverName, databaseName);
+        TraceReason(TraceError, error);
+        database_.reset();
+        return false;
+    }
+    return CreateAndPrepare();
+}
+
+// A database just created gets every table and writes version 1.6 itself; it
+// needs no upgrade.
+bool DatabaseImpl::CreateAndPrepare()
+{
+    try {
+        if (CreateBaseTables())
+            return true;
+        database_->Detach();
+        return false;
+    } catch (const std::exception& error) {
+        Trace(this, TraceError, "Ошибка при создании базовых таблиц");
+        TraceReason(TraceError, error);
+        database_.reset();
+        return false;
+    }
+}
+
+void DatabaseImpl::Disconnect()
+{
+    Lock lock(mutex_);
+    if (!database_)
+        return;
+    Trace(this, TraceMessage, "Отключение от базы данных %s", database_->Database().c_str());
+    NotifyClose();
+    EndOuterTransaction();
+    try {
+        database_->Detach();
+    } catch (const std::exception& error) {
+        TraceReason(TraceError, error);
+    }
+}
+
+bool DatabaseImpl::CheckConnection(const char* server, const char* database, const char* user,
+                                   const char* password)
+{
+    // Touches nothing of the instance, so it takes no lock.
+    const char* serverName = Text(server);
+    const char* databaseName = Text(database);
+    Trace(this, TraceMessage, "Проверка связи с базой данных %s/%s", serverName, databaseName);
+    AttachmentPtr probe = MakeDatabaseObject(server, database, user, password);
+    if (!probe) {
+        Trace(this, TraceError, "Невозможно создать объект базы данных %s/%s", serverName, databaseName);
+        return false;
+    }
+    try {
+        probe->Attach();
+    } catch (const std::exception& error) {
+        Trace(this, TraceError, "Невозможно связаться с базой данных %s/%s", serverName, databaseName);
+        TraceReason(TraceError, error);
+        return false;
+    }
+    bool connected = probe->IsAttached();
+    if (!connected)
+        Trace(this, TraceError, "Невозможно связаться с базой данных %s/%s", serverName, databaseName);
+    return connected;
+}
+
+bool DatabaseImpl::IsConnected()
+{
+    Lock lock(mutex_);
+    return database_ && database_->IsAttached();
+}
+
+void DatabaseImpl::GetConnectionInfo(std::string& server, std::string& database, std::string& user)
+{
+    Lock lock(mutex_);
+    if (!database_)
+        return;
+    server = database_->Server();
+    database = database_->Database();
+    user = database_->User();
+}
+
+void DatabaseImpl::StartTransaction()
+{
+    // Taken here and kept until CommitTransaction or RollbackTransaction, so
+    // that other threads wait instead of joining the transaction.
+    mutex_.lock();
+    Trace(this, TraceMessage, "Старт транзакции");
+    bool started = false;
+    if (CheckDatabaseObject()) {
+        try {
+            auto transaction = std::make_shared<Fb::Transaction>(database_);
+            transaction->Start();
+            // An earlier outer transaction still started is rolled back here.
+            transaction_ = transaction;
+            started = true;
+        } catch (const std::exception& error) {
+            Trace(this, TraceError, "Невозможно начать транзакцию");
+            TraceReason(TraceError, error);
+        }
+    }
+    if (started && !outerLockHeld_) {
+        outerLockHeld_ = true;
+        return;
+    }
+    // Nothing started, or this thread holds the mutex for an outer transaction
+    // already: keep only that one hold.
+    mutex_.unlock();
+}
+
+void DatabaseImpl::CommitTransaction()
+{
+    Lock lock(mutex_);
+    Trace(this, TraceMessage, "Применение транзакции");
+    if (!IsOuterTransactionActive()) {
+        Trace(this, TraceError, "Транзакция не начата");
+    } else {
+        try {
+            transaction_->Commit();
+        } catch (const std::exception& error) {
+            // A transaction that cannot commit is rolled back rather than left
+            // holding the instance.
+            Trace(this, TraceError, "Невозможно применить транзакцию");
+            TraceReason(TraceError, error);
+            try {
+                transaction_->Rollback();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    ReleaseOuterLock();
+}
+
+void DatabaseImpl::RollbackTransaction()
+{
+    Lock lock(mutex_);
+    Trace(this, TraceMessage, "Откат транзакции");
+    if (!IsOuterTransactionActive()) {
+        Trace(this, TraceError, "Транзакция не начата");
+    } else {
+        try {
+            transaction_->Rollback();
+        } catch (const std::exception& error) {
+            Trace(this, TraceError, "Невозможно откатить транзакцию");
+            TraceReason(TraceError, error);
+        }
+    }
+    ReleaseOuterLock();
+}
+
+void DatabaseImpl::EndOuterTransaction()
+{
+    if (transaction_) {
+        try {
+            transaction_->Rollback();
+        } catch (const std::exception& error) {
+            TraceReason(TraceError, error);
+        }
+        transaction_.reset();
+    }
+    ReleaseOuterLock();
+}
+
+// Only the thread that holds the mutex for the outer transaction can get here
+// while it is held, since every caller holds the mutex itself.
+void DatabaseImpl::ReleaseOuterLock()
+{
+    if (!outerLockHeld_)
+        return;
+    outerLockHeld_ = false;
+    mutex_.unlock();
+}
+
+bool DatabaseImpl::ReservedOperation(int, int)
+{
+    return true;
+}
+
+}  // namespace Vaultra

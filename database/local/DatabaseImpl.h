@@ -1,0 +1,170 @@
+#pragma once
+// The local back-end of IDatabase: a Firebird database file opened by the
+// embedded engine, or a database on a Firebird server.
+//
+// One recursive mutex serialises the instance's operations. A thread that
+// starts the caller's (outer) transaction keeps the mutex until it commits or
+// rolls back, so no other thread's operation runs inside that transaction.
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "common/CloseNotify.h"
+#include "common/Ref.h"
+#include "database/ReaddataCallerImpl.h"
+#include "database/ReplicatedDatabase.h"
+
+namespace Vaultra {
+
+namespace Fb {
+class Attachment;
+class Statement;
+class Transaction;
+}  // namespace Fb
+
+class DatabaseImpl : public CloseNotify<IDatabase>,
+                     public virtual ReplicatedDatabase,
+                     public virtual Common::RefImpl,
+                     public virtual readdata_caller_impl {
+public:
+    DatabaseImpl();
+    ~DatabaseImpl() noexcept override;
+
+    // Connection and the caller's transaction
+    bool Connect(const char* server, const char* database, const char* user, const char* password,
+                 bool createIfMissing) override;
+    void Disconnect() override;
+    bool CheckConnection(const char* server, const char* database, const char* user,
+                         const char* password) override;
+    bool IsConnected() override;
+    void GetConnectionInfo(std::string& server, std::string& database, std::string& user) override;
+    void StartTransaction() override;
+    void CommitTransaction() override;
+    void RollbackTransaction() override;
+    bool ReservedOperation(int, int) override;
+
+    // Devices and groups
+    bool GetDevice(CommonData::Device& device) override;
+    bool AddDevice(const CommonData::Device& device) override;
+    bool EditDevice(const CommonData::Device& device) override;
+    bool RemoveDevice(int sn) override;
+    bool AddDeviceList(const std::vector<CommonData::Device>& devices) override;
+    bool EditDeviceList(const std::vector<CommonData::Device>& devices) override;
+    bool GetDeviceList(std::vector<CommonData::Device>& devices) override;
+    bool RemoveDeviceList(const std::vector<CommonData::Device>& devices) override;
+    bool ClearDevices() override;
+    bool GetGroup(CommonData::DeviceGroup& group) override;
+    bool GetGroupList(std::vector<CommonData::DeviceGroup>& groups) override;
+    bool AddGroup(const CommonData::DeviceGroup& group) override;
+    bool RemoveGroup(const std::string& name) override;
+    bool RenameGroup(const std::string& oldName, const std::string& newName) override;
+    bool GetGroupDeviceList(const std::string& group, std::vector<CommonData::Device>& devices) override;
+
+    // Record readers
+    bool GetGPSDataList(int sn, const DateTime* begin, const DateTime* end, bool checkCollisions,
+                        Collisions& collisions) override;
+    bool GetGPSDataList(int sn, std::vector<CommonData::GPSData>& records, const DateTime* begin,
+                        const DateTime* end, bool checkCollisions, Collisions& collisions) override;
+    bool GetSysDataList(int sn, std::vector<CommonData::SysData>& records, const DateTime* begin,
+                        const DateTime* end, bool checkCollisions, Collisions& collisions) override;
+    bool GetDieselDataList(int sn, unsigned short number, std::vector<CommonData::DieselData>& records,
+                           const DateTime* begin, const DateTime* end, bool checkCollisions,
+                           Collisions& collisions) override;
+    bool GetBitTagList(int sn, int number, std::vector<CommonData::BitTag>& records, const DateTime* begin,
+                       const DateTime* end, bool checkCollisions, Collisions& collisions) override;
+    bool GetByteTagList(int sn, int number, std::vector<CommonData::ByteTag>& records, const DateTime* begin,
+                        const DateTime* end, bool checkCollisions, Collisions& collisions) override;
+    bool GetIntTagList(int sn, int number, std::vector<CommonData::IntTag>& records, const DateTime* begin,
+                       const DateTime* end, bool checkCollisions, Collisions& collisions) override;
+    bool GetFloatTagList(int sn, int number, std::vector<CommonData::FloatTag>& records, const DateTime* begin,
+                         const DateTime* end, bool checkCollisions, Collisions& collisions) override;
+    bool GetCurrentGPSData(int sn, CommonData::GPSData& record) override;
+
+    // Record writers
+    bool AddGPSDataList(int sn, const std::vector<CommonData::GPSData>& records) override;
+    bool AddSysDataList(int sn, const std::vector<CommonData::SysData>& records) override;
+    bool AddDieselDataList(int sn, const std::vector<CommonData::DieselData>& records) override;
+    bool AddBitTagList(int sn, const std::vector<CommonData::BitTag>& records) override;
+    bool AddByteTagList(int sn, const std::vector<CommonData::ByteTag>& records) override;
+    bool AddIntTagList(int sn, const std::vector<CommonData::IntTag>& records) override;
+    bool AddFloatTagList(int sn, const std::vector<CommonData::FloatTag>& records) override;
+
+    // Journal read position
+    int GetFramePtr(int sn) override;
+    void SetFramePtr(int sn, int value) override;
+    int GetRotationCount(int sn) override;
+    void SetRotationCount(int sn, int value) override;
+    int GetSessionID(int sn) override;
+    void SetSessionID(int sn, int value) override;
+
+    // Table utilities
+    int GetRowCount(enTableType table, int sn, unsigned short number) override;
+    int GetDieselCount(int sn) override;
+    void GetDieselNumbers(int sn, std::list<unsigned char>& numbers) override;
+    bool ClearTable(enTableType table, int sn, unsigned short number, unsigned short lParam, DateTime* begin,
+                    DateTime* end) override;
+    bool TableDataExist(enTableType table, int sn, unsigned short number, unsigned short lParam) override;
+    bool GetDataTimeRange(int sn, enTableType table, DateTime* begin, DateTime* end) override;
+
+private:
+    using Mutex = std::recursive_mutex;
+    using Lock = std::lock_guard<Mutex>;
+    using AttachmentPtr = std::shared_ptr<Fb::Attachment>;
+    using TransactionPtr = std::shared_ptr<Fb::Transaction>;
+
+    class Operation;
+
+    // Connection (DatabaseImpl.cpp)
+    AttachmentPtr MakeDatabaseObject(const char* server, const char* database, const char* user,
+                                     const char* password);
+    bool CreateAndPrepare();
+    void EndOuterTransaction();
+    void ReleaseOuterLock();
+
+    // Operation frame (OperationFrame.cpp, OperationFrame.h)
+    bool IsOuterTransactionActive() const;
+    TransactionPtr GetTransaction();
+    void StartOwnTransaction(const TransactionPtr& transaction);
+    void CommitOwnTransaction(const TransactionPtr& transaction);
+    void RollbackOwnTransaction(const TransactionPtr& transaction);
+    bool TableExists(enTableType table);
+    bool CheckDatabaseObject();
+    bool CheckTable(enTableType table, bool createMissing);
+    template <class Result, class Body, class Failure>
+    Result Guard(Result failed, Body&& body, Failure&& onFailure);
+    // A failure handler for Guard: `format` with `args` at the error level,
+    // then the failure's own message.
+    template <class... Args>
+    auto TraceFailure(const char* format, Args... args);
+    void TraceReason(int level, const std::exception& error);
+
+    // Schema and upgrades (LocalSchema.cpp, SchemaUpgrade.cpp)
+    bool CreateTable(enTableType table);
+    bool CreateBaseTables();
+    bool ReadVersion(int& major, int& minor);
+    bool WriteVersion();
+    void UpgradeSchema();
+    bool ColumnExists(const char* table, const char* column);
+    bool AddDeviceColumn(const char* column, const char* statement);
+    bool AddObjectGroups();
+
+    // Records (RecordWriters.cpp, RecordReaders.cpp)
+    template <class Family>
+    bool AddRecords(int sn, const std::vector<typename Family::Record>& records);
+    template <class Family, class Deliver>
+    bool ReadRecords(int sn, int number, const DateTime* begin, const DateTime* end, bool checkCollisions,
+                     Collisions& collisions, Deliver&& deliver);
+    template <class Family>
+    bool ReadRecordList(int sn, int number, std::vector<typename Family::Record>& records, const DateTime* begin,
+                        const DateTime* end, bool checkCollisions, Collisions& collisions);
+    void ExecuteListQuery(enTableType table, int sn, Fb::Statement& statement, int number, bool orderByTime,
+                          const DateTime* begin, const DateTime* end);
+
+    AttachmentPtr database_;
+    TransactionPtr transaction_;  // the caller's (outer) transaction
+    Mutex mutex_;
+    bool outerLockHeld_ = false;  // this instance's mutex is held for the outer transaction
+};
+
+}  // namespace Vaultra

@@ -1,0 +1,81 @@
+#include "devices/DeviceArchiverImpl.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Linkora {
+
+namespace {
+
+const uint32_t kCodeTag = 30;
+const uint32_t kValue70Tag = 70;
+const uint32_t kValue71Tag = 71;
+const uint32_t kIndexTag = 72;
+const uint32_t kTransferTag = 32;
+const uint8_t kLoadEntry = 0;
+const uint8_t kStoreEntry = 1;
+const uint32_t kEntryCodeTag = 31;
+const uint32_t kEntryFirstTag = 73;
+const uint32_t kEntrySecondTag = 74;
+const uint32_t kEntryNameTag = 3;
+const size_t kNameSize = 16;
+
+}  // namespace
+
+uint8_t DeviceArchiverImpl::GetArchiveCode()
+{
+    auto lock = LockDevice();
+    return Requests().ByteOr(kCodeTag, 0);
+}
+
+int DeviceArchiverImpl::GetArchiveValue70()
+{
+    auto lock = LockDevice();
+    return Requests().IntOr(kValue70Tag, 0);
+}
+
+int DeviceArchiverImpl::GetArchiveValue71()
+{
+    auto lock = LockDevice();
+    return Requests().IntOr(kValue71Tag, 0);
+}
+
+void DeviceArchiverImpl::SetArchiveValue71(int value)
+{
+    auto lock = LockDevice();
+    Requests().WriteInt(kValue71Tag, value);
+}
+
+bool DeviceArchiverImpl::GetEntry(int index, ArchiveEntry& entry)
+{
+    auto lock = LockDevice();
+    TagRequests requests = Requests();
+    ArchiveEntry read;
+    char name[kNameSize] = {};
+    bool done = requests.WriteInt(kIndexTag, index) && requests.WriteByte(kTransferTag, kLoadEntry) &&
+                requests.ReadInt(kEntryFirstTag, read.firstValue) &&
+                requests.ReadInt(kEntrySecondTag, read.secondValue) &&
+                requests.ReadByte(kEntryCodeTag, read.code) && requests.ReadPage(tagPage16, kEntryNameTag, name);
+    if (done)
+        read.name.assign(name, strnlen(name, kNameSize));
+    else
+        read = ArchiveEntry();
+    entry = read;
+    return done;
+}
+
+bool DeviceArchiverImpl::SetEntry(int index, const ArchiveEntry& entry)
+{
+    auto lock = LockDevice();
+    TagRequests requests = Requests();
+    char name[kNameSize] = {};
+    memcpy(name, entry.name.data(), std::min(entry.name.size(), kNameSize));
+    // The store command goes out only when every field reached the entry the
+    // index selected.
+    return requests.WriteInt(kIndexTag, index) && requests.WriteInt(kEntryFirstTag, entry.firstValue) &&
+           requests.WriteInt(kEntrySecondTag, entry.secondValue) &&
+           requests.WriteByte(kEntryCodeTag, entry.code) && requests.WritePage(tagPage16, kEntryNameTag, name) &&
+           requests.WriteByte(kTransferTag, kStoreEntry);
+}
+
+}  // namespace Linkora

@@ -1,0 +1,34 @@
+#pragma once
+// What every feature of a tag-protocol device holds: the device (kept alive by
+// the feature) and the device's shared tag-protocol object. Each operation
+// holds the device lock for its whole run and caches nothing.
+
+#include <mutex>
+
+#include "common/InterfacePtr.h"
+#include "devices/DeviceImpl.h"
+#include "devices/ILowLevelTag.h"
+#include "devices/TagRequests.h"
+
+namespace Linkora {
+
+class DeviceFeature {
+protected:
+    explicit DeviceFeature(DeviceImpl* device) : device_(device), impl_(device), tag_(device->Tag()) {}
+
+    std::unique_lock<std::recursive_mutex> LockDevice() { return std::unique_lock<std::recursive_mutex>(impl_->Mutex()); }
+    // Requests at the device's address; hold the device lock while using them.
+    TagRequests Requests() { return TagRequests(tag_.Get(), device_->GetAddress()); }
+    int LastStatus()
+    {
+        auto lock = LockDevice();
+        return Requests().Status();
+    }
+
+private:
+    Common::InterfacePtr<IDevice> device_;
+    DeviceImpl* impl_;
+    Common::InterfacePtr<ILowLevelTag> tag_;
+};
+
+}  // namespace Linkora

@@ -1,0 +1,163 @@
+#include "tests/database/DatabaseTestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "common/Cp1251.h"
+#include "database/firebird/Attachment.h"
+#include "database/firebird/Transaction.h"
+#include "database/local/DatabaseImpl.h"
+
+namespace TestSupport {
+
+using Vaultra::Fb::Attachment;
+using Vaultra::Fb::Statement;
+using Vaultra::Fb::Transaction;
+
+CommonData::DateTime At(int year, int month, int day, int hour, int minute, int second)
+{
+    CommonData::DateTime time;
+    time.year = uint16_t(year);
+    time.month = uint8_t(month);
+    time.day = uint8_t(day);
+    time.hour = uint8_t(hour);
+    time.minute = uint8_t(minute);
+    time.second = uint8_t(second);
+    return time;
+}
+
+DirectConnection::DirectConnection(const std::string& database, const std::string& server,
+                                   const std::string& password)
+{
+    Vaultra::Fb::ConnectionParams params;
+    params.server = server;
+    params.database = database;
+    params.user = "SYSDBA";
+    params.password = password;
+    params.charset = "WIN1252";
+    attachment_ = std::make_shared<Attachment>(params);
+    attachment_->Attach();
+}
+
+DirectConnection::~DirectConnection() = default;
+
+void DirectConnection::Execute(const std::string& sql)
+{
+    auto transaction = std::make_shared<Transaction>(attachment_);
+    transaction->Start();
+    Statement statement(transaction);
+    statement.ExecuteImmediate(sql);
+    transaction->Commit();
+}
+
+void DirectConnection::Query(const std::string& sql, const std::function<void(const Statement&)>& onRow)
+{
+    auto transaction = std::make_shared<Transaction>(attachment_);
+    transaction->Start();
+    {
+        Statement statement(transaction);
+        statement.Prepare(sql);
+        statement.Execute();
+        while (statement.Fetch())
+            onRow(statement);
+    }
+    transaction->Commit();
+}
+
+int64_t DirectConnection::Integer(const std::string& sql, int64_t fallback)
+{
+    int64_t value = fallback;
+    bool first = true;
+    Query(sql, [&](const Statement& row) {
+        if (first)
+            row.GetBigint(1, value);
+        first = false;
+    });
+    return value;
+}
+
+std::vector<std::string> DirectConnection::Strings(const std::string& sql)
+{
+    std::vector<std::string> values;
+    Query(sql, [&](const Statement& row) {
+        std::string value;
+        row.GetString(1, value);
+        value.erase(value.find_last_not_of(' ') + 1);
+        values.push_back(value);
+    });
+    return values;
+}
+
+bool DirectConnection::TableExists(const std::string& table)
+{
+    return Integer("select count(*) from rdb$relations where rdb$relation_name = '" + table + "'") > 0;
+}
+
+void DirectConnection::AddDevice(int sn)
+{
+    Execute("insert into Device(SN, Name) values(" + std::to_string(sn) + ", 'device')");
+}
+
+LocalDatabaseTest::LocalDatabaseTest()
+    : dataHome("XDG_DATA_HOME", (folder.Path() + "/data").c_str()), path(folder.File("test.fdb"))
+{
+}
+
+Common::InterfacePtr<Vaultra::IDatabase> LocalDatabaseTest::NewInstance()
+{
+    return Common::InterfacePtr<Vaultra::IDatabase>(new Vaultra::DatabaseImpl);
+}
+
+void LocalDatabaseTest::CreateDatabase()
+{
+    db = NewInstance();
+    ASSERT_TRUE(db->Connect("", path.c_str(), "SYSDBA", "", true)) << Log();
+}
+
+DirectConnection& LocalDatabaseTest::Direct()
+{
+    if (!direct_)
+        direct_ = std::make_unique<DirectConnection>(path);
+    return *direct_;
+}
+
+std::string LocalDatabaseTest::Log() const
+{
+    return Common::Cp1251ToUtf8(ReadFile(folder.Path() + "/data/Norvath/Vaultra.log"));
+}
+
+std::vector<std::string> LocalDatabaseTest::LogRecords() const
+{
+    static const std::regex prefix("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}  \\| \\[\\] ");
+    std::vector<std::string> records;
+    std::istringstream lines(Log());
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::smatch match;
+        if (std::regex_search(line, match, prefix))
+            records.push_back(match.suffix());
+    }
+    return records;
+}
+
+void BuildWithIsql(const std::string& path, const std::vector<std::string>& scripts, const std::string& extraSql)
+{
+    std::string script = path + ".sql";
+    {
+        std::ofstream out(script, std::ios::binary);
+        out << "create database '" << path << "' user 'SYSDBA' page_size 8192 default character set WIN1252;\n";
+        for (const std::string& name : scripts)
+            out << ReadFile(std::string(NORVATH_TEST_SQL_DIR) + "/" + name) << "\n";
+        out << extraSql << "\ncommit;\n";
+    }
+    std::string log = path + ".isql.log";
+    std::string command = "isql-fb -q -b -ch WIN1252 -i '" + script + "' >'" + log + "' 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_EQ(status, 0) << "isql-fb failed:\n" << ReadFile(log);
+}
+
+}  // namespace TestSupport

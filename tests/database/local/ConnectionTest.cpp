@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "database/local/DatabaseImpl.h"
+#include "tests/database/DatabaseTestSupport.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using TestSupport::At;
+
+int closeNotifications = 0;
+Vaultra::IDatabase* lastClosed = nullptr;
+
+void CountClose(Vaultra::IDatabase* instance)
+{
+    ++closeNotifications;
+    lastClosed = instance;
+}
+
+std::vector<CommonData::GPSData> Track(int count)
+{
+    std::vector<CommonData::GPSData> records(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        records[size_t(i)].Time = At(2024, 1, 1, 8, i, 0);
+        records[size_t(i)].Speed = i;
+    }
+    return records;
+}
+
+class ConnectionTest : public TestSupport::LocalDatabaseTest {
+protected:
+    ConnectionTest() { closeNotifications = 0; }
+
+    int64_t GpsRows() { return Direct().Integer("select count(*) from GPS"); }
+};
+
+TEST_F(ConnectionTest, MissingDatabaseWithoutCreationLeavesNoDatabaseObject)
+{
+    db = NewInstance();
+    EXPECT_FALSE(db->Connect("", path.c_str(), "SYSDBA", "", false));
+    EXPECT_FALSE(db->IsConnected());
+    std::string server = "s", database = "d", user = "u";
+    db->GetConnectionInfo(server, database, user);
+    EXPECT_EQ(server + database + user, "sdu") << "no database object: the names are left alone";
+    EXPECT_FALSE(std::ifstream(path).good()) << "no file was created";
+    std::vector<CommonData::GPSData> records;
+    CommonData::CollisionIntervals collisions;
+    EXPECT_FALSE(db->GetGPSDataList(1, records, nullptr, nullptr, false, collisions));
+}
+
+TEST_F(ConnectionTest, CreatesMissingDatabaseAndReportsItsNames)
+{
+    CreateDatabase();
+    EXPECT_TRUE(db->IsConnected());
+    std::string server = "x", database, user;
+    db->GetConnectionInfo(server, database, user);
+    EXPECT_EQ(server, "");
+    EXPECT_EQ(database, path);
+    EXPECT_EQ(user, "SYSDBA");
+}
+
+TEST_F(ConnectionTest, AFileThatIsNoDatabaseIsNeitherOpenedNorReplaced)
+{
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "not a database";
+    }
+    db = NewInstance();
+    EXPECT_FALSE(db->Connect("", path.c_str(), "SYSDBA", "", true));
+    EXPECT_FALSE(db->IsConnected());
+    EXPECT_EQ(TestSupport::ReadFile(path), "not a database");
+}
+
+TEST_F(ConnectionTest, DisconnectNotifiesOnceAndOnlyAfterAConnection)
+{
+    auto* fresh = new Vaultra::DatabaseImpl;
+    Common::InterfacePtr<Vaultra::IDatabase> holder(fresh);
+    fresh->SetCloseCallback(&CountClose);
+    fresh->Disconnect();
+    EXPECT_EQ(closeNotifications, 0);
+
+    ASSERT_TRUE(fresh->Connect("", path.c_str(), "SYSDBA", "", true));
+    fresh->Disconnect();
+    EXPECT_EQ(closeNotifications, 1);
+    EXPECT_EQ(lastClosed, holder.Get());
+    EXPECT_FALSE(fresh->IsConnected());
+    std::string server, database, user;
+    fresh->GetConnectionInfo(server, database, user);
+    EXPECT_EQ(database, path) << "the names outlive the connection";
+
+    // Operations on the detached database fail cleanly.
+    EXPECT_FALSE(fresh->AddSysDataList(1, {}));
+    CommonData::GPSData current;
+    EXPECT_FALSE(fresh->GetCurrentGPSData(1, current));
+}
+
+TEST_F(ConnectionTest, CheckConnectionLeavesTheInstanceAlone)
+{
+    CreateDatabase();
+    db->Disconnect();
+    auto probe = NewInstance();
+    EXPECT_TRUE(probe->CheckConnection("", path.c_str(), "SYSDBA", ""));
+    EXPECT_FALSE(probe->IsConnected());
+    std::string server = "s", database = "d", user = "u";
+    probe->GetConnectionInfo(server, database, user);
+    EXPECT_EQ(database, "d");
+    EXPECT_FALSE(probe->CheckConnection("", folder.File("missing.fdb").c_str(), "SYSDBA", ""));
+    EXPECT_FALSE(std::ifstream(folder.File("missing.fdb")).good());
+}
+
+TEST_F(ConnectionTest, OuterTransactionCommitsOrRollsBackEverything)
+{
+    CreateDatabase();
+    Direct().AddDevice(1);
+
+    db->StartTransaction();
+    ASSERT_TRUE(db->AddGPSDataList(1, Track(2)));
+    ASSERT_TRUE(db->AddGPSDataList(1, Track(3)));
+    EXPECT_EQ(GpsRows(), 0) << "nothing is committed inside the caller's transaction";
+    db->RollbackTransaction();
+    EXPECT_EQ(GpsRows(), 0);
+
+    db->StartTransaction();
+    ASSERT_TRUE(db->AddGPSDataList(1, Track(2)));
+    EXPECT_FALSE(db->AddGPSDataList(99, Track(1))) << "unknown device";
+    ASSERT_TRUE(db->AddGPSDataList(1, Track(1)));
+    db->CommitTransaction();
+    EXPECT_EQ(GpsRows(), 3) << "a failed write keeps the earlier ones of the transaction";
+
+    ASSERT_TRUE(db->AddGPSDataList(1, Track(1)));
+    EXPECT_EQ(GpsRows(), 4) << "after the commit every operation commits on its own";
+}
+
+TEST_F(ConnectionTest, EndingATransactionThatWasNotStartedIsHarmless)
+{
+    CreateDatabase();
+    db->CommitTransaction();
+    db->RollbackTransaction();
+    Direct().AddDevice(1);
+    EXPECT_TRUE(db->AddGPSDataList(1, Track(1)));
+    EXPECT_EQ(GpsRows(), 1);
+    const Strings records = LogRecords();
+    EXPECT_EQ(std::count(records.begin(), records.end(), "(Ошибка) - Транзакция не начата"), 2);
+}
+
+TEST_F(ConnectionTest, StartWithoutDatabaseDoesNotHoldTheInstance)
+{
+    db = NewInstance();
+    db->StartTransaction();
+    bool answered = false;
+    std::thread other([&] { answered = !db->IsConnected(); });
+    other.join();
+    EXPECT_TRUE(answered);
+}
+
+// The exact records of a creation, a connection and a failed connection.
+TEST_F(ConnectionTest, TracesConnectCreateAndFailure)
+{
+    CreateDatabase();
+    db->Disconnect();
+    db = NewInstance();
+    ASSERT_TRUE(db->Connect("", path.c_str(), "SYSDBA", "", false));
+    const std::string missing = folder.File("missing.fdb");
+    auto failing = NewInstance();
+    EXPECT_FALSE(failing->Connect("", missing.c_str(), "SYSDBA", "", false));
+
+    Strings records = LogRecords();
+    // The failures' own reasons follow the records; only their start is fixed.
+    for (std::string& record : records)
+        if (record.rfind("(Предупреждение) - Причина: ", 0) == 0)
+            record = record.substr(0, record.find(':') + 1) + " <Firebird>";
+    Strings expected = {
+        "(Сообщение) - Подкючение: /" + path,
+        "(Предупреждение) - Невозможно подключиться к базе данных /" + path,
+        "(Предупреждение) - Причина: <Firebird>",
+        "(Сообщение) - Попытка создания базы данных /" + path,
+    };
+    for (const char* table : {"DBVersion", "ObjectGroup", "Device", "GPS", "Diesel", "Sys", "BitTag", "ByteTag",
+                              "IntTag", "FloatTag", "JournalParam"})
+        expected.push_back(std::string("(Отладка) - Создание таблицы ") + table);
+    expected.push_back("(Сообщение) - Отключение от базы данных " + path);
+    // Destroying the disconnected first instance disconnects it once more.
+    expected.push_back("(Сообщение) - Отключение от базы данных " + path);
+    expected.push_back("(Сообщение) - Подкючение: /" + path);
+    expected.push_back("(Сообщение) - Подкючение: /" + missing);
+    expected.push_back("(Предупреждение) - Невозможно подключиться к базе данных /" + missing);
+    expected.push_back("(Предупреждение) - Причина: <Firebird>");
+    EXPECT_EQ(records, expected) << Log();
+
+    const std::string log = Log();
+    EXPECT_EQ(log.rfind("Vaultra файл трассировки (). Создан ", 0), 0u) << log;
+    EXPECT_NE(log.find("Файл трассировки закрыт.\nVaultra файл трассировки (). Создан "), std::string::npos)
+        << "every new instance opens the log again";
+    EXPECT_NE(log.find("No such file or directory"), std::string::npos) << "Firebird's reason is kept";
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/Cp1251.h"
+#include "tests/database/DatabaseTestSupport.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const char* const kDeviceColumns =
+    "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = 'DEVICE' "
+    "order by rdb$field_position";
+
+class SchemaUpgradeTest : public TestSupport::LocalDatabaseTest {
+protected:
+    void Build(const std::string& script, const std::string& extraSql = "")
+    {
+        TestSupport::BuildWithIsql(path, {script, "old-records.sql"}, extraSql);
+    }
+
+    void Connect()
+    {
+        db = NewInstance();
+        ASSERT_TRUE(db->Connect("", path.c_str(), "SYSDBA", "", false)) << Log();
+    }
+
+    std::string Version() { return Direct().Strings("select HVersion || '.' || LVersion from DBVersion").at(0); }
+
+    void ExpectUpgradedTo16()
+    {
+        auto& sql = Direct();
+        EXPECT_EQ(Version(), "1.6");
+        EXPECT_EQ(sql.Strings(kDeviceColumns), (Strings{"SN", "NAME", "NOTES", "COMPORT", "BAUDRATE",
+                                                         "CLEARDEVAFTERREAD", "CARDCODE", "OBJECTGROUP"}));
+        EXPECT_EQ(sql.Integer("select gen_id(Gen_Group_ID, 0) from rdb$database"), 2);
+        // The group's name is stored as Windows-1251 bytes.
+        EXPECT_EQ(sql.Strings("select id || ',' || Name || ',' || Notes from ObjectGroup"),
+                  Strings{Common::Utf8ToCp1251("1,Группа,")});
+        EXPECT_EQ(sql.Strings("select SN || ':' || ObjectGroup from Device order by SN"), (Strings{"1:1", "2:1"}));
+        EXPECT_EQ(sql.Integer("select count(*) from rdb$relation_constraints where rdb$constraint_name = "
+                              "'FK_DEVICEGROUP'"),
+                  0)
+            << "an upgraded Device table gets no foreign key to its group";
+        EXPECT_EQ(sql.Integer("select count(*) from rdb$relations where rdb$relation_name in ('DIESEL', 'SYS', "
+                              "'BITTAG', 'BYTETAG', 'INTTAG', 'FLOATTAG', 'OBJECTGROUP')"),
+                  7)
+            << "the base tables are completed";
+        EXPECT_EQ(sql.Integer("select Speed from GPS where Device = 1"), 40) << "stored records stay";
+        EXPECT_EQ(sql.Integer("select FramePtr from JournalParam where Device = 1"), 100);
+        EXPECT_EQ(sql.Strings("select Name from Device where SN = 1"), Strings{"Truck 1"});
+    }
+};
+
+class UpgradeFromVersion : public SchemaUpgradeTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UpgradeFromVersion, ReachesVersion16WithEveryDeviceInTheFirstGroup)
+{
+    Build(GetParam());
+    Connect();
+    ExpectUpgradedTo16();
+}
+
+INSTANTIATE_TEST_SUITE_P(OldDatabases, UpgradeFromVersion,
+                         ::testing::Values("schema-1.3.sql", "schema-1.4.sql", "schema-1.5.sql"));
+
+TEST_F(SchemaUpgradeTest, StepAlreadyAppliedIsSkippedAndTheLaterStepsRun)
+{
+    Build("schema-1.3.sql", "alter table Device add ClearDevAfterRead smallint;");
+    Connect();
+    ExpectUpgradedTo16();
+}
+
+TEST_F(SchemaUpgradeTest, HalfDoneGroupStepIsCompletedWithoutUndoingIt)
+{
+    Build("schema-1.5.sql",
+          "create table ObjectGroup(id integer not null,Name varchar(255),Notes varchar(255));\n"
+          "alter table ObjectGroup add constraint PK_Group primary key (id);\n"
+          "create generator Gen_Group_ID;\n"
+          "set generator Gen_Group_ID to 7;\n"
+          "alter table Device add ObjectGroup integer;\n"
+          "commit;\n"
+          "insert into ObjectGroup values(1, 'Own', 'n');\n"
+          "insert into ObjectGroup values(5, 'Other', '');\n"
+          "update Device set ObjectGroup = 5 where SN = 2;\n");
+    Connect();
+    auto& sql = Direct();
+    EXPECT_EQ(Version(), "1.6");
+    EXPECT_EQ(sql.Strings("select id || ',' || Name from ObjectGroup order by id"), (Strings{"1,Own", "5,Other"}));
+    EXPECT_EQ(sql.Strings("select SN || ':' || ObjectGroup from Device order by SN"), (Strings{"1:1", "2:5"}));
+    EXPECT_EQ(sql.Integer("select gen_id(Gen_Group_ID, 0) from rdb$database"), 7) << "never set back";
+}
+
+TEST_F(SchemaUpgradeTest, FailedStepLeavesTheVersionAsItWas)
+{
+    // A table ObjectGroup of another shape: the group step cannot succeed.
+    Build("schema-1.5.sql", "create table ObjectGroup(Title varchar(10));");
+    Connect();
+    EXPECT_EQ(Version(), "1.5") << "not marked 1.6 without its groups";
+    EXPECT_NE(Log().find("Ошибка обновления структуры базы данных"), std::string::npos) << Log();
+}
+
+TEST_F(SchemaUpgradeTest, NewerVersionIsLeftAlone)
+{
+    CreateDatabase();
+    db->Disconnect();
+    Direct().Execute("update DBVersion set HVersion = 2, LVersion = 0");
+    Connect();
+    EXPECT_EQ(Version(), "2.0");
+    EXPECT_EQ(Direct().Integer("select count(*) from ObjectGroup"), 0);
+}
+
+TEST_F(SchemaUpgradeTest, VersionTableWithoutItsRowGetsOne)
+{
+    Build("schema-1.5.sql", "delete from DBVersion;");
+    Connect();
+    ExpectUpgradedTo16();
+    EXPECT_EQ(Direct().Integer("select count(*) from DBVersion"), 1);
+}
+
+}  // namespace

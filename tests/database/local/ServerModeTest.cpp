@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "database/DatabaseFactory.h"
+#include "tests/database/DatabaseTestSupport.h"
+
+namespace {
+
+using TestSupport::At;
+
+// Through the Firebird server that scripts/test.sh starts on 127.0.0.1.
+class ServerModeTest : public TestSupport::LocalDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        const char* server = std::getenv("NORVATH_TEST_FB_SERVER");
+        const char* password = std::getenv("NORVATH_TEST_FB_PASSWORD");
+        if (!server || !password)
+            GTEST_SKIP() << "NORVATH_TEST_FB_SERVER and NORVATH_TEST_FB_PASSWORD are not set: "
+                            "run through scripts/test.sh, which starts the Firebird test server";
+        this->server = server;
+        this->password = password;
+    }
+
+    std::string server;
+    std::string password;
+};
+
+TEST_F(ServerModeTest, CreatesStoresAndReadsThroughTheServer)
+{
+    db = NewInstance();
+    ASSERT_TRUE(db->Connect(server.c_str(), path.c_str(), "SYSDBA", password.c_str(), true)) << Log();
+    EXPECT_TRUE(db->IsConnected());
+    TestSupport::DirectConnection sql(path, server, password);
+    EXPECT_EQ(sql.Strings("select HVersion || '.' || LVersion from DBVersion"), std::vector<std::string>{"1.6"});
+    EXPECT_EQ(sql.Integer("select mon$remote_protocol is not null from mon$attachments "
+                          "where mon$attachment_id = current_connection"),
+              1)
+        << "the connection goes over the network";
+    sql.AddDevice(3);
+
+    std::vector<CommonData::ByteTag> tags(2);
+    tags[0].Time = At(2024, 7, 1, 12, 0, 0);
+    tags[0].Value = int8_t(0x80);
+    tags[1].Time = At(2024, 7, 1, 11, 0, 0);
+    ASSERT_TRUE(db->AddByteTagList(3, tags));
+    std::vector<CommonData::ByteTag> read;
+    CommonData::CollisionIntervals collisions;
+    ASSERT_TRUE(db->GetByteTagList(3, -1, read, nullptr, nullptr, true, collisions));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].Value, int8_t(0x80));
+    EXPECT_EQ(collisions.size(), 1u);
+}
+
+TEST_F(ServerModeTest, WrongPasswordIsRefusedAndNeverLogged)
+{
+    db = NewInstance();
+    ASSERT_TRUE(db->Connect(server.c_str(), path.c_str(), "SYSDBA", password.c_str(), true)) << Log();
+    db->Disconnect();
+
+    const std::string wrong = "wrong-" + password;
+    auto other = NewInstance();
+    EXPECT_FALSE(other->Connect(server.c_str(), path.c_str(), "SYSDBA", wrong.c_str(), true));
+    EXPECT_FALSE(other->IsConnected());
+    EXPECT_FALSE(other->CheckConnection(server.c_str(), path.c_str(), "SYSDBA", wrong.c_str()));
+    EXPECT_TRUE(other->CheckConnection(server.c_str(), path.c_str(), "SYSDBA", password.c_str()));
+    EXPECT_EQ(Vaultra::DatabaseFactory::CreateLocalInstance(server.c_str(), path.c_str(), "SYSDBA", wrong.c_str(),
+                                                            false),
+              nullptr);
+
+    const std::string log = Log();
+    EXPECT_NE(log.find("(Ошибка) - Невозможно созадать базу данных " + server + "/" + path), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(password), std::string::npos) << "no password in the log";
+}
+
+TEST_F(ServerModeTest, UnreachableServerFailsCleanly)
+{
+    db = NewInstance();
+    EXPECT_FALSE(db->Connect("127.0.0.1/1", path.c_str(), "SYSDBA", password.c_str(), true));
+    EXPECT_FALSE(db->IsConnected());
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "devices/IDeviceClock.h"
+#include "devices/IDeviceDataFlash.h"
+#include "tests/devices/LineFixture.h"
+
+namespace DeviceTests {
+namespace {
+
+using Linkora::DeviceFactory;
+using Linkora::IDeviceOption;
+using Sim::Type;
+using Strings = std::vector<std::string>;
+
+const uint32_t kAddress = 4711;
+
+// The capability probe's requests after the factory's type read, in order.
+const Strings kProbeRequests = {
+    "R int 2",  "R int 1", "R int 40", "R int 90", "R int 256", "R real 12", "R int 9",
+    "R byte 19", "R int 0", "R int 6", "R int 80", "R int 71",
+};
+
+Strings WithTypeRead(const Strings& probe)
+{
+    Strings requests = {"R int 0"};
+    requests.insert(requests.end(), probe.begin(), probe.end());
+    return requests;
+}
+
+class Devices : public LineTest {
+protected:
+    Devices() : stream_(OpenStream()) { EXPECT_NE(stream_.Get(), nullptr); }
+
+    IDevice* Create(uint32_t address = kAddress) { return DeviceFactory::CreateInstance(address, stream_); }
+
+    InterfacePtr<IDataStream> stream_;
+};
+
+struct CapabilityCase {
+    Type type;
+    uint32_t tag;
+    unsigned option;
+};
+
+TEST_F(Devices, ProbeFindsEachFeatureByItsTag)
+{
+    const CapabilityCase cases[] = {
+        {Type::Int, 2, Linkora::optDataflash},  {Type::Int, 1, Linkora::optJournal},
+        {Type::Int, 40, Linkora::optFlowmeter}, {Type::Int, 90, Linkora::optLevelmeter},
+        {Type::Int, 256, Linkora::optTolvane},  {Type::Real, 12, Linkora::optCurrent},
+        {Type::Int, 9, Linkora::optClock},      {Type::Byte, 19, Linkora::optModBusScanner},
+        {Type::Int, 6, Linkora::optGPS},        {Type::Int, 80, Linkora::optGPRS},
+        {Type::Int, 71, Linkora::optArchiver},
+    };
+    uint32_t address = 100;
+    for (const CapabilityCase& capability : cases) {
+        SCOPED_TRACE(capability.option);
+        Sim::Device& device = AddDevice(++address);
+        device.Set(capability.type, capability.tag, {0, 0, 0, 0});
+        logger_.ClearLog();
+        InterfacePtr<IDevice> created(Create(address));
+        ASSERT_NE(created.Get(), nullptr);
+        EXPECT_EQ(logger_.Requests(), WithTypeRead(kProbeRequests));
+        for (unsigned bit = 1; bit != 0x10000; bit <<= 1)
+            EXPECT_EQ(created->IsSupported(bit), bit == capability.option) << bit;
+    }
+}
+
+TEST_F(Devices, TypeSixIsARefueller)
+{
+    AddDevice(kAddress, 6).SetInt(2, 0);
+    InterfacePtr<IDevice> device(Create());
+    ASSERT_NE(device.Get(), nullptr);
+    EXPECT_TRUE(device->IsSupported(Linkora::optRefueller));
+    EXPECT_TRUE(device->IsSupported(Linkora::optDataflash | Linkora::optJournal));
+    EXPECT_FALSE(device->IsSupported(Linkora::optJournal));
+    EXPECT_FALSE(device->IsSupported(0x10));
+    EXPECT_EQ(device->GetDeviceType(), 6);
+}
+
+TEST_F(Devices, OptionsAreHandedOutOneBitAtATime)
+{
+    Sim::Device& sim = AddDevice(kAddress);
+    sim.SetDataFlash(512, Sim::Bytes(2048));
+    sim.SetInt(1, 0);
+    sim.SetInt(9, 0);
+    sim.SetInt(40, 0);
+    InterfacePtr<IDevice> device(Create());
+    ASSERT_NE(device.Get(), nullptr);
+
+    EXPECT_EQ(device->GetOption(Linkora::optDataflash | Linkora::optJournal), nullptr);
+    InterfacePtr<IDeviceOption> first(device->GetOption(Linkora::optDataflash));
+    InterfacePtr<IDeviceOption> second(device->GetOption(Linkora::optDataflash));
+    ASSERT_NE(first.Get(), nullptr);
+    EXPECT_NE(first.Get(), second.Get());
+    EXPECT_NE(dynamic_cast<Linkora::IDeviceDataFlash*>(first.Get()), nullptr);
+    InterfacePtr<IDeviceOption> clock(device->GetOption(Linkora::optClock));
+    EXPECT_NE(dynamic_cast<Linkora::IDeviceClock*>(clock.Get()), nullptr);
+
+    // Supported, but this library has no object for them (yet): null, cleanly.
+    EXPECT_TRUE(device->IsSupported(Linkora::optJournal));
+    EXPECT_EQ(device->GetOption(Linkora::optJournal), nullptr);
+    EXPECT_EQ(device->GetOption(Linkora::optFlowmeter), nullptr);
+    // Not supported.
+    EXPECT_EQ(device->GetOption(Linkora::optArchiver), nullptr);
+    EXPECT_EQ(device->GetOption(0), nullptr);
+}
+
+TEST_F(Devices, NoTypeNoDevice)
+{
+    AddDevice(1, 0);
+    AddDevice(2).Remove(Type::Int, 0);
+    EXPECT_EQ(Create(1), nullptr);
+    EXPECT_EQ(Create(2), nullptr);
+    EXPECT_EQ(logger_.RequestCount(), 2u) << Log();
+    // Nobody at the address: the default 51 attempts.
+    UseShortTimeouts();
+    logger_.ClearLog();
+    EXPECT_EQ(Create(3), nullptr);
+    EXPECT_EQ(logger_.WaitForRequests(51), 51u);
+    EXPECT_EQ(DeviceFactory::CreateInstance(kAddress, nullptr), nullptr);
+}
+
+TEST_F(Devices, OneDevicePerAddressReboundToTheLatestStream)
+{
+    AddDevice(kAddress).SetInt(9, 0);
+    AddDevice(kAddress + 1);
+    InterfacePtr<IDevice> device(Create());
+    ASSERT_NE(device.Get(), nullptr);
+    InterfacePtr<IDeviceOption> option(device->GetOption(Linkora::optClock));
+    auto* clock = dynamic_cast<Linkora::IDeviceClock*>(option.Get());
+    ASSERT_NE(clock, nullptr);
+
+    InterfacePtr<IDevice> other(Create(kAddress + 1));
+    EXPECT_NE(other.Get(), device.Get());
+
+    Sim::Logger second;
+    second.LinkAs(Common::GetPortsFolder(), "SIM2");
+    second.AddDevice(kAddress).SetInt(9, 0x12345);
+    InterfacePtr<IDataStream> stream2(OpenStream("SIM2"));
+    ASSERT_NE(stream2.Get(), nullptr);
+
+    logger_.ClearLog();
+    InterfacePtr<IDevice> again(DeviceFactory::CreateInstance(kAddress, stream2));
+    EXPECT_EQ(again.Get(), device.Get());
+    EXPECT_EQ(device->GetStream(), stream2.Get());
+    // No probe on a hit; the feature follows its device to the new line.
+    EXPECT_EQ(second.RequestCount(), 0u);
+    CommonData::DateTime time;
+    clock->GetTime(&time);
+    EXPECT_EQ(second.Requests(), Strings({"R int 9"}));
+    EXPECT_EQ(logger_.RequestCount(), 0u);
+    EXPECT_EQ(time.second, 0x05);
+    // The device is held by its feature too: one reference each.
+    EXPECT_EQ(dynamic_cast<Common::RefImpl*>(device.Get())->RefCount(), 3);
+}
+
+TEST_F(Devices, TheLastReleaseForgetsTheDevice)
+{
+    AddDevice(kAddress);
+    InterfacePtr<IDevice> device(Create());
+    ASSERT_NE(device.Get(), nullptr);
+    device = nullptr;
+    logger_.ClearLog();
+    device = Create();
+    ASSERT_NE(device.Get(), nullptr);
+    EXPECT_EQ(logger_.Requests(), WithTypeRead(kProbeRequests));
+}
+
+TEST_F(Devices, OperationsReadAndWriteTheirTags)
+{
+    Sim::Device& sim = AddDevice(kAddress, 17);
+    for (uint8_t i = 0; i < 4; ++i)
+        sim.SetByte(i, uint8_t(0xA0 + i));
+    sim.SetBit(4, false);
+    Sim::Bytes page16(16, 0x16), pageA(1024, 0xA1), page512(512, 0x51), pageB(1024, 0xB1);
+    sim.Set(Type::Page16, 1, page16);
+    sim.Set(Type::Page1024, 0x2800002, pageA);
+    sim.Set(Type::Page512, 0x5000003, page512);
+    sim.Set(Type::Page1024, 0x2800000, pageB);
+    InterfacePtr<IDevice> device(Create());
+    ASSERT_NE(device.Get(), nullptr);
+    logger_.ClearLog();
+
+    EXPECT_EQ(device->GetAddress(), kAddress);
+    EXPECT_EQ(device->GetModBusAddress(), 0u);
+    EXPECT_FALSE(device->ReservedOperation(1));
+    EXPECT_EQ(device->GetInfoByte0(), 0xA0);
+    EXPECT_EQ(device->GetInfoByte1(), 0xA1);
+    EXPECT_EQ(device->GetInfoByte2(), 0xA2);
+    EXPECT_EQ(device->GetInfoByte3(), 0xA3);
+    EXPECT_EQ(device->GetDeviceType(), 17);
+    EXPECT_FALSE(device->GetBatteryState());
+    uint8_t buffer[1024];
+    EXPECT_TRUE(device->ReadDevicePage16(buffer));
+    EXPECT_EQ(Sim::Bytes(buffer, buffer + 16), page16);
+    EXPECT_TRUE(device->ReadDevicePage1024A(buffer));
+    EXPECT_EQ(Sim::Bytes(buffer, buffer + 1024), pageA);
+    EXPECT_TRUE(device->ReadDevicePage512(buffer));
+    EXPECT_EQ(Sim::Bytes(buffer, buffer + 512), page512);
+    EXPECT_TRUE(device->ReadDevicePage1024B(buffer));
+    EXPECT_EQ(Sim::Bytes(buffer, buffer + 1024), pageB);
+    std::fill(buffer, buffer + 512, 0x33);
+    EXPECT_TRUE(device->WriteDevicePage512(buffer));
+    EXPECT_EQ(sim.Get(Type::Page512, 0x5000003), Sim::Bytes(512, 0x33));
+    EXPECT_TRUE(device->SendCommand4());
+    EXPECT_TRUE(device->SendCommand5());
+    EXPECT_EQ(logger_.Requests(),
+              Strings({"R byte 0", "R byte 1", "R byte 2", "R byte 3", "R int 0", "R bit 4", "R page16 1",
+                       "R page1024 41943042", "R page512 83886083", "R page1024 41943040", "W page512 83886083",
+                       "W byte 4 4", "W byte 4 5"}));
+
+    // Absent: the battery counts as good, pages as unread.
+    sim.Remove(Type::Bit, 4);
+    sim.Remove(Type::Page16, 1);
+    EXPECT_TRUE(device->GetBatteryState());
+    EXPECT_FALSE(device->ReadDevicePage16(buffer));
+    sim.RefuseWrites(Type::Byte, 4);
+    EXPECT_FALSE(device->SendCommand5());
+    EXPECT_EQ(device->GetLastStatus(), 0);
+}
+
+TEST_F(Devices, ASilentDeviceGivesFixedValues)
+{
+    AddDevice(kAddress);
+    InterfacePtr<IDevice> device(Create());
+    ASSERT_NE(device.Get(), nullptr);
+    UseShortTimeouts();
+    logger_.Inject(Sim::Fault::Silence, Sim::Logger::kForever);
+    EXPECT_EQ(device->GetInfoByte2(), 0);
+    EXPECT_EQ(device->GetLastStatus(), 5);
+    EXPECT_TRUE(device->GetBatteryState());
+    EXPECT_FALSE(device->SendCommand4());
+}
+
+TEST_F(Devices, DevicesOnOneLineAnswerAtTheirOwnAddresses)
+{
+    AddDevice(1, 11);
+    AddDevice(2, 22);
+    InterfacePtr<IDevice> first(Create(1));
+    InterfacePtr<IDevice> second(Create(2));
+    ASSERT_NE(first.Get(), nullptr);
+    ASSERT_NE(second.Get(), nullptr);
+    EXPECT_EQ(first->GetDeviceType(), 11);
+    EXPECT_EQ(second->GetDeviceType(), 22);
+}
+
+// Devices created, used and released on several threads at once.
+TEST_F(Devices, RegistryHoldsUnderConcurrentUse)
+{
+    AddDevice(1, 11);
+    AddDevice(2, 22);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            uint32_t address = uint32_t(1 + t % 2);
+            for (int i = 0; i < 30; ++i) {
+                InterfacePtr<IDevice> device(Create(address));
+                if (!device || device->GetAddress() != address || device->GetDeviceType() != int(address * 11))
+                    ++failures;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    InterfacePtr<IDevice> device(Create(1));
+    ASSERT_NE(device.Get(), nullptr);
+    EXPECT_EQ(dynamic_cast<Common::RefImpl*>(device.Get())->RefCount(), 1);
+}
+
+}  // namespace
+}  // namespace DeviceTests

@@ -1,0 +1,77 @@
+#pragma once
+// A simulated logger behind the port name "SIM1" in a user data folder of the
+// test's own, and line time-outs short enough that faults cost little.
+
+#include <gtest/gtest.h>
+
+#include "common/InterfacePtr.h"
+#include "common/Paths.h"
+#include "devices/DeviceFactory.h"
+#include "devices/IDataStream.h"
+#include "devices/StreamFactory.h"
+#include "tests/devices/sim/SimLogger.h"
+#include "tests/support/TempFolder.h"
+
+namespace DeviceTests {
+
+using Common::InterfacePtr;
+using Linkora::IDataStream;
+using Linkora::IDevice;
+
+// Long enough that a loaded machine never misses a reply, which arrives in
+// well under a millisecond; only tests that provoke a time-out wait for it.
+const unsigned kTimeoutMs = 1000;
+// For tests that make every attempt time out.
+const unsigned kShortTimeoutMs = 30;
+
+const char* const kPort = "SIM1";
+const int kBaudRate = 9600;
+
+class LineTest : public ::testing::Test {
+protected:
+    LineTest() : dataHome_("XDG_DATA_HOME", folder_.Path().c_str())
+    {
+        logger_.LinkAs(Common::GetPortsFolder(), kPort);
+        Linkora::StreamFactory::SetTimeouts(kTimeoutMs, 0);
+    }
+    ~LineTest() override { Linkora::StreamFactory::SetTimeouts(3000, 2); }
+
+    void UseShortTimeouts() { Linkora::StreamFactory::SetTimeouts(kShortTimeoutMs, 0); }
+
+    IDataStream* OpenStream(const char* port = kPort)
+    {
+        return Linkora::StreamFactory::CreateCOMPortInstance(port, kBaudRate);
+    }
+
+    // A device at `address` whose type tag (integer 0) reads `type`.
+    Sim::Device& AddDevice(uint32_t address, int type = 3)
+    {
+        Sim::Device& device = logger_.AddDevice(address);
+        device.SetInt(0, type);
+        return device;
+    }
+
+    std::string Log() const { return logger_.LogText(); }
+
+    // Creates the device at `address` on `stream` and takes its feature for
+    // `option`, both held by the fixture, then clears the log; null when
+    // either is missing.
+    template <class Feature>
+    Feature* BindFeature(IDataStream* stream, uint32_t address, unsigned option)
+    {
+        option_ = nullptr;
+        device_ = Linkora::DeviceFactory::CreateInstance(address, stream);
+        EXPECT_NE(device_.Get(), nullptr);
+        option_ = device_ ? device_->GetOption(option) : nullptr;
+        logger_.ClearLog();
+        return dynamic_cast<Feature*>(option_.Get());
+    }
+
+    TestSupport::TempFolder folder_;
+    TestSupport::ScopedEnv dataHome_;
+    Sim::Logger logger_;
+    InterfacePtr<IDevice> device_;
+    InterfacePtr<Linkora::IDeviceOption> option_;
+};
+
+}  // namespace DeviceTests

@@ -1,0 +1,396 @@
+#include "tests/devices/sim/SimLogger.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+
+namespace Sim {
+
+// ---- Device ----------------------------------------------------------------
+
+void Device::Set(Type type, uint32_t number, const Bytes& value)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Bytes sized = value;
+    sized.resize(LengthOf(type));
+    tags_[{uint8_t(type), number}] = sized;
+}
+
+void Device::Remove(Type type, uint32_t number)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    tags_.erase({uint8_t(type), number});
+}
+
+bool Device::Has(Type type, uint32_t number) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return tags_.count({uint8_t(type), number}) != 0;
+}
+
+Bytes Device::Get(Type type, uint32_t number) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    auto found = tags_.find({uint8_t(type), number});
+    return found == tags_.end() ? Bytes() : found->second;
+}
+
+bool Device::Bit(uint32_t number) const
+{
+    Bytes value = Get(Type::Bit, number);
+    return !value.empty() && value[0] != 0;
+}
+
+uint8_t Device::Byte(uint32_t number) const
+{
+    Bytes value = Get(Type::Byte, number);
+    return value.empty() ? 0 : value[0];
+}
+
+void Device::RefuseWrites(Type type, uint32_t number)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    refused_[{uint8_t(type), number}] = true;
+}
+
+void Device::OnWrite(Type type, uint32_t number, WriteHook hook)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    hooks_[{uint8_t(type), number}] = std::move(hook);
+}
+
+void Device::SetDataFlash(int frameSize, const Bytes& image)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    flash_ = image;
+    SetInt(2, frameSize > 0 ? int32_t(image.size() / size_t(frameSize)) : 0);
+    SetInt(3, frameSize);
+}
+
+Bytes Device::DataFlash() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return flash_;
+}
+
+bool Device::FlashRange(const Request& request, size_t& offset) const
+{
+    Type type = request.TagType();
+    if (request.tag < kFlashBase || (type != Type::Page16 && type != Type::Page64 && type != Type::Page512 &&
+                                     type != Type::Page1024))
+        return false;
+    size_t length = LengthOf(type);
+    offset = size_t(request.tag - kFlashBase) * length;
+    return offset + length <= flash_.size();
+}
+
+Bytes Device::Answer(const Request& request, bool refuse)
+{
+    Type type = request.TagType();
+    Key key{uint8_t(type), request.tag};
+    size_t offset = 0;
+    bool inFlash = FlashRange(request, offset);
+
+    if (!request.IsWrite()) {
+        if (inFlash) {
+            Bytes page(flash_.begin() + long(offset), flash_.begin() + long(offset + LengthOf(type)));
+            return ValueReply(request.address, type, request.tag, page);
+        }
+        auto found = tags_.find(key);
+        if (found == tags_.end())
+            return AbsentReply(request.address, type, request.tag);
+        return ValueReply(request.address, type, request.tag, found->second);
+    }
+
+    if (refuse || refused_.count(key) || (request.tag >= kFlashBase && !inFlash))
+        return WriteReply(request.address, type, request.tag, false);
+    if (inFlash)
+        std::copy(request.value.begin(), request.value.end(), flash_.begin() + long(offset));
+    else
+        tags_[key] = request.value;
+    auto hook = hooks_.find(key);
+    if (hook != hooks_.end())
+        hook->second(*this, request.value);
+    return WriteReply(request.address, type, request.tag, true);
+}
+
+// ---- Exchange --------------------------------------------------------------
+
+std::string Exchange::Describe() const
+{
+    std::string text = "-> " + Hex(request.raw) + "\n   <- " + (reply.empty() ? "(nothing)" : Hex(reply));
+    if (!note.empty())
+        text += "  [" + note + "]";
+    return text;
+}
+
+// ---- Logger ----------------------------------------------------------------
+
+namespace {
+
+void MakeRaw(int fd)
+{
+    struct termios line {};
+    if (tcgetattr(fd, &line) == 0) {
+        cfmakeraw(&line);
+        tcsetattr(fd, TCSANOW, &line);
+    }
+}
+
+const char* FaultName(Fault fault)
+{
+    switch (fault) {
+    case Fault::Silence: return "silence";
+    case Fault::BadChecksum: return "bad checksum";
+    case Fault::WrongEcho: return "wrong echo";
+    case Fault::Truncated: return "truncated";
+    case Fault::Delay: return "delay";
+    case Fault::RefuseWrite: return "refused write";
+    }
+    return "";
+}
+
+void WriteAll(int fd, const Bytes& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += size_t(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            struct pollfd wait = {fd, POLLOUT, 0};
+            poll(&wait, 1, 100);
+        } else if (!(n < 0 && errno == EINTR)) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+Logger::Logger()
+{
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+        throw std::runtime_error("cannot open a pseudo-terminal");
+    char name[128];
+    if (ptsname_r(master_, name, sizeof name) != 0)
+        throw std::runtime_error("cannot name the pseudo-terminal");
+    slavePath_ = name;
+    slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0)
+        throw std::runtime_error("cannot open the pseudo-terminal's far side");
+    MakeRaw(slave_);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    server_ = std::thread([this] { Serve(); });
+}
+
+Logger::~Logger()
+{
+    uint64_t one = 1;
+    if (write(wake_, &one, sizeof one) < 0) {
+        // The server then stops at its next poll time-out at the latest.
+    }
+    server_.join();
+    HangUp();
+    close(wake_);
+}
+
+void Logger::LinkAs(const std::string& folder, const std::string& name) const
+{
+    std::filesystem::create_directories(folder);
+    std::string link = folder + "/" + name;
+    std::error_code ignored;
+    std::filesystem::remove(link, ignored);
+    std::filesystem::create_symlink(slavePath_, link);
+}
+
+Device& Logger::AddDevice(uint32_t address)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    auto& device = devices_[address];
+    if (!device)
+        device.reset(new Device(mutex_));
+    return *device;
+}
+
+void Logger::RemoveDevice(uint32_t address)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    devices_.erase(address);
+}
+
+void Logger::Inject(Fault fault, int requests, int delayMs)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    faults_.push_back({fault, requests, delayMs});
+}
+
+void Logger::ClearFaults()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    faults_.clear();
+}
+
+void Logger::DropLineAfter(int requests)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    dropAfter_ = requests;
+}
+
+void Logger::KeepLog(bool keep)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    keepLog_ = keep;
+}
+
+std::vector<Exchange> Logger::Log() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return log_;
+}
+
+size_t Logger::RequestCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return log_.size();
+}
+
+size_t Logger::WaitForRequests(size_t count, int timeoutMs) const
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (RequestCount() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return RequestCount();
+}
+
+std::vector<std::string> Logger::Requests() const
+{
+    std::vector<std::string> briefs;
+    for (const Exchange& exchange : Log())
+        briefs.push_back(exchange.request.Brief());
+    return briefs;
+}
+
+void Logger::ClearLog()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    log_.clear();
+}
+
+std::string Logger::LogText() const
+{
+    std::string text;
+    size_t number = 0;
+    for (const Exchange& exchange : Log())
+        text += "#" + std::to_string(++number) + " " + exchange.Describe() + "\n";
+    return text;
+}
+
+size_t Logger::DroppedBytes() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return dropped_;
+}
+
+void Logger::HangUp()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (slave_ >= 0)
+        close(slave_);
+    if (master_ >= 0)
+        close(master_);
+    slave_ = master_ = -1;
+}
+
+void Logger::Serve()
+{
+    Bytes input;
+    uint8_t chunk[4096];
+    for (;;) {
+        // Once hung up, only the stop request is left to wait for.
+        struct pollfd waits[2] = {{wake_, POLLIN, 0}, {master_, POLLIN, 0}};
+        int ready = poll(waits, master_ >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (waits[0].revents & POLLIN)
+            return;
+        if (!(waits[1].revents & POLLIN))
+            continue;
+        ssize_t n = read(master_, chunk, sizeof chunk);
+        if (n <= 0)
+            continue;
+        input.insert(input.end(), chunk, chunk + n);
+        Request request;
+        size_t dropped = 0;
+        while (master_ >= 0 && TakeRequest(input, request, dropped))
+            Handle(request);
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        dropped_ += dropped;
+    }
+}
+
+void Logger::Handle(const Request& request)
+{
+    Exchange exchange;
+    exchange.request = request;
+    int delayMs = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (dropAfter_ == 0) {
+            exchange.note = "line dropped";
+            log_.push_back(exchange);
+            HangUp();
+            return;
+        }
+        if (dropAfter_ > 0)
+            --dropAfter_;
+        bool refuse = false;
+        const FaultRule* rule = nullptr;
+        if (!faults_.empty() && (faults_.front().fault != Fault::RefuseWrite || request.IsWrite())) {
+            rule = &faults_.front();
+            exchange.note = FaultName(rule->fault);
+            refuse = rule->fault == Fault::RefuseWrite;
+        }
+        auto device = devices_.find(request.address);
+        if (device != devices_.end())
+            exchange.reply = device->second->Answer(request, refuse);
+
+        if (rule && !exchange.reply.empty()) {
+            Bytes& reply = exchange.reply;
+            switch (rule->fault) {
+            case Fault::Silence: reply.clear(); break;
+            case Fault::BadChecksum: reply.back() ^= 0x5A; break;
+            case Fault::WrongEcho: {
+                Bytes header = Header(request.address + 1, reply[4], request.tag);
+                std::copy(header.begin(), header.end(), reply.begin());
+                uint16_t sum = Sum16(reply.data(), reply.size() - 2);
+                reply[reply.size() - 2] = uint8_t(sum & 0xFF);
+                reply[reply.size() - 1] = uint8_t(sum >> 8);
+                break;
+            }
+            case Fault::Truncated: reply.pop_back(); break;
+            case Fault::Delay: delayMs = rule->delayMs; break;
+            case Fault::RefuseWrite: break;
+            }
+        }
+        if (rule && rule->remaining != kForever && --faults_.front().remaining <= 0)
+            faults_.pop_front();
+        if (keepLog_)
+            log_.push_back(exchange);
+    }
+    if (delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    if (!exchange.reply.empty())
+        WriteAll(master_, exchange.reply);
+}
+
+}  // namespace Sim
