@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,12 +22,29 @@ const size_t kMaxPortName = 6;
 
 namespace fs = std::filesystem;
 
-// The numbers n of the entries `<prefix>n` of a folder, in ascending order.
+// A terminal device is there (a link is followed).
+bool isCharacterDevice(const fs::path& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// Only names the port resolver accepts: letters, digits, '-' and '_'.
+bool isPlainName(const std::string& name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+}
+
+// The numbers n of the devices `<prefix>n` of a folder, in ascending order.
 std::set<int> numberedEntries(const std::string& folder, const std::string& prefix)
 {
     std::set<int> numbers;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        if (!isCharacterDevice(entry.path()))
+            continue;
         std::string name = entry.path().filename().string();
         if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
             continue;
@@ -79,9 +97,9 @@ void listComPorts(const PortFolders& folders, std::vector<std::string>& ports)
         std::set<std::string> links;
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(folders.links, error)) {
-            std::error_code ignored;
-            if (entry.is_symlink(ignored) && fs::exists(entry.path(), ignored))
-                links.insert(entry.path().filename().string());
+            std::string name = entry.path().filename().string();
+            if (isPlainName(name) && isCharacterDevice(entry.path()))
+                links.insert(name);
         }
         for (const std::string& name : links)
             appendIfNew(ports, name);

@@ -17,9 +17,10 @@ std::string commonAppDataPath();
 // The user data folder (where the user's template database lives), or empty.
 std::string userAppDataPath();
 
-// The serial ports an object can name: the links of the ports folder, then
-// the standard ports COMn that have a UART behind them, then USBn and ACMn.
-// Names longer than an object record holds (6 characters) are left out.
+// The serial ports an object can name: the links of the ports folder that
+// lead to a terminal, then the standard ports COMn that have a UART behind
+// them, then the USBn and ACMn devices there are. Names longer than an object
+// record holds (6 characters) are left out.
 void listComPorts(std::vector<std::string>& ports);
 
 // Where listComPorts looks; the defaults are the machine's own folders.

@@ -52,16 +52,20 @@ TEST(DesktopHelpers, PortListShowsLinksAndPortsThatExist)
 {
     TempFolder folder;
     PortFolders folders{folder.File("ports"), folder.File("dev"), folder.File("sys")};
-    Touch(folder.File("pty/a"));
+    // /dev/null stands for a terminal: what counts is a character device.
+    const char* terminal = "/dev/null";
     fs::create_directories(folders.links);
-    fs::create_symlink(folder.File("pty/a"), folders.links + "/SIM1");
-    fs::create_symlink(folder.File("pty/a"), folders.links + "/COM2");
+    fs::create_symlink(terminal, folders.links + "/SIM1");
+    fs::create_symlink(terminal, folders.links + "/COM2");
+    fs::create_symlink(terminal, folders.links + "/a.b");
     fs::create_symlink(folder.File("pty/gone"), folders.links + "/DEAD");
-    fs::create_symlink(folder.File("pty/a"), folders.links + "/TOOLONG");
+    fs::create_symlink(terminal, folders.links + "/TOOLONG");
     Touch(folders.links + "/PLAIN");
+    fs::create_directories(folders.devices);
     for (const char* name : {"ttyS0", "ttyS1", "ttyS2", "ttyS10", "ttyUSB10", "ttyUSB0", "ttyUSBx", "ttyACM1",
                              "ttyACM100000", "tty0"})
-        Touch(folders.devices + "/" + name);
+        fs::create_symlink(terminal, folders.devices + "/" + name);
+    Touch(folders.devices + "/ttyACM2");  // not a device
     Touch(folders.ttyClass + "/ttyS0/type", "4\n");
     Touch(folders.ttyClass + "/ttyS1/type", "4\n");
     Touch(folders.ttyClass + "/ttyS2/type", "0\n");
