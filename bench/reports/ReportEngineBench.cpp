@@ -22,6 +22,7 @@
 #include "app/reports/VariableFactory.h"
 #include "common/InterfacePtr.h"
 #include "database/DatabaseFactory.h"
+#include "tests/database/DatabaseTestSupport.h"
 
 namespace {
 
@@ -39,13 +40,11 @@ CommonData::DateTime Start()
     return makeDateTime(2024, 1, 1);
 }
 
-void Fill(Vaultra::IDatabase* db)
+void Fill(Vaultra::IDatabase* db, const std::string& path)
 {
     std::printf("building one month of records (%d GPS and %d tag rows)...\n", kRows, kRows);
-    CommonData::Device object;
-    object.SN = kSerial;
-    object.Name = "bench";
-    db->AddDevice(object);  // records belong to an object; it may be there already
+    // Records belong to an object: its row is written beside the instance.
+    TestSupport::DirectConnection(path).AddDevice(kSerial);
     auto begin = Clock::now();
     std::vector<CommonData::GPSData> gps;
     std::vector<CommonData::IntTag> tags;
@@ -171,7 +170,7 @@ int main()
         return 1;
     }
     if (!Built(db))
-        Fill(db);
+        Fill(db, path);
 
     std::printf("%d rows of each kind; medians of %d runs, fetch and variable in turns\n", kRows, kRepeats);
     std::printf("%-10s %-6s %10s %10s %10s %9s\n", "variable", "scale", "points", "fetch s", "total s", "added");
