@@ -19,6 +19,8 @@
 #include "app/reports/DateTimeMath.h"
 #include "app/reports/Report.h"
 #include "app/reports/Scale.h"
+#include "app/reports/SeriesComputation.h"
+#include "app/reports/SourceReadings.h"
 #include "app/reports/VariableFactory.h"
 #include "common/InterfacePtr.h"
 #include "database/DatabaseFactory.h"
@@ -123,18 +125,73 @@ void Fetch(Vaultra::IDatabase* db, bool gps)
 struct Timing {
     double fetch;
     double total;
+    double compute;
     size_t points;
 };
 
+struct Case {
+    const char* name;
+    int source;
+    int calcType;
+    int valType;
+    bool gps;
+};
+
+class ComputationSink : public ReadingSink {
+public:
+    explicit ComputationSink(SeriesComputation& computation) : computation_(computation) {}
+    void addSample(const CommonData::DateTime& time, const ValueCell& value, int kind) override
+    {
+        computation_.addSample(time, value, kind);
+    }
+    void expectReadings(size_t count) override { computation_.expectReadings(count); }
+
+private:
+    SeriesComputation& computation_;
+};
+
+// The computation alone over records already fetched: the variable's work
+// without the database's, free of the fetch's noise.
+double ComputeOnly(const Case& c, int scale, const std::vector<CommonData::GPSData>& gps,
+                   const std::vector<CommonData::IntTag>& tags)
+{
+    SeriesSettings settings;
+    settings.calcType = c.calcType;
+    settings.valType = c.valType;
+    settings.useScale = scale != 0;
+    settings.scaleIntervalType = scale == 1 ? ScaleHours : ScaleDays;
+    settings.scaleIntervalValue = 1;
+    std::vector<double> runs;
+    for (int i = 0; i < kRepeats; ++i) {
+        runs.push_back(Seconds([&] {
+            Series series;
+            SeriesComputation computation(settings, c.source == SpeedSource ? KindByte
+                                                    : c.source == MileageSource ? KindFloat : KindInt,
+                                          series);
+            ComputationSink sink(computation);
+            if (c.source == SpeedSource)
+                feedSpeed(gps, sink);
+            else if (c.source == MileageSource)
+                feedMileage(gps, sink);
+            else
+                feedIntTags(tags, sink);
+            computation.finish();
+        }));
+    }
+    return Median(runs);
+}
+
 // The fetch alone and the variable (fetch and computation) in turns, so that
 // both see the same state of the caches; medians of the runs.
-Timing Measure(Vaultra::IDatabase* db, int source, int calcType, int valType, int scale, bool gps)
+Timing Measure(Vaultra::IDatabase* db, const Case& c, int scale, const std::vector<CommonData::GPSData>& gpsRecords,
+               const std::vector<CommonData::IntTag>& tagRecords)
 {
+    const bool gps = c.gps;
     VariableDescriptor d;
-    d.SourceType = source;
+    d.SourceType = c.source;
     d.Param1 = kCounterTag;
-    d.CalcType = calcType;
-    d.ValType = valType;
+    d.CalcType = c.calcType;
+    d.ValType = c.valType;
     d.Visible = true;
     Common::InterfacePtr<Variable> variable = createVariable(d, db);
     variable->setSerial(kSerial);
@@ -147,7 +204,7 @@ Timing Measure(Vaultra::IDatabase* db, int source, int calcType, int valType, in
         fetches.push_back(Seconds([&] { Fetch(db, gps); }));
         totals.push_back(Seconds([&] { variable->recompute(); }));
     }
-    Timing timing{Median(fetches), Median(totals), 0};
+    Timing timing{Median(fetches), Median(totals), ComputeOnly(c, scale, gpsRecords, tagRecords), 0};
     variable->first();
     while (variable->next())
         ++timing.points;
@@ -172,16 +229,17 @@ int main()
     if (!Built(db))
         Fill(db, path);
 
-    std::printf("%d rows of each kind; medians of %d runs, fetch and variable in turns\n", kRows, kRepeats);
-    std::printf("%-10s %-6s %10s %10s %10s %9s\n", "variable", "scale", "points", "fetch s", "total s", "added");
+    std::vector<CommonData::GPSData> gpsRecords;
+    std::vector<CommonData::IntTag> tagRecords;
+    std::list<CommonData::DateTimeInterval> collisions;
+    db->GetGPSDataList(kSerial, gpsRecords, nullptr, nullptr, true, collisions);
+    db->GetIntTagList(kSerial, kCounterTag, tagRecords, nullptr, nullptr, true, collisions);
 
-    struct Case {
-        const char* name;
-        int source;
-        int calcType;
-        int valType;
-        bool gps;
-    };
+    std::printf("%d rows of each kind; medians of %d runs, fetch and variable in turns\n", kRows, kRepeats);
+    std::printf("fetch: the rows through IDatabase alone; variable: recompute(), fetch included; compute: the\n"
+                "computation alone over the fetched rows; added: compute / fetch\n");
+    std::printf("%-8s %-5s %8s %8s %9s %8s %7s\n", "variable", "scale", "points", "fetch s", "variable s",
+                "compute s", "added");
     const Case cases[] = {
         {"speed", SpeedSource, CalcIntegral, ValTable, true},
         {"mileage", MileageSource, CalcDifferential, ValTotal, true},
@@ -191,11 +249,11 @@ int main()
     double worst = 0.0;
     for (const Case& c : cases) {
         for (int scale = 0; scale < 3; ++scale) {
-            Timing t = Measure(db, c.source, c.calcType, c.valType, scale, c.gps);
-            double added = (t.total - t.fetch) / t.fetch;
+            Timing t = Measure(db, c, scale, gpsRecords, tagRecords);
+            double added = t.compute / t.fetch;
             worst = std::max(worst, added);
-            std::printf("%-10s %-6s %10zu %10.3f %10.3f %8.1f%%\n", c.name, scaleNames[scale], t.points, t.fetch,
-                        t.total, 100.0 * added);
+            std::printf("%-8s %-5s %8zu %8.3f %9.3f %8.3f %6.1f%%\n", c.name, scaleNames[scale], t.points, t.fetch,
+                        t.total, t.compute, 100.0 * added);
         }
     }
     std::printf("largest addition to the fetch: %.1f%% (target: at most 25%%)\n", 100.0 * worst);
