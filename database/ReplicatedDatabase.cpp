@@ -39,19 +39,25 @@ bool CopyDevice(IDatabase& source, IDatabase& dest, int sn)
     return dest.AddDevice(device) && copied;
 }
 
-// The destination's journal read position becomes the source's. The setters
-// report nothing, so what the destination reads back tells whether they
-// worked.
+// The destination's journal read position becomes the source's. Values the
+// destination reads already are not written again, so a device the source
+// never read gets no bookkeeping row there. The setters report nothing, so
+// what the destination reads back tells whether they worked.
 bool CopyBookkeeping(IDatabase& source, IDatabase& dest, int sn)
 {
     const int session = source.GetSessionID(sn);
     const int rotations = source.GetRotationCount(sn);
     const int frame = source.GetFramePtr(sn);
+    auto holds = [&] {
+        return dest.GetSessionID(sn) == session && dest.GetRotationCount(sn) == rotations &&
+               dest.GetFramePtr(sn) == frame;
+    };
+    if (holds())
+        return true;
     dest.SetSessionID(sn, session);
     dest.SetRotationCount(sn, rotations);
     dest.SetFramePtr(sn, frame);
-    return dest.GetSessionID(sn) == session && dest.GetRotationCount(sn) == rotations &&
-           dest.GetFramePtr(sn) == frame;
+    return holds();
 }
 
 }  // namespace

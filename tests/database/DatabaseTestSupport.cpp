@@ -138,6 +138,11 @@ std::string SchemaName(const ::testing::TestParamInfo<Schema>& info)
     return info.param == Schema::Created16 ? "Created16" : "UpgradedFrom15";
 }
 
+void PrintTo(Schema schema, std::ostream* out)
+{
+    *out << (schema == Schema::Created16 ? "created at 1.6" : "upgraded from 1.5");
+}
+
 DirectConnection& LocalDatabaseTest::Direct()
 {
     if (!direct_)

@@ -55,6 +55,7 @@ private:
 // every device into group 1 "Группа" and ties no device to its group.
 enum class Schema { Created16, UpgradedFrom15 };
 std::string SchemaName(const ::testing::TestParamInfo<Schema>& info);
+void PrintTo(Schema schema, std::ostream* out);
 
 // A database file of its own for each test, and the user data folder (where
 // Vaultra.log goes) in the same temporary folder.

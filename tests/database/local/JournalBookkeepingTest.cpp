@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct Member {
     const char* readText;
     const char* writeFailedText;
 };
+
+void PrintTo(const Member& member, std::ostream* out)
+{
+    *out << member.column;
+}
 
 const Member kMembers[] = {
     {"FramePtr", &Vaultra::IDatabase::GetFramePtr, &Vaultra::IDatabase::SetFramePtr,
