@@ -104,16 +104,26 @@ TEST_P(DevicesAndGroupsTest, DeviceReadsBackWithItsGroupAndIsListedWithoutIt)
     EXPECT_EQ(all.back().Name, truck.Name);
     EXPECT_TRUE(all.back().ClearDevAfterRead);
     EXPECT_EQ(all.back().Group, "") << "lists leave the group name empty";
+    const size_t listed = all.size();
 
     std::vector<CommonData::Device> members{MakeDevice(98, ""), MakeDevice(99, "")};
     ASSERT_TRUE(db->GetGroupDeviceList(trucks, members));
     EXPECT_EQ(Serials(members), (std::vector<int>{98, 99, 10})) << "group members are appended";
     EXPECT_EQ(members.back().Group, "");
 
+    // Every byte of Windows-1251 above ASCII, including the letters that
+    // Windows-1252 leaves undefined (0x81 Ѓ, 0x8D Ќ, 0x8F Џ, 0x90 ђ).
+    std::string everyLetter;
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        everyLetter += char(byte);
+    CommonData::Device letters = MakeDevice(11, trucks, everyLetter);
+    ASSERT_TRUE(db->AddDevice(letters)) << Log();
+    EXPECT_EQ(Read(11).Name, everyLetter);
+
     EXPECT_TRUE(LogHas("(Сообщение) - Добавление устройства 10\r\n"));
     EXPECT_TRUE(LogHas("(Отладка) - Устройство: номер: 10, название: Грузовик «Ёлка», примечание: примечание, "
                        "COM порт: USB0, скорость: 19200, очищать устройство: 1, код карты: 77\r\n"));
-    EXPECT_TRUE(LogHas("(Отладка) - Количество элементов списка: " + std::to_string(all.size()) + "\r\n"));
+    EXPECT_TRUE(LogHas("(Отладка) - Количество элементов списка: " + std::to_string(listed) + "\r\n"));
 }
 
 TEST_P(DevicesAndGroupsTest, AddDeviceNeedsAGroupNameAndAFreeSerialNumber)
