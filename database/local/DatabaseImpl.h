@@ -134,6 +134,11 @@ private:
     bool CheckTable(enTableType table, bool createMissing);
     template <class Result, class Body, class Failure>
     Result Guard(Result failed, Body&& body, Failure&& onFailure);
+    // Guard round `body`, given a statement in the operation's transaction,
+    // which is committed when `body` returns: for operations that change
+    // nothing or change it in one step.
+    template <class Result, class Body, class Failure>
+    Result InTransaction(Result failed, Body&& body, Failure&& onFailure);
     // A failure handler for Guard: `format` with `args` at the error level,
     // then the failure's own message.
     template <class... Args>

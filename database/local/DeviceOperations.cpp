@@ -132,12 +132,9 @@ bool DatabaseImpl::GetDevice(CommonData::Device& device)
     Trace(this, TraceMessage, "Чтение устройства %d", device.SN);
     if (!CheckDatabaseObject() || !CheckTable(tabDevice, false))
         return false;
-    return Guard(
+    return InTransaction(
         false,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             statement.Prepare(kSelectDevice);
             statement.SetInteger(1, device.SN);
             statement.Execute();
@@ -146,7 +143,6 @@ bool DatabaseImpl::GetDevice(CommonData::Device& device)
             ReadDeviceFields(statement, 1, device);
             if (!statement.GetString(7, device.Group))
                 device.Group.clear();
-            operation.Commit();
             Trace(this, TraceDebug,
                   "Устройство: номер: %d, название: %s, примечание: %s, COM порт: %s, скорость: %d, "
                   "очищать устройство: %d, код карты: %d",
@@ -268,18 +264,14 @@ bool DatabaseImpl::GetDeviceList(std::vector<CommonData::Device>& devices)
     devices.clear();
     if (!CheckDatabaseObject() || !CheckTable(tabDevice, false))
         return false;
-    return Guard(
+    return InTransaction(
         false,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             statement.Prepare("select * from Device");
             statement.Execute();
             while (statement.Fetch())
                 devices.push_back(ReadListedDevice(statement));
             Trace(this, TraceDebug, "Количество элементов списка: %d", int(devices.size()));
-            operation.Commit();
             return true;
         },
         TraceFailure("Невозможно прочитать список устройств"));
@@ -293,14 +285,11 @@ bool DatabaseImpl::ClearDevices()
     Trace(this, TraceMessage, "Удаление всех устройств");
     if (!CheckDatabaseObject() || !CheckTable(tabDevice, false))
         return false;
-    return Guard(
+    return InTransaction(
         false,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            operation.Statement().Prepare("delete from Device");
-            operation.Statement().Execute();
-            operation.Commit();
+        [&](Fb::Statement& statement) {
+            statement.Prepare("delete from Device");
+            statement.Execute();
             return true;
         },
         [](const std::exception&) {});
@@ -315,22 +304,19 @@ bool DatabaseImpl::GetGroupDeviceList(const std::string& group, std::vector<Comm
     if (!CheckDatabaseObject())
         return false;
     CheckTable(tabObjectGroup, true);
-    return Guard(
+    return InTransaction(
         false,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             if (group == AllGroupsName) {
                 statement.Prepare("select * from Device");
             } else {
-                statement.Prepare("select * from Device where ObjectGroup in (select id from ObjectGroup where name=?)");
+                statement.Prepare(
+                    "select * from Device where ObjectGroup in (select id from ObjectGroup where name=?)");
                 statement.SetString(1, group);
             }
             statement.Execute();
             while (statement.Fetch())
                 devices.push_back(ReadListedDevice(statement));
-            operation.Commit();
             return true;
         },
         TraceFailure("Невозможно чтение списка объектов группы"));

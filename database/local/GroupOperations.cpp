@@ -17,12 +17,9 @@ bool DatabaseImpl::GetGroup(CommonData::DeviceGroup& group)
     Lock lock(mutex_);
     if (!CheckDatabaseObject() || !CheckTable(tabObjectGroup, false))
         return false;
-    return Guard(
+    return InTransaction(
         false,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             statement.Prepare("select * from ObjectGroup where name = ?");
             statement.SetString(1, group.Name);
             statement.Execute();
@@ -32,7 +29,6 @@ bool DatabaseImpl::GetGroup(CommonData::DeviceGroup& group)
                 statement.GetString(2, group.Name);
                 statement.GetString(3, group.Notes);
             }
-            operation.Commit();
             return found;
         },
         NoTrace);
@@ -46,12 +42,9 @@ bool DatabaseImpl::GetGroupList(std::vector<CommonData::DeviceGroup>& groups)
     if (!CheckDatabaseObject())
         return false;
     CheckTable(tabObjectGroup, true);
-    return Guard(
+    return InTransaction(
         false,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             statement.Prepare("select Name, Notes from ObjectGroup order by name");
             statement.Execute();
             while (statement.Fetch()) {
@@ -60,7 +53,6 @@ bool DatabaseImpl::GetGroupList(std::vector<CommonData::DeviceGroup>& groups)
                 statement.GetString(2, group.Notes);
                 groups.push_back(group);
             }
-            operation.Commit();
             return true;
         },
         TraceFailure("Невозможно чтение списка групп"));
@@ -71,18 +63,14 @@ template <class Failure>
 bool DatabaseImpl::ExecuteWithTexts(const char* sql, std::initializer_list<const std::string*> texts,
                                     Failure&& onFailure)
 {
-    return Guard(
+    return InTransaction(
         false,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             statement.Prepare(sql);
             int position = 1;
             for (const std::string* text : texts)
                 statement.SetString(position++, *text);
             statement.Execute();
-            operation.Commit();
             return true;
         },
         onFailure);

@@ -53,12 +53,9 @@ int DatabaseImpl::ReadBookkeeping(int sn)
     Trace(this, TraceMessage, Member::readText, sn);
     if (!CheckDatabaseObject() || !CheckTable(tabJournalParam, false))
         return 0;
-    return Guard(
+    return InTransaction(
         0,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             statement.Prepare(Member::select);
             statement.SetInteger(1, sn);
             statement.Execute();
@@ -66,7 +63,6 @@ int DatabaseImpl::ReadBookkeeping(int sn)
             if (statement.Fetch())
                 statement.GetInteger(1, value);
             Trace(this, TraceDebug, "Значение : %d", int(value));
-            operation.Commit();
             return int(value);
         },
         TraceFailure(Member::readFailedText, sn));
@@ -84,12 +80,9 @@ void DatabaseImpl::WriteBookkeeping(int sn, int value)
     if (!CheckDatabaseObject())
         return;
     CheckTable(tabJournalParam, true);
-    Guard(
+    InTransaction(
         false,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             statement.Prepare(Member::select);
             statement.SetInteger(1, sn);
             statement.Execute();
@@ -103,7 +96,6 @@ void DatabaseImpl::WriteBookkeeping(int sn, int value)
                 statement.SetInteger(2, value);
             }
             statement.Execute();
-            operation.Commit();
             return true;
         },
         TraceFailure(Member::writeFailedText, sn));

@@ -71,19 +71,15 @@ int DatabaseImpl::GetRowCount(enTableType table, int sn, unsigned short number)
     Trace(this, TraceMessage, "Чтение чтение количества строк таблицы: %s, устройства: %d", name, sn);
     if (!CheckDatabaseObject() || !CheckTable(table, false))
         return 0;
-    const int count = Guard(
+    const int count = InTransaction(
         0,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             statement.Prepare(DeviceRowsSql("select count(id) from ", table));
             BindDeviceRows(statement, table, sn, number);
             statement.Execute();
             int32_t rows = 0;
             if (statement.Fetch())
                 statement.GetInteger(1, rows);
-            operation.Commit();
             return int(rows);
         },
         TraceFailure("Невозможно чтение количества строк таблицы: %s, устройства: %d", name, sn));
@@ -98,19 +94,15 @@ int DatabaseImpl::GetDieselCount(int sn)
     Trace(this, TraceMessage, "Чтение количества дизелей устройства: %d", sn);
     if (!CheckDatabaseObject() || !CheckTable(tabDiesel, false))
         return 0;
-    return Guard(
+    return InTransaction(
         0,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             const int highest = EngineBound(statement, "select max(number) from Diesel where Device=?", sn);
             if (highest == -1)
                 return 0;
             const int lowest = EngineBound(statement, "select min(number) from Diesel where Device=?", sn);
             if (lowest == -1)
                 return 0;
-            operation.Commit();
             const int count = highest - lowest + 1;
             Trace(this, TraceDebug, "Значение : %d", count);
             return count;
@@ -127,12 +119,9 @@ void DatabaseImpl::GetDieselNumbers(int sn, std::list<unsigned char>& numbers)
     if (!CheckDatabaseObject() || !CheckTable(tabDiesel, false))
         return;
     std::list<unsigned char> found;
-    const bool read = Guard(
+    const bool read = InTransaction(
         false,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             statement.Prepare("select distinct(number) from Diesel where Device=?");
             statement.SetInteger(1, sn);
             statement.Execute();
@@ -141,7 +130,6 @@ void DatabaseImpl::GetDieselNumbers(int sn, std::list<unsigned char>& numbers)
                 if (statement.GetInteger(1, number))
                     found.push_back(static_cast<unsigned char>(number & 0xFF));
             }
-            operation.Commit();
             return true;
         },
         TraceFailure("Невозможно чтение номеров дизелей устройства: %d", sn));
@@ -173,12 +161,9 @@ bool DatabaseImpl::ClearTable(enTableType table, int sn, unsigned short number, 
         sql += " and DateTime <= ? ";
         ToTimestamp(*end, to);
     }
-    return Guard(
+    return InTransaction(
         false,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             statement.Prepare(sql);
             int position = BindDeviceRows(statement, table, sn, number);
             if (begin)
@@ -186,7 +171,6 @@ bool DatabaseImpl::ClearTable(enTableType table, int sn, unsigned short number, 
             if (end)
                 statement.SetTimestamp(position++, to);
             statement.Execute();
-            operation.Commit();
             return true;
         },
         TraceFailure("Невозможно удаление всех записей таблицы: %s, устройства: %d", name, sn));
@@ -201,17 +185,13 @@ bool DatabaseImpl::TableDataExist(enTableType table, int sn, unsigned short numb
     Trace(this, TraceMessage, "Проверка наличия данных таблицы: %s, устройства: %d", name, sn);
     if (!CheckDatabaseObject() || !CheckTable(table, false))
         return false;
-    return Guard(
+    return InTransaction(
         false,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             statement.Prepare(DeviceRowsSql("select first 1 * from ", table));
             BindDeviceRows(statement, table, sn, number);
             statement.Execute();
             const bool found = statement.Fetch();
-            operation.Commit();
             return found;
         },
         TraceFailure("Невозможна проверка наличия данных таблицы: %s, устройства: %d", name, sn));
@@ -234,12 +214,9 @@ bool DatabaseImpl::GetDataTimeRange(int sn, enTableType table, DateTime* begin, 
     Trace(this, TraceMessage, "Чтение даты начала и даты окончания данных таблицы: %s, устройства: %d", name, sn);
     if (!CheckDatabaseObject() || !CheckTable(table, false))
         return false;
-    const bool found = Guard(
+    const bool found = InTransaction(
         false,
-        [&] {
-            Operation operation(*this);
-            operation.Start();
-            Fb::Statement& statement = operation.Statement();
+        [&](Fb::Statement& statement) {
             statement.Prepare(std::string("select min(datetime), max(datetime) from ") + name + " where Device=? ");
             statement.SetInteger(1, sn);
             statement.Execute();
@@ -247,7 +224,6 @@ bool DatabaseImpl::GetDataTimeRange(int sn, enTableType table, DateTime* begin, 
             ISC_TIMESTAMP latest = {};
             const bool any =
                 statement.Fetch() && statement.GetTimestamp(1, earliest) && statement.GetTimestamp(2, latest);
-            operation.Commit();
             if (any) {
                 FromTimestamp(earliest, first);
                 FromTimestamp(latest, last);

@@ -41,7 +41,10 @@ struct GPS : WholeTable {
         IDatabase::Collisions unused;
         return db.GetGPSDataList(sn, records, begin, end, false, unused);
     }
-    static bool Add(IDatabase& db, int sn, const std::vector<Record>& records) { return db.AddGPSDataList(sn, records); }
+    static bool Add(IDatabase& db, int sn, const std::vector<Record>& records)
+    {
+        return db.AddGPSDataList(sn, records);
+    }
     static bool Same(const Record& a, const Record& b)
     {
         return a.Time == b.Time && a.Speed == b.Speed && a.Direction == b.Direction &&
@@ -58,7 +61,10 @@ struct Sys : WholeTable {
         IDatabase::Collisions unused;
         return db.GetSysDataList(sn, records, begin, end, false, unused);
     }
-    static bool Add(IDatabase& db, int sn, const std::vector<Record>& records) { return db.AddSysDataList(sn, records); }
+    static bool Add(IDatabase& db, int sn, const std::vector<Record>& records)
+    {
+        return db.AddSysDataList(sn, records);
+    }
     static bool Same(const Record& a, const Record& b)
     {
         return a.Time == b.Time && a.Type == b.Type && a.cData == b.cData && a.nData == b.nData &&
