@@ -13,6 +13,8 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   # report files
   libtinyxml-dev
+  # locale definitions: the report tests build a locale with a decimal comma
+  locales
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev socat
 )

@@ -6,6 +6,7 @@
 // starts the caller's (outer) transaction keeps the mutex until it commits or
 // rolls back, so no other thread's operation runs inside that transaction.
 
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -133,6 +134,11 @@ private:
     bool CheckTable(enTableType table, bool createMissing);
     template <class Result, class Body, class Failure>
     Result Guard(Result failed, Body&& body, Failure&& onFailure);
+    // Guard round `body`, given a statement in the operation's transaction,
+    // which is committed when `body` returns: for operations that change
+    // nothing or change it in one step.
+    template <class Result, class Body, class Failure>
+    Result InTransaction(Result failed, Body&& body, Failure&& onFailure);
     // A failure handler for Guard: `format` with `args` at the error level,
     // then the failure's own message.
     template <class... Args>
@@ -148,6 +154,30 @@ private:
     bool ColumnExists(const char* table, const char* column);
     bool AddDeviceColumn(const char* column, const char* statement);
     bool AddObjectGroups();
+
+    // Device rows (DeviceOperations.cpp): each runs on the operation's
+    // statement, returns false when the device cannot be stored as asked and
+    // throws on a failure of the client library.
+    bool InsertDeviceRow(const CommonData::Device& device, Fb::Statement& statement);
+    bool UpdateDeviceRow(const CommonData::Device& device, Fb::Statement& statement);
+    bool DeleteDeviceRows(int sn, Fb::Statement& statement);
+    template <class Row>
+    bool ChangeDevice(const char* failedText, Row&& row);
+    template <class Row>
+    bool ForEachDevice(const std::vector<CommonData::Device>& devices, Row&& row);
+
+    // Groups (GroupOperations.cpp)
+    template <class Failure>
+    bool ExecuteWithTexts(const char* sql, std::initializer_list<const std::string*> texts, Failure&& onFailure);
+
+    // Journal read position (JournalBookkeeping.cpp)
+    template <class Member>
+    int ReadBookkeeping(int sn);
+    template <class Member>
+    void WriteBookkeeping(int sn, int value);
+
+    // Table utilities (TableUtilities.cpp)
+    bool CheckTableArgument(enTableType table);
 
     // Records (RecordWriters.cpp, RecordReaders.cpp)
     template <class Family>

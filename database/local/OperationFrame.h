@@ -49,6 +49,21 @@ Result DatabaseImpl::Guard(Result failed, Body&& body, Failure&& onFailure)
     return failed;
 }
 
+template <class Result, class Body, class Failure>
+Result DatabaseImpl::InTransaction(Result failed, Body&& body, Failure&& onFailure)
+{
+    return Guard(
+        failed,
+        [&] {
+            Operation operation(*this);
+            operation.Start();
+            Result result = body(operation.Statement());
+            operation.Commit();
+            return result;
+        },
+        onFailure);
+}
+
 template <class... Args>
 auto DatabaseImpl::TraceFailure(const char* format, Args... args)
 {

@@ -116,6 +116,33 @@ void LocalDatabaseTest::CreateDatabase()
     ASSERT_TRUE(db->Connect("", path.c_str(), "SYSDBA", "", true)) << Log();
 }
 
+void LocalDatabaseTest::CreateDatabase(Schema schema)
+{
+    db = CreateDatabaseAt(path, schema);
+}
+
+Common::InterfacePtr<Vaultra::IDatabase> LocalDatabaseTest::CreateDatabaseAt(const std::string& file, Schema schema)
+{
+    if (schema == Schema::UpgradedFrom15) {
+        BuildWithIsql(file, {"schema-1.5.sql", "old-records.sql"});
+        if (::testing::Test::HasFatalFailure())
+            return {};
+    }
+    auto instance = NewInstance();
+    EXPECT_TRUE(instance->Connect("", file.c_str(), "SYSDBA", "", schema == Schema::Created16)) << Log();
+    return instance;
+}
+
+std::string SchemaName(const ::testing::TestParamInfo<Schema>& info)
+{
+    return info.param == Schema::Created16 ? "Created16" : "UpgradedFrom15";
+}
+
+void PrintTo(Schema schema, std::ostream* out)
+{
+    *out << (schema == Schema::Created16 ? "created at 1.6" : "upgraded from 1.5");
+}
+
 DirectConnection& LocalDatabaseTest::Direct()
 {
     if (!direct_)

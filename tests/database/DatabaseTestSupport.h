@@ -49,6 +49,14 @@ private:
     std::shared_ptr<Vaultra::Fb::Attachment> attachment_;
 };
 
+// The two kinds of database the operations meet: created at 1.6, with the
+// group foreign key; or built at 1.5 by isql-fb (devices 1 and 2, a GPS record
+// and the bookkeeping of device 1) and upgraded on connecting, which puts
+// every device into group 1 "Группа" and ties no device to its group.
+enum class Schema { Created16, UpgradedFrom15 };
+std::string SchemaName(const ::testing::TestParamInfo<Schema>& info);
+void PrintTo(Schema schema, std::ostream* out);
+
 // A database file of its own for each test, and the user data folder (where
 // Vaultra.log goes) in the same temporary folder.
 class LocalDatabaseTest : public ::testing::Test {
@@ -59,6 +67,10 @@ protected:
     Common::InterfacePtr<Vaultra::IDatabase> NewInstance();
     // `db` connected to a database created for the test.
     void CreateDatabase();
+    // `db` connected to a new database of that kind at `path`.
+    void CreateDatabase(Schema schema);
+    // A new instance connected to a new database of that kind at `file`.
+    Common::InterfacePtr<Vaultra::IDatabase> CreateDatabaseAt(const std::string& file, Schema schema);
     DirectConnection& Direct();
     // Vaultra.log as UTF-8.
     std::string Log() const;

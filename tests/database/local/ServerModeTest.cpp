@@ -83,4 +83,39 @@ TEST_F(ServerModeTest, UnreachableServerFailsCleanly)
     EXPECT_FALSE(db->IsConnected());
 }
 
+// Replication reaches its destination only through IDatabase: here a
+// database on the server, filled from a local file.
+TEST_F(ServerModeTest, ReplicatesALocalDatabaseIntoOneOnTheServer)
+{
+    CreateDatabase();
+    CommonData::DeviceGroup group;
+    group.Name = "trucks";
+    ASSERT_TRUE(db->AddGroup(group));
+    CommonData::Device device;
+    device.SN = 3;
+    device.Group = group.Name;
+    ASSERT_TRUE(db->AddDevice(device));
+    std::vector<CommonData::GPSData> track(3);
+    for (int i = 0; i < 3; ++i)
+        track[size_t(i)].Time = At(2024, 7, 1, 12, i, 0);
+    ASSERT_TRUE(db->AddGPSDataList(3, track));
+    std::vector<CommonData::DieselData> diesel(2);
+    diesel[1].Number = 1;
+    ASSERT_TRUE(db->AddDieselDataList(3, diesel));
+    db->SetSessionID(3, 9);
+
+    const std::string remotePath = folder.File("server.fdb");
+    Common::InterfacePtr<Vaultra::IDatabase> dest = NewInstance();
+    ASSERT_TRUE(dest->Connect(server.c_str(), remotePath.c_str(), "SYSDBA", password.c_str(), true)) << Log();
+    TestSupport::DirectConnection sql(remotePath, server, password);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(db->Replicate(dest)) << Log();
+        EXPECT_EQ(sql.Integer("select count(*) from GPS where Device = 3"), 3) << "run " << run;
+        EXPECT_EQ(sql.Integer("select count(*) from Diesel where Device = 3"), 2) << "run " << run;
+        EXPECT_EQ(sql.Integer("select SessionID from JournalParam where Device = 3"), 9);
+        EXPECT_EQ(sql.Strings("select g.Name from Device d join ObjectGroup g on g.id = d.ObjectGroup"),
+                  std::vector<std::string>{"trucks"});
+    }
+}
+
 }  // namespace

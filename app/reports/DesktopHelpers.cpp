@@ -1,0 +1,41 @@
+#include "app/reports/DesktopHelpers.h"
+
+#include <cstdio>
+
+#include "common/Cp1251.h"
+#include "common/Paths.h"
+
+void formatGpxTime(const CommonData::DateTime& time, std::string& out)
+{
+    // Large enough for every value the fields can hold.
+    char buffer[64];
+    snprintf(buffer, sizeof buffer, "%02d-%02d-%02dT%02d:%02d:%02d", time.year, time.month, time.day, time.hour,
+             time.minute, time.second);
+    out = buffer;
+}
+
+std::string commonAppDataPath()
+{
+    return Common::GetCommonDataFolder();
+}
+
+std::string userAppDataPath()
+{
+    return Common::GetAppDataFolder();
+}
+
+void listComPorts(std::vector<std::string>& ports)
+{
+    listComPorts(systemPortFolders(), ports);
+}
+
+std::string applicationVersionText()
+{
+    const int major = 2;
+    const int minor = 3;
+    const int release = 4;
+    const int build = 1;
+    char buffer[64];
+    snprintf(buffer, sizeof buffer, "%d.%d.%da", major, minor, release);
+    return buffer + Common::Utf8ToCp1251(" Сборка ") + std::to_string(build);
+}

@@ -1,0 +1,134 @@
+// Where the last read of each device's journal stopped: frame pointer,
+// rotation count and session number, one row of table JournalParam per
+// device. A getter and a setter per column, alike but for their texts.
+
+#include "database/local/OperationFrame.h"
+
+namespace Vaultra {
+
+using Common::Tracing::Trace;
+using Common::Tracing::TraceDebug;
+using Common::Tracing::TraceMessage;
+
+namespace {
+
+struct FramePtr {
+    static constexpr const char* select = "select FramePtr from JournalParam where Device=?";
+    static constexpr const char* update = "update JournalParam set FramePtr=? where Device=?";
+    static constexpr const char* insert = "insert into JournalParam values(?,?,0,0)";
+    static constexpr const char* readText = "Чтение указателя фрейма устройства: %d";
+    static constexpr const char* readFailedText = "Невозможно прочитать указатель фрейма устройства: %d";
+    static constexpr const char* writeText = "Запись указателя фрейма устройства: %d";
+    static constexpr const char* writeFailedText = "Невозможно записать указатель фрейма устройства: %d";
+};
+
+struct RotationCount {
+    static constexpr const char* select = "select RotationCount from JournalParam where Device=?";
+    static constexpr const char* update = "update JournalParam set RotationCount=? where Device=?";
+    static constexpr const char* insert = "insert into JournalParam values(?,0,?,0)";
+    static constexpr const char* readText = "Чтение количества ротаций устройства: %d";
+    static constexpr const char* readFailedText = "Невозможно прочитать количество ротаций устройства: %d";
+    static constexpr const char* writeText = "Запись количества ротаций устройства: %d";
+    static constexpr const char* writeFailedText = "Невозможно записать количество ротаций устройства: %d";
+};
+
+struct SessionID {
+    static constexpr const char* select = "select SessionID from JournalParam where Device=?";
+    static constexpr const char* update = "update JournalParam set SessionID=? where Device=?";
+    static constexpr const char* insert = "insert into JournalParam values(?,0,0,?)";
+    static constexpr const char* readText = "Чтение номера сессии устройства: %d";
+    static constexpr const char* readFailedText = "Невозможно прочитать номер сессии устройства: %d";
+    static constexpr const char* writeText = "Запись номера сессии устройства: %d";
+    static constexpr const char* writeFailedText = "Невозможно записать номер сессии устройства: %d";
+};
+
+}  // namespace
+
+// 0 for a device without a row, for a NULL value and on failure. A missing
+// table is reported, not created.
+template <class Member>
+int DatabaseImpl::ReadBookkeeping(int sn)
+{
+    Lock lock(mutex_);
+    Trace(this, TraceMessage, Member::readText, sn);
+    if (!CheckDatabaseObject() || !CheckTable(tabJournalParam, false))
+        return 0;
+    return InTransaction(
+        0,
+        [&](Fb::Statement& statement) {
+            statement.Prepare(Member::select);
+            statement.SetInteger(1, sn);
+            statement.Execute();
+            int32_t value = 0;
+            if (statement.Fetch())
+                statement.GetInteger(1, value);
+            Trace(this, TraceDebug, "Значение : %d", int(value));
+            return int(value);
+        },
+        TraceFailure(Member::readFailedText, sn));
+}
+
+// Updates the device's row when it has one, whatever the row holds, so a
+// device never gets a second row; a new row holds 0 in the other two columns.
+// A device that table Device lacks gets no row: the foreign key refuses it.
+template <class Member>
+void DatabaseImpl::WriteBookkeeping(int sn, int value)
+{
+    Lock lock(mutex_);
+    Trace(this, TraceMessage, Member::writeText, sn);
+    Trace(this, TraceDebug, "Значение : %d", value);
+    if (!CheckDatabaseObject())
+        return;
+    CheckTable(tabJournalParam, true);
+    InTransaction(
+        false,
+        [&](Fb::Statement& statement) {
+            statement.Prepare(Member::select);
+            statement.SetInteger(1, sn);
+            statement.Execute();
+            if (statement.Fetch()) {
+                statement.Prepare(Member::update);
+                statement.SetInteger(1, value);
+                statement.SetInteger(2, sn);
+            } else {
+                statement.Prepare(Member::insert);
+                statement.SetInteger(1, sn);
+                statement.SetInteger(2, value);
+            }
+            statement.Execute();
+            return true;
+        },
+        TraceFailure(Member::writeFailedText, sn));
+}
+
+int DatabaseImpl::GetFramePtr(int sn)
+{
+    return ReadBookkeeping<FramePtr>(sn);
+}
+
+void DatabaseImpl::SetFramePtr(int sn, int value)
+{
+    WriteBookkeeping<FramePtr>(sn, value);
+}
+
+int DatabaseImpl::GetRotationCount(int sn)
+{
+    return ReadBookkeeping<RotationCount>(sn);
+}
+
+void DatabaseImpl::SetRotationCount(int sn, int value)
+{
+    WriteBookkeeping<RotationCount>(sn, value);
+}
+
+int DatabaseImpl::GetSessionID(int sn)
+{
+    return ReadBookkeeping<SessionID>(sn);
+}
+
+void DatabaseImpl::SetSessionID(int sn, int value)
+{
+    WriteBookkeeping<SessionID>(sn, value);
+}
+
+}  // namespace Vaultra
