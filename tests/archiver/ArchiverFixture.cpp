@@ -1,7 +1,6 @@
 #include "tests/archiver/ArchiverFixture.h"
 
-#include <regex>
-#include <sstream>
+#include <algorithm>
 
 #include "common/Cp1251.h"
 #include "database/DatabaseFactory.h"
@@ -150,18 +149,7 @@ std::string ArchiverTest::VaultraLog() const
 
 Strings ArchiverTest::LogRecords() const
 {
-    static const std::regex prefix("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}  \\| \\[\\] ");
-    Strings records;
-    std::istringstream lines(ArchiverLog());
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::smatch match;
-        if (std::regex_search(line, match, prefix))
-            records.push_back(match.suffix());
-    }
-    return records;
+    return TestSupport::TraceRecords(ArchiverLog());
 }
 
 bool ArchiverTest::Logged(const std::string& record) const
