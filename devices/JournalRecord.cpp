@@ -118,44 +118,30 @@ void JournalParser::ParseSystem(const uint8_t* record, const CommonData::DateTim
     records_.sys.push_back(data);
 }
 
+namespace {
+
+template <class Tag, class Value>
+void AppendTag(std::vector<Tag>& tags, const CommonData::DateTime& time, int32_t number, Value value)
+{
+    Tag tag;
+    tag.Time = time;
+    tag.Number = number;
+    tag.Value = value;
+    tags.push_back(tag);
+}
+
+}  // namespace
+
 void JournalParser::ParseTag(const uint8_t* record, const CommonData::DateTime& time)
 {
     int32_t number = int32_t(U32(record + 6));
     uint32_t word = U32(record + 10);
     switch (record[5]) {
-    case tagKindBit: {
-        CommonData::BitTag tag;
-        tag.Time = time;
-        tag.Number = number;
-        tag.Value = word != 0;
-        records_.bitTags.push_back(tag);
-        break;
-    }
-    case tagKindByte: {
-        CommonData::ByteTag tag;
-        tag.Time = time;
-        tag.Number = number;
-        tag.Value = int8_t(record[10]);
-        records_.byteTags.push_back(tag);
-        break;
-    }
-    case tagKindInt: {
-        CommonData::IntTag tag;
-        tag.Time = time;
-        tag.Number = number;
-        tag.Value = int32_t(word);
-        records_.intTags.push_back(tag);
-        break;
-    }
-    case tagKindReal: {
-        // The logger keeps real tags as whole numbers: a numeric conversion.
-        CommonData::FloatTag tag;
-        tag.Time = time;
-        tag.Number = number;
-        tag.Value = float(word);
-        records_.floatTags.push_back(tag);
-        break;
-    }
+    case tagKindBit: AppendTag(records_.bitTags, time, number, word != 0); break;
+    case tagKindByte: AppendTag(records_.byteTags, time, number, int8_t(record[10])); break;
+    case tagKindInt: AppendTag(records_.intTags, time, number, int32_t(word)); break;
+    // The logger keeps real tags as whole numbers: a numeric conversion.
+    case tagKindReal: AppendTag(records_.floatTags, time, number, float(word)); break;
     default: break;
     }
 }
