@@ -16,6 +16,7 @@ class DeviceFeature {
 protected:
     explicit DeviceFeature(DeviceImpl* device) : device_(device), impl_(device), tag_(device->Tag()) {}
 
+    IDevice* Device() const { return device_.Get(); }
     std::unique_lock<std::recursive_mutex> LockDevice() { return std::unique_lock<std::recursive_mutex>(impl_->Mutex()); }
     // Requests at the device's address; hold the device lock while using them.
     TagRequests Requests() { return TagRequests(tag_.Get(), device_->GetAddress()); }

@@ -9,18 +9,39 @@
 #include "devices/DeviceFeatures.h"
 #include "devices/DeviceImpl.h"
 #include "devices/IDeviceClock.h"
+#include "devices/IDeviceFuelFlow.h"
+#include "devices/IDeviceJournal.h"
 
 namespace Linkora {
 
 namespace {
 
-const uint32_t kCommandByte = 4;
+// The feature object for `option` as its interface; null when the device does
+// not hand it out.
+template <class Feature>
+class FeatureOf {
+public:
+    FeatureOf(DeviceImpl* device, unsigned option)
+        : option_(device->GetOption(option)), feature_(dynamic_cast<Feature*>(option_.Get()))
+    {
+    }
+    Feature* operator->() const { return feature_; }
+    explicit operator bool() const { return feature_ != nullptr; }
 
-// Journal: clear it (command 1), then switch it on (bit tag 10).
-void InitializeJournal(TagRequests& requests)
+private:
+    Common::InterfacePtr<IDeviceOption> option_;
+    Feature* feature_;
+};
+
+// Journal: cleared and switched on.
+bool InitializeJournal(DeviceImpl* device)
 {
-    requests.WriteByte(kCommandByte, 1);
-    requests.WriteBit(10, true);
+    FeatureOf<IDeviceJournal> journal(device, optJournal);
+    if (!journal)
+        return false;
+    journal->ClearJournal();
+    journal->SetJournalOn(true);
+    return true;
 }
 
 // Fuel level: its one channel switched off (bit tag 0).
@@ -29,38 +50,24 @@ void InitializeFuelLevel(TagRequests& requests)
     requests.WriteBit(0, false);
 }
 
-// Fuel flow: integer 46 := 1; every channel reset, made kind 0 and given the
-// value 1000 in the form its kind keeps; then integers 51 := 180, 52 := 0.5
-// and 50 := 5.0 (both kept in thousandths).
-void InitializeFuelFlow(TagRequests& requests)
+// Fuel flow: every channel reset, made kind 0 and given the value 1000; then
+// the device-wide settings.
+bool InitializeFuelFlow(DeviceImpl* device)
 {
-    const uint32_t kSelector = 9, kKind = 8, kIntValue = 42, kRealValue = 10, kChannelCount = 278;
-    // The selector is one byte: no device has more channels than it can name,
-    // whatever its channel count says.
-    const int kMaxChannels = 256;
-    const int kDefaultChannels = 2;
-
-    requests.WriteInt(46, 1);
-    int channels = requests.IntOr(kChannelCount, kDefaultChannels);
-    if (channels > kMaxChannels)
-        channels = kMaxChannels;
+    FeatureOf<IDeviceFuelFlow> flow(device, optFlowmeter);
+    if (!flow)
+        return false;
+    flow->SetInt46(1);
+    int channels = SelectableFuelFlowChannels(flow->GetChannelCount());
     for (int channel = 0; channel < channels; ++channel) {
-        uint8_t selector = uint8_t(channel);
-        requests.WriteByte(kSelector, selector);
-        requests.WriteByte(kCommandByte, 0);
-        requests.WriteByte(kSelector, selector);
-        requests.WriteByte(kKind, 0);
-        requests.WriteByte(kSelector, selector);
-        int8_t kind = int8_t(requests.ByteOr(kKind, 0));
-        requests.WriteByte(kSelector, selector);
-        if (kind == 0)
-            requests.WriteInt(kIntValue, 1000);
-        else if (kind == 1)
-            requests.WriteFloat(kRealValue, 1000.0f);
+        flow->ResetChannel(channel);
+        flow->SetChannelKind(channel, 0);
+        flow->SetChannelValue(channel, 1000.0f);
     }
-    requests.WriteInt(51, 180);
-    requests.WriteInt(52, 500);
-    requests.WriteInt(50, 5000);
+    flow->SetInt51(180.0f);
+    flow->SetInt52(0.5f);
+    flow->SetInt50(5.0f);
+    return true;
 }
 
 // Current values: the three real settings 12, 13 and 14 := 1.0.
@@ -74,8 +81,7 @@ void InitializeCurrentValues(TagRequests& requests)
 // Clock: the computer's local time, milliseconds 0.
 bool InitializeClock(DeviceImpl* device)
 {
-    Common::InterfacePtr<IDeviceOption> option(device->GetOption(optClock));
-    auto* clock = dynamic_cast<IDeviceClock*>(option.Get());
+    FeatureOf<IDeviceClock> clock(device, optClock);
     if (!clock)
         return false;
     time_t now = time(nullptr);
@@ -100,11 +106,11 @@ bool InitializeFeatures(DeviceImpl* device)
     TagRequests requests = device->Requests();
     bool result = true;
     if (device->IsSupported(optJournal))
-        InitializeJournal(requests);
+        result = InitializeJournal(device) && result;
     if (device->IsSupported(optLevelmeter))
         InitializeFuelLevel(requests);
     if (device->IsSupported(optFlowmeter))
-        InitializeFuelFlow(requests);
+        result = InitializeFuelFlow(device) && result;
     if (device->IsSupported(optClock))
         result = InitializeClock(device) && result;
     if (device->IsSupported(optCurrent))

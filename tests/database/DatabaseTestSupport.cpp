@@ -157,9 +157,14 @@ std::string LocalDatabaseTest::Log() const
 
 std::vector<std::string> LocalDatabaseTest::LogRecords() const
 {
+    return TraceRecords(Log());
+}
+
+std::vector<std::string> TraceRecords(const std::string& traceLog)
+{
     static const std::regex prefix("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}  \\| \\[\\] ");
     std::vector<std::string> records;
-    std::istringstream lines(Log());
+    std::istringstream lines(traceLog);
     std::string line;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')

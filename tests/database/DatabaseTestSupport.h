@@ -86,6 +86,9 @@ private:
     std::unique_ptr<DirectConnection> direct_;
 };
 
+// The records of a trace log (as UTF-8), each as "(Level) - message".
+std::vector<std::string> TraceRecords(const std::string& traceLog);
+
 // Builds a database at `path` with isql-fb from the script files of sql/ in
 // order, then `extraSql`.
 void BuildWithIsql(const std::string& path, const std::vector<std::string>& scripts,

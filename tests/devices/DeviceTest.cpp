@@ -6,6 +6,8 @@
 
 #include "devices/IDeviceClock.h"
 #include "devices/IDeviceDataFlash.h"
+#include "devices/IDeviceFuelFlow.h"
+#include "devices/IDeviceJournal.h"
 #include "tests/devices/LineFixture.h"
 
 namespace DeviceTests {
@@ -89,6 +91,7 @@ TEST_F(Devices, OptionsAreHandedOutOneBitAtATime)
     sim.SetInt(1, 0);
     sim.SetInt(9, 0);
     sim.SetInt(40, 0);
+    sim.SetInt(90, 0);
     InterfacePtr<IDevice> device(Create());
     ASSERT_NE(device.Get(), nullptr);
 
@@ -101,10 +104,14 @@ TEST_F(Devices, OptionsAreHandedOutOneBitAtATime)
     InterfacePtr<IDeviceOption> clock(device->GetOption(Linkora::optClock));
     EXPECT_NE(dynamic_cast<Linkora::IDeviceClock*>(clock.Get()), nullptr);
 
-    // Supported, but this library has no object for them (yet): null, cleanly.
-    EXPECT_TRUE(device->IsSupported(Linkora::optJournal));
-    EXPECT_EQ(device->GetOption(Linkora::optJournal), nullptr);
-    EXPECT_EQ(device->GetOption(Linkora::optFlowmeter), nullptr);
+    InterfacePtr<IDeviceOption> journal(device->GetOption(Linkora::optJournal));
+    EXPECT_NE(dynamic_cast<Linkora::IDeviceJournal*>(journal.Get()), nullptr);
+    InterfacePtr<IDeviceOption> flow(device->GetOption(Linkora::optFlowmeter));
+    EXPECT_NE(dynamic_cast<Linkora::IDeviceFuelFlow*>(flow.Get()), nullptr);
+
+    // Supported, but this library has no object for it (yet): null, cleanly.
+    EXPECT_TRUE(device->IsSupported(Linkora::optLevelmeter));
+    EXPECT_EQ(device->GetOption(Linkora::optLevelmeter), nullptr);
     // Not supported.
     EXPECT_EQ(device->GetOption(Linkora::optArchiver), nullptr);
     EXPECT_EQ(device->GetOption(0), nullptr);

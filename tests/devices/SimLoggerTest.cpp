@@ -102,4 +102,29 @@ TEST(SimLogger, InjectedFaultsApplyToTheNextRequestsOnly)
     EXPECT_EQ(Exchange(logger, Sim::ReadRequest(1, Type::Int, 0), 15), good);
 }
 
+TEST(SimLogger, FaultsForOneTagLetOthersPass)
+{
+    Sim::Logger logger;
+    Sim::Device& device = logger.AddDevice(1);
+    device.SetInt(0, 3);
+    device.SetInt(1, 4);
+    logger.InjectForTag(1, Sim::Fault::Silence, 1);
+    Bytes first = Sim::ValueReply(1, Type::Int, 0, Sim::IntBytes(3));
+    EXPECT_EQ(Exchange(logger, Sim::ReadRequest(1, Type::Int, 0), 15), first);
+    EXPECT_TRUE(Exchange(logger, Sim::ReadRequest(1, Type::Int, 1), 15).empty());
+    EXPECT_EQ(Exchange(logger, Sim::ReadRequest(1, Type::Int, 1), 15),
+              Sim::ValueReply(1, Type::Int, 1, Sim::IntBytes(4)));
+}
+
+TEST(SimLogger, ReconnectsAfterAHangUpWithItsDevices)
+{
+    Sim::Logger logger;
+    logger.AddDevice(1).SetInt(0, 3);
+    Bytes good = Sim::ValueReply(1, Type::Int, 0, Sim::IntBytes(3));
+    logger.DropLineAfter(0);
+    EXPECT_TRUE(Exchange(logger, Sim::ReadRequest(1, Type::Int, 0), 15).empty());
+    logger.Reconnect();
+    EXPECT_EQ(Exchange(logger, Sim::ReadRequest(1, Type::Int, 0), 15), good);
+}
+
 }  // namespace

@@ -80,6 +80,20 @@ Bytes Device::DataFlash() const
     return flash_;
 }
 
+void Device::WriteDataFlash(size_t offset, const Bytes& bytes)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (offset > flash_.size() || bytes.size() > flash_.size() - offset)
+        throw std::out_of_range("beyond the data flash");
+    std::copy(bytes.begin(), bytes.end(), flash_.begin() + long(offset));
+}
+
+void Device::Atomically(const std::function<void()>& step)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    step();
+}
+
 bool Device::FlashRange(const Request& request, size_t& offset) const
 {
     Type type = request.TagType();
@@ -153,6 +167,7 @@ const char* FaultName(Fault fault)
     case Fault::Truncated: return "truncated";
     case Fault::Delay: return "delay";
     case Fault::RefuseWrite: return "refused write";
+    case Fault::HangUp: return "line dropped";
     }
     return "";
 }
@@ -177,6 +192,21 @@ void WriteAll(int fd, const Bytes& bytes)
 
 Logger::Logger()
 {
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    OpenLine();
+    StartServing();
+}
+
+Logger::~Logger()
+{
+    StopServing();
+    HangUp();
+    close(wake_);
+}
+
+void Logger::OpenLine()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
         throw std::runtime_error("cannot open a pseudo-terminal");
@@ -189,28 +219,58 @@ Logger::Logger()
         throw std::runtime_error("cannot open the pseudo-terminal's far side");
     MakeRaw(slave_);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+void Logger::StartServing()
+{
     server_ = std::thread([this] { Serve(); });
 }
 
-Logger::~Logger()
+void Logger::StopServing()
 {
     uint64_t one = 1;
     if (write(wake_, &one, sizeof one) < 0) {
-        // The server then stops at its next poll time-out at the latest.
+        // An eventfd write fails only on overflow; the server is woken anyway.
     }
     server_.join();
-    HangUp();
-    close(wake_);
+    uint64_t count = 0;
+    if (read(wake_, &count, sizeof count) < 0) {
+        // Nothing to drain.
+    }
 }
 
-void Logger::LinkAs(const std::string& folder, const std::string& name) const
+std::string Logger::Path() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return slavePath_;
+}
+
+void Logger::LinkAs(const std::string& folder, const std::string& name)
 {
     std::filesystem::create_directories(folder);
     std::string link = folder + "/" + name;
     std::error_code ignored;
     std::filesystem::remove(link, ignored);
-    std::filesystem::create_symlink(slavePath_, link);
+    std::filesystem::create_symlink(Path(), link);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    links_.emplace_back(folder, name);
+}
+
+void Logger::Reconnect()
+{
+    StopServing();
+    HangUp();
+    OpenLine();
+    std::vector<std::pair<std::string, std::string>> links;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        links.swap(links_);
+        faults_.clear();
+        dropAfter_ = kForever;
+    }
+    for (const auto& link : links)
+        LinkAs(link.first, link.second);
+    StartServing();
 }
 
 Device& Logger::AddDevice(uint32_t address)
@@ -232,6 +292,15 @@ void Logger::Inject(Fault fault, int requests, int delayMs)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     faults_.push_back({fault, requests, delayMs});
+}
+
+void Logger::InjectForTag(uint32_t tag, Fault fault, int requests)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    FaultRule rule{fault, requests, 0};
+    rule.anyTag = false;
+    rule.tag = tag;
+    faults_.push_back(rule);
 }
 
 void Logger::ClearFaults()
@@ -355,10 +424,16 @@ void Logger::Handle(const Request& request)
             --dropAfter_;
         bool refuse = false;
         const FaultRule* rule = nullptr;
-        if (!faults_.empty() && (faults_.front().fault != Fault::RefuseWrite || request.IsWrite())) {
+        if (!faults_.empty() && faults_.front().AppliesTo(request)) {
             rule = &faults_.front();
             exchange.note = FaultName(rule->fault);
             refuse = rule->fault == Fault::RefuseWrite;
+            if (rule->fault == Fault::HangUp) {
+                faults_.pop_front();
+                log_.push_back(exchange);
+                HangUp();
+                return;
+            }
         }
         auto device = devices_.find(request.address);
         if (device != devices_.end())
@@ -379,7 +454,8 @@ void Logger::Handle(const Request& request)
             }
             case Fault::Truncated: reply.pop_back(); break;
             case Fault::Delay: delayMs = rule->delayMs; break;
-            case Fault::RefuseWrite: break;
+            case Fault::RefuseWrite:
+            case Fault::HangUp: break;
             }
         }
         if (rule && rule->remaining != kForever && --faults_.front().remaining <= 0)

@@ -65,6 +65,12 @@ public:
     // tags 2 (frame count = image size / frame size) and 3 (frame size).
     void SetDataFlash(int frameSize, const Bytes& image);
     Bytes DataFlash() const;
+    // Overwrites part of the data flash, which must hold it.
+    void WriteDataFlash(size_t offset, const Bytes& bytes);
+
+    // Runs `step` while no request is being answered, so that a change made of
+    // several tags reaches the master whole.
+    void Atomically(const std::function<void()>& step);
 
 private:
     friend class Logger;
@@ -89,6 +95,7 @@ enum class Fault {
     Truncated,    // the reply's last byte is missing
     Delay,        // the reply comes after a pause
     RefuseWrite,  // a write is answered as refused (reads pass this fault by)
+    HangUp,       // the line is hung up instead of answering (see Reconnect)
 };
 
 struct Exchange {
@@ -109,9 +116,12 @@ public:
     Logger& operator=(const Logger&) = delete;
 
     // The terminal device a serial stream opens.
-    const std::string& Path() const { return slavePath_; }
+    std::string Path() const;
     // Makes `folder/name` a link to the terminal, creating the folder.
-    void LinkAs(const std::string& folder, const std::string& name) const;
+    void LinkAs(const std::string& folder, const std::string& name);
+    // After a hang-up (DropLineAfter): a new line behind the same links, the
+    // devices as they were, faults cleared.
+    void Reconnect();
 
     // The device served at `address`, created empty on first use.
     Device& AddDevice(uint32_t address);
@@ -120,6 +130,9 @@ public:
     // The next `requests` requests (kForever: all) suffer the fault; queued
     // faults apply one after another.
     void Inject(Fault fault, int requests = 1, int delayMs = 0);
+    // The same for requests of one tag number only (a data-flash frame, say);
+    // other requests pass untouched and do not count.
+    void InjectForTag(uint32_t tag, Fault fault, int requests = kForever);
     void ClearFaults();
     // Answers this many more requests, then hangs the line up instead of
     // answering the next one.
@@ -145,8 +158,18 @@ private:
         Fault fault;
         int remaining;
         int delayMs;
+        bool anyTag = true;
+        uint32_t tag = 0;
+
+        bool AppliesTo(const Request& request) const
+        {
+            return (fault != Fault::RefuseWrite || request.IsWrite()) && (anyTag || request.tag == tag);
+        }
     };
 
+    void OpenLine();
+    void StartServing();
+    void StopServing();
     void Serve();
     void Handle(const Request& request);
     void HangUp();
@@ -156,6 +179,7 @@ private:
     int slave_ = -1;  // held open so that the line survives the stream's reopen
     int wake_ = -1;
     std::string slavePath_;
+    std::vector<std::pair<std::string, std::string>> links_;  // folder, name
     std::map<uint32_t, std::unique_ptr<Device>> devices_;
     std::deque<FaultRule> faults_;
     int dropAfter_ = kForever;

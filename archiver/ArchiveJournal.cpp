@@ -1,0 +1,164 @@
+// Archiving one device: its new journal records and the new read position go
+// into the database in one transaction, or nothing does.
+
+#include "archiver/ArchiverImpl.h"
+#include "common/TableType.h"
+#include "devices/DeviceFactory.h"
+#include "devices/IDeviceFuelFlow.h"
+#include "devices/StreamFactory.h"
+
+namespace ArchiverService {
+
+using Common::InterfacePtr;
+using Common::Tracing::Trace;
+using Common::Tracing::TraceError;
+using Common::Tracing::TraceMessage;
+using Common::Tracing::TraceWarning;
+using Linkora::IDeviceJournal;
+using Vaultra::IDatabase;
+
+namespace {
+
+// The archiver receives the journal's progress for the length of one read.
+class ProgressRelay {
+public:
+    ProgressRelay(IProgressCaller* source, IProgressCallback* receiver) : source_(source), receiver_(receiver)
+    {
+        source_->Connect(receiver_);
+    }
+    ~ProgressRelay() { source_->Disconnect(receiver_); }
+    ProgressRelay(const ProgressRelay&) = delete;
+    ProgressRelay& operator=(const ProgressRelay&) = delete;
+
+private:
+    IProgressCaller* source_;
+    IProgressCallback* receiver_;
+};
+
+// Stores one kind of record, when there is any; false when the store failed.
+template <class Record>
+bool StoreList(ArchiverImpl* archiver, int sn, enTableType table, IDatabase* database,
+               bool (IDatabase::*add)(int, const std::vector<Record>&), IDeviceJournal* journal,
+               void (IDeviceJournal::*get)(std::vector<Record>&))
+{
+    std::vector<Record> records;
+    (journal->*get)(records);
+    if (records.empty() || (database->*add)(sn, records))
+        return true;
+    Trace(archiver, TraceError, "Ошибка записи в таблицу %s устройства %d", TableName(table), sn);
+    return false;
+}
+
+}  // namespace
+
+bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device)
+{
+    const int sn = device.SN;
+    Trace(this, TraceMessage, "Архивирование журнала устройства: %d", sn);
+
+    InterfacePtr<Linkora::IDataStream> stream(
+        Linkora::StreamFactory::CreateCOMPortInstance(device.COMPort.c_str(), device.BaudRate));
+    if (!stream) {
+        Trace(this, TraceError, "Невозможно открыть COM порт, %s", device.COMPort.c_str());
+        return false;
+    }
+    if (!stream->Probe(unsigned(sn))) {
+        Trace(this, TraceError, "Невозможно подключиться к устройству, %d", sn);
+        return false;
+    }
+    InterfacePtr<Linkora::IDevice> logger(Linkora::DeviceFactory::CreateInstance(unsigned(sn), stream));
+    if (!logger) {
+        Trace(this, TraceError, "Невозможно подключиться к устройству, %d", sn);
+        return false;
+    }
+    InterfacePtr<Linkora::IDeviceOption> option(logger->GetOption(Linkora::optJournal));
+    auto* journal = dynamic_cast<IDeviceJournal*>(option.Get());
+    if (!journal) {
+        Trace(this, TraceError, "Устройство %d не поддерживает журнал", sn);
+        return false;
+    }
+
+    ReadPosition position = ReadStoredPosition(sn);
+    bool complete = false;
+    {
+        ProgressRelay relay(journal, this);
+        complete = journal->Read(position.framePtr, position.rotationCount, position.sessionID, GetSplitFrameRead());
+    }
+    // What was read before a failure is stored all the same, with the position
+    // of the first record not read: the next read goes on from there.
+    if (!complete)
+        Trace(this, TraceError, "Журнал устройства %d прочитан не полностью", sn);
+    bool stored = StoreJournal(sn, journal, position);
+
+    if (!device.ClearDevAfterRead)
+        return complete && stored;
+    // Clearing takes records off the device: only once every record read is
+    // safely in the database.
+    if (!complete) {
+        Trace(this, TraceWarning, "Журнал устройства %d не очищен: чтение не завершено", sn);
+        return false;
+    }
+    if (!stored) {
+        Trace(this, TraceWarning, "Журнал устройства %d не очищен: данные не сохранены", sn);
+        return false;
+    }
+    return ClearDevice(sn, logger, journal);
+}
+
+bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosition& position)
+{
+    IDatabase* database = ConnectDatabase();
+    if (!database)
+        return false;
+    database->StartTransaction();
+    bool stored =
+        StoreList(this, sn, tabGPS, database, &IDatabase::AddGPSDataList, journal, &IDeviceJournal::GetGPSData) &&
+        StoreList(this, sn, tabSys, database, &IDatabase::AddSysDataList, journal, &IDeviceJournal::GetSysData) &&
+        StoreList(this, sn, tabDiesel, database, &IDatabase::AddDieselDataList, journal,
+                  &IDeviceJournal::GetDieselData) &&
+        StoreList(this, sn, tabBitTag, database, &IDatabase::AddBitTagList, journal, &IDeviceJournal::GetBitTags) &&
+        StoreList(this, sn, tabByteTag, database, &IDatabase::AddByteTagList, journal,
+                  &IDeviceJournal::GetByteTags) &&
+        StoreList(this, sn, tabIntTag, database, &IDatabase::AddIntTagList, journal, &IDeviceJournal::GetIntTags) &&
+        StoreList(this, sn, tabFloatTag, database, &IDatabase::AddFloatTagList, journal,
+                  &IDeviceJournal::GetFloatTags);
+    if (stored) {
+        WritePosition(sn, position);
+        // The position writes report nothing: read them back in the same
+        // transaction before it commits the records.
+        stored = HoldsPosition(sn, position);
+        if (!stored)
+            Trace(this, TraceError, "Ошибка записи позиции чтения устройства %d", sn);
+    }
+    if (!stored) {
+        // Records without their position would be read and stored again.
+        database->RollbackTransaction();
+        Trace(this, TraceError, "Данные устройства %d не сохранены, позиция чтения не изменена", sn);
+        return false;
+    }
+    database->CommitTransaction();
+    // A failed commit rolls back; only the committed position tells.
+    if (!HoldsPosition(sn, position)) {
+        Trace(this, TraceError, "Транзакция устройства %d не применена", sn);
+        return false;
+    }
+    return true;
+}
+
+bool ArchiverImpl::ClearDevice(int sn, Linkora::IDevice* logger, IDeviceJournal* journal)
+{
+    Trace(this, TraceMessage, "Очистка журнала устройства %d", sn);
+    if (!journal->ClearJournal()) {
+        Trace(this, TraceError, "Невозможно очистить журнал устройства %d", sn);
+        return false;
+    }
+    InterfacePtr<Linkora::IDeviceOption> option(logger->GetOption(Linkora::optFlowmeter));
+    if (auto* flow = dynamic_cast<Linkora::IDeviceFuelFlow*>(option.Get())) {
+        int channels = Linkora::SelectableFuelFlowChannels(flow->GetChannelCount());
+        for (int channel = 0; channel < channels; ++channel)
+            flow->ResetChannel(channel);
+    }
+    return true;
+}
+
+}  // namespace ArchiverService

@@ -1,0 +1,102 @@
+#include "archiver/ArchiverImpl.h"
+
+#include "archiver/ArchiverSettings.h"
+#include "common/Paths.h"
+#include "database/DatabaseFactory.h"
+
+namespace ArchiverService {
+
+using Common::Tracing::Trace;
+using Common::Tracing::TraceDebug;
+using Common::Tracing::TraceError;
+using Common::Tracing::TraceMessage;
+
+namespace {
+
+const int kTraceFlags = 1;
+const int kTraceMinLevel = 10;
+
+}  // namespace
+
+ArchiverImpl::ArchiverImpl() : settings_(DefaultSettings())
+{
+    // No log is kept when there is no user data folder.
+    std::string path = Common::MakerFilePath(Common::GetAppDataFolder(), "Archiver.log");
+    Open("Archiver", kTraceFlags, kTraceMinLevel, path.empty() ? nullptr : path.c_str());
+    SetEnabled(true);
+    SetName("");
+}
+
+bool ArchiverImpl::GetParams(DatabaseSettings& settings)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    settings = settings_;
+    return true;
+}
+
+bool ArchiverImpl::SetParams(const DatabaseSettings& settings)
+{
+    Trace(this, TraceDebug, "Установка параметров и подключение к базе данных");
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        settings_ = settings;
+    }
+    // The password stays out of the trace.
+    Trace(this, TraceDebug, "Тип подключения: %s, сервер: %s, пользователь: %s, база данных: %s",
+          ConnectionTypeText(settings.connectionType), TraceableServer(settings.server).c_str(),
+          settings.user.c_str(), settings.database.c_str());
+    return true;
+}
+
+Vaultra::IDatabase* ArchiverImpl::CreateDatabase(const DatabaseSettings& settings)
+{
+    switch (settings.connectionType) {
+    case connectionLocal:
+        return Vaultra::DatabaseFactory::CreateLocalInstance(settings.server.c_str(), settings.database.c_str(),
+                                                             settings.user.c_str(), settings.password.c_str(),
+                                                             true);
+    case connectionSOAP:
+    case connectionCORBA:
+        // The remote back-ends are not part of the database library yet.
+        Trace(this, TraceError, "Тип подключения %s недоступен",
+              settings.connectionType == connectionSOAP ? "SOAP" : "CORBA");
+        return nullptr;
+    default: return nullptr;
+    }
+}
+
+Vaultra::IDatabase* ArchiverImpl::ConnectDatabase()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!database_)
+        database_ = CreateDatabase(settings_);
+    if (!database_)
+        Trace(this, TraceError, "Ошибка объекта базы данных");
+    return database_;
+}
+
+void ArchiverImpl::ArchiveOnce()
+{
+    Trace(this, TraceMessage, "Архивирование единожды");
+    Vaultra::IDatabase* database = ConnectDatabase();
+    if (!database)
+        return;
+    std::vector<CommonData::Device> devices;
+    if (!database->GetDeviceList(devices)) {
+        Trace(this, TraceError, "Невозможно прочитать список устройств");
+        return;
+    }
+    Trace(this, TraceDebug, "Количество устройств: %d", int(devices.size()));
+    for (const CommonData::Device& device : devices)
+        ArchiveJournal(device);
+}
+
+bool ArchiverImpl::ArchiveDevice(const CommonData::Device& device)
+{
+    Trace(this, TraceMessage, "Архивирование устройства: %d", device.SN);
+    if (!ConnectDatabase())
+        return false;
+    return ArchiveJournal(device);
+}
+
+}  // namespace ArchiverService

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "archiver/IArchiver.h"
+#include "common/InterfacePtr.h"
+#include "database/IDatabase.h"
+#include "devices/IDevice.h"
+#include "devices/IDeviceJournal.h"
+
+namespace ArchiverService {
+
+// A device's read position: what the database keeps between reads.
+struct ReadPosition {
+    int framePtr = 0;
+    int rotationCount = 0;
+    int sessionID = 0;
+};
+
+class ArchiverImpl : public virtual IArchiver,
+                     public virtual Common::RefImpl,
+                     public virtual ProgressCallerImpl,
+                     public virtual ProgressCallbackImpl,
+                     public virtual Common::Tracing::TracingObjectImpl {
+public:
+    ArchiverImpl();
+
+    bool GetParams(DatabaseSettings& settings) override;
+    bool SetParams(const DatabaseSettings& settings) override;
+    bool ReservedOperation1(int, int) override { return false; }
+    bool ReservedOperation2(int, int) override { return false; }
+    bool ReservedOperation3(int, int) override { return false; }
+    bool ReservedOperation4(int, int) override { return false; }
+    bool ReservedOperation5(int) override { return false; }
+    void ArchiveOnce() override;
+    bool ArchiveDevice(const CommonData::Device& device) override;
+    bool GetSplitFrameRead() override { return splitFrames_.load(); }
+    void SetSplitFrameRead(bool split) override { splitFrames_.store(split); }
+    // The journal's progress, passed on to the archiver's receivers.
+    void OnProgress(int current, int total) override { EmitProgress(current, total); }
+
+private:
+    // The database, connected on first use and kept; null when it cannot be.
+    Vaultra::IDatabase* ConnectDatabase();
+    Vaultra::IDatabase* CreateDatabase(const DatabaseSettings& settings);
+
+    // ArchiveJournal.cpp
+    bool ArchiveJournal(const CommonData::Device& device);
+    bool StoreJournal(int sn, Linkora::IDeviceJournal* journal, const ReadPosition& position);
+    bool ClearDevice(int sn, Linkora::IDevice* device, Linkora::IDeviceJournal* journal);
+
+    // JournalPosition.cpp: the read position in the database, traced.
+    ReadPosition ReadStoredPosition(int sn);
+    void WritePosition(int sn, const ReadPosition& position);
+    // Whether the database holds `position` for the device, as seen by the
+    // current transaction (or, outside one, as committed). Not traced.
+    bool HoldsPosition(int sn, const ReadPosition& position);
+
+    std::mutex mutex_;  // the settings and the connection
+    DatabaseSettings settings_;
+    Common::InterfacePtr<Vaultra::IDatabase> database_;
+    std::atomic<bool> splitFrames_{false};
+};
+
+}  // namespace ArchiverService

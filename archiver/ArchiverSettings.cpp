@@ -1,0 +1,50 @@
+#include "archiver/ArchiverSettings.h"
+
+#include "common/Paths.h"
+
+namespace ArchiverService {
+
+namespace {
+
+// The one place the built-in password is written down. It is never traced.
+const char* const kDefaultDatabasePassword = "plumbgate";
+const char* const kDefaultDatabaseUser = "SYSDBA";
+const char* const kDefaultDatabaseFile = "Archiver.fdb";
+const int kDefaultNamingServicePort = 10000;
+
+}  // namespace
+
+DatabaseSettings DefaultSettings()
+{
+    DatabaseSettings settings;
+    settings.connectionType = connectionLocal;
+    settings.user = kDefaultDatabaseUser;
+    settings.password = kDefaultDatabasePassword;
+    settings.database = Common::MakerFilePath(Common::GetAppDataFolder(), kDefaultDatabaseFile);
+    settings.port = kDefaultNamingServicePort;
+    return settings;
+}
+
+const char* ConnectionTypeText(int connectionType)
+{
+    switch (connectionType) {
+    case connectionLocal: return "\xEB\xEE\xEA\xE0\xEB\xFC\xED\xEE\xE5";  // "локальное", Windows-1251
+    case connectionSOAP: return "SOAP";
+    default: return "";
+    }
+}
+
+std::string TraceableServer(const std::string& server)
+{
+    size_t scheme = server.find("://");
+    if (scheme == std::string::npos)
+        return server;
+    size_t authority = scheme + 3;
+    size_t end = server.find_first_of("/?#", authority);
+    size_t at = server.rfind('@', end == std::string::npos ? std::string::npos : end);
+    if (at == std::string::npos || at < authority)
+        return server;
+    return server.substr(0, authority) + server.substr(at + 1);
+}
+
+}  // namespace ArchiverService

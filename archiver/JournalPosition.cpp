@@ -1,0 +1,73 @@
+// A device's read position in the database: frame pointer, rotation count and
+// session number, each read and written with a trace of its own.
+
+#include "archiver/ArchiverImpl.h"
+
+namespace ArchiverService {
+
+using Common::Tracing::Trace;
+using Common::Tracing::TraceDebug;
+using Vaultra::IDatabase;
+
+namespace {
+
+struct PositionField {
+    const char* readText;
+    const char* writeText;
+    int (IDatabase::*get)(int);
+    void (IDatabase::*set)(int, int);
+    int ReadPosition::*member;
+};
+
+const PositionField kFields[] = {
+    {"Чтение указателя фрейма устройства %d", "Запись указателя фрейма устройства %d", &IDatabase::GetFramePtr,
+     &IDatabase::SetFramePtr, &ReadPosition::framePtr},
+    {"Чтение количества ротаций устройства %d", "Запись количества ротаций устройства %d",
+     &IDatabase::GetRotationCount, &IDatabase::SetRotationCount, &ReadPosition::rotationCount},
+    {"Чтение номера сессии устройства %d", "Запись номера сессии устройства %d", &IDatabase::GetSessionID,
+     &IDatabase::SetSessionID, &ReadPosition::sessionID},
+};
+
+}  // namespace
+
+ReadPosition ArchiverImpl::ReadStoredPosition(int sn)
+{
+    ReadPosition position;
+    for (const PositionField& field : kFields) {
+        Trace(this, TraceDebug, field.readText, sn);
+        IDatabase* database = ConnectDatabase();
+        if (!database)
+            continue;
+        int value = (database->*field.get)(sn);
+        Trace(this, TraceDebug, "Значение: %d", value);
+        position.*field.member = value;
+    }
+    return position;
+}
+
+void ArchiverImpl::WritePosition(int sn, const ReadPosition& position)
+{
+    for (const PositionField& field : kFields) {
+        Trace(this, TraceDebug, field.writeText, sn);
+        IDatabase* database = ConnectDatabase();
+        if (!database)
+            continue;
+        int value = position.*field.member;
+        Trace(this, TraceDebug, "Значение: %d", value);
+        (database->*field.set)(sn, value);
+    }
+}
+
+bool ArchiverImpl::HoldsPosition(int sn, const ReadPosition& position)
+{
+    IDatabase* database = ConnectDatabase();
+    if (!database)
+        return false;
+    for (const PositionField& field : kFields) {
+        if ((database->*field.get)(sn) != position.*field.member)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace ArchiverService

@@ -1,0 +1,266 @@
+#include "devices/DeviceFuelFlowImpl.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace Linkora {
+
+namespace {
+
+const uint32_t kCommandByte = 4;
+const uint8_t kResetCommand = 0;
+const uint32_t kKindByte = 8;
+const uint32_t kSelectorByte = 9;
+const uint32_t kIntValueTag = 42;
+const uint32_t kRealValueTag = 10;
+const uint32_t kChannelCountTag = 278;
+const uint32_t kFlowTablePage = 0x5000000;
+const int kUsualChannelCount = 2;
+const int kIntKind = 0;
+const int kRealKind = 1;
+const size_t kPageSize = 512;
+
+// Toward zero, held within int (NaN gives 0), so no value from a caller makes
+// the conversion undefined.
+int TruncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(INT_MAX))
+        return INT_MAX;
+    if (value <= double(INT_MIN))
+        return INT_MIN;
+    return int(value);
+}
+
+}  // namespace
+
+TagRequests DeviceFuelFlowImpl::Select(int channel)
+{
+    TagRequests requests = Requests();
+    requests.WriteByte(kSelectorByte, uint8_t(channel));
+    return requests;
+}
+
+int DeviceFuelFlowImpl::ChannelInt(int channel, uint32_t number)
+{
+    auto lock = LockDevice();
+    return Select(channel).IntOr(number, 0);
+}
+
+bool DeviceFuelFlowImpl::ChannelInt(int channel, uint32_t number, int* value)
+{
+    auto lock = LockDevice();
+    int read = 0;
+    bool valid = Select(channel).ReadInt(number, read);
+    if (value)
+        *value = valid ? read : 0;
+    return valid;
+}
+
+int DeviceFuelFlowImpl::GetInt46()
+{
+    auto lock = LockDevice();
+    return Requests().IntOr(46, 0);
+}
+
+void DeviceFuelFlowImpl::SetInt46(int value)
+{
+    auto lock = LockDevice();
+    Requests().WriteInt(46, value);
+}
+
+int DeviceFuelFlowImpl::GetChannelCount()
+{
+    auto lock = LockDevice();
+    int count = 0;
+    if (Requests().ReadInt(kChannelCountTag, count))
+        return count;
+    return Device()->IsSupported(optFlowmeter) ? kUsualChannelCount : 0;
+}
+
+int DeviceFuelFlowImpl::GetChannelInt40(int channel)
+{
+    return ChannelInt(channel, 40);
+}
+
+int DeviceFuelFlowImpl::GetChannelInt41(int channel)
+{
+    return ChannelInt(channel, 41);
+}
+
+int DeviceFuelFlowImpl::GetChannelInt42(int channel)
+{
+    return ChannelInt(channel, kIntValueTag);
+}
+
+int DeviceFuelFlowImpl::GetChannelInt43(int channel)
+{
+    return ChannelInt(channel, 43);
+}
+
+bool DeviceFuelFlowImpl::GetChannelInt15(int channel, int* value)
+{
+    return ChannelInt(channel, 15, value);
+}
+
+bool DeviceFuelFlowImpl::GetChannelInt44(int channel, int* value)
+{
+    return ChannelInt(channel, 44, value);
+}
+
+float DeviceFuelFlowImpl::GetChannelValue(int channel)
+{
+    auto lock = LockDevice();
+    int kind = GetChannelKind(channel);
+    TagRequests requests = Select(channel);
+    if (kind == kIntKind)
+        return float(requests.IntOr(kIntValueTag, 0));
+    if (kind == kRealKind)
+        return requests.FloatOr(kRealValueTag, 0.0f);
+    return 0.0f;
+}
+
+void DeviceFuelFlowImpl::SetChannelValue(int channel, float value)
+{
+    auto lock = LockDevice();
+    int kind = GetChannelKind(channel);
+    TagRequests requests = Select(channel);
+    if (kind == kIntKind)
+        requests.WriteInt(kIntValueTag, TruncateToInt(value));
+    else if (kind == kRealKind)
+        requests.WriteFloat(kRealValueTag, value);
+}
+
+void DeviceFuelFlowImpl::SetChannelInt42(int channel, int value)
+{
+    auto lock = LockDevice();
+    Select(channel).WriteInt(kIntValueTag, value);
+}
+
+double DeviceFuelFlowImpl::GetChannelFloat10(int channel)
+{
+    auto lock = LockDevice();
+    return Select(channel).FloatOr(kRealValueTag, 0.0f);
+}
+
+void DeviceFuelFlowImpl::SetChannelFloat10(int channel, double value)
+{
+    auto lock = LockDevice();
+    Select(channel).WriteFloat(kRealValueTag, float(value));
+}
+
+bool DeviceFuelFlowImpl::SetChannelInt15(int channel, int value)
+{
+    auto lock = LockDevice();
+    return Select(channel).WriteInt(15, value);
+}
+
+bool DeviceFuelFlowImpl::SetFlowTable(int channel, const FlowTable& table)
+{
+    // The page carries the table in its first bytes; the rest is sent as zeros.
+    uint8_t page[kPageSize] = {};
+    memcpy(page, &table, sizeof table);
+    auto lock = LockDevice();
+    return Select(channel).WritePage(tagPage512, kFlowTablePage, page);
+}
+
+bool DeviceFuelFlowImpl::GetChannelReserved(int, int* value)
+{
+    if (value)
+        *value = 0;
+    return false;
+}
+
+bool DeviceFuelFlowImpl::GetFlowTable(int channel, FlowTable& table)
+{
+    uint8_t page[kPageSize] = {};
+    bool valid = false;
+    {
+        auto lock = LockDevice();
+        valid = Select(channel).ReadPage(tagPage512, kFlowTablePage, page);
+    }
+    memcpy(&table, page, sizeof table);
+    return valid;
+}
+
+bool DeviceFuelFlowImpl::GetChannelFloat18(int channel, float* value)
+{
+    auto lock = LockDevice();
+    float read = 0.0f;
+    bool valid = Select(channel).ReadFloat(18, read);
+    if (value)
+        *value = valid ? read : 0.0f;
+    return valid;
+}
+
+int DeviceFuelFlowImpl::GetChannelKind(int channel)
+{
+    auto lock = LockDevice();
+    return int8_t(Select(channel).ByteOr(kKindByte, 0));
+}
+
+void DeviceFuelFlowImpl::SetChannelKind(int channel, unsigned char kind)
+{
+    auto lock = LockDevice();
+    Select(channel).WriteByte(kKindByte, kind);
+}
+
+void DeviceFuelFlowImpl::ResetChannel(int channel)
+{
+    auto lock = LockDevice();
+    Select(channel).WriteByte(kCommandByte, kResetCommand);
+}
+
+float DeviceFuelFlowImpl::GetThousandths(uint32_t number)
+{
+    auto lock = LockDevice();
+    return float(Requests().IntOr(number, 0) / 1000.0);
+}
+
+void DeviceFuelFlowImpl::SetThousandths(uint32_t number, float value)
+{
+    auto lock = LockDevice();
+    Requests().WriteInt(number, TruncateToInt(double(value) * 1000.0));
+}
+
+float DeviceFuelFlowImpl::GetInt51()
+{
+    auto lock = LockDevice();
+    return float(Requests().IntOr(51, 0));
+}
+
+void DeviceFuelFlowImpl::SetInt51(float value)
+{
+    auto lock = LockDevice();
+    Requests().WriteInt(51, TruncateToInt(value));
+}
+
+void DeviceFuelFlowImpl::SetInt45(int value)
+{
+    if (value <= 0)
+        return;
+    auto lock = LockDevice();
+    Requests().WriteInt(45, value);
+}
+
+int DeviceFuelFlowImpl::GetInt45()
+{
+    auto lock = LockDevice();
+    return Requests().IntOr(45, -1);
+}
+
+float DeviceFuelFlowImpl::GetFloat20()
+{
+    auto lock = LockDevice();
+    return Requests().FloatOr(20, 0.0f);
+}
+
+void DeviceFuelFlowImpl::SetFloat20(float value)
+{
+    auto lock = LockDevice();
+    Requests().WriteFloat(20, value);
+}
+
+}  // namespace Linkora

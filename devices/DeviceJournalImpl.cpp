@@ -1,0 +1,144 @@
+#include "devices/DeviceJournalImpl.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace Linkora {
+
+namespace {
+
+const uint32_t kFramePtrTag = 1;
+const uint32_t kRotationCountTag = 5;
+const uint32_t kSessionTag = 11;
+const uint32_t kJournalOnTag = 10;
+const uint32_t kCommandByte = 4;
+const uint8_t kClearCommand = 1;
+
+}  // namespace
+
+int DeviceJournalImpl::GetFramePtr()
+{
+    auto lock = LockDevice();
+    return Requests().IntOr(kFramePtrTag, 0);
+}
+
+int DeviceJournalImpl::GetRotationCount()
+{
+    auto lock = LockDevice();
+    return Requests().IntOr(kRotationCountTag, 0);
+}
+
+int DeviceJournalImpl::GetSessionID()
+{
+    auto lock = LockDevice();
+    return Requests().IntOr(kSessionTag, 0);
+}
+
+bool DeviceJournalImpl::ClearJournal()
+{
+    auto lock = LockDevice();
+    return Requests().WriteByte(kCommandByte, kClearCommand);
+}
+
+void DeviceJournalImpl::SetJournalOn(bool on)
+{
+    auto lock = LockDevice();
+    Requests().WriteBit(kJournalOnTag, on);
+}
+
+bool DeviceJournalImpl::IsJournalOn()
+{
+    auto lock = LockDevice();
+    return Requests().BitOr(kJournalOnTag, false);
+}
+
+bool DeviceJournalImpl::Prepare(Flash& flash, JournalPointers& device)
+{
+    auto lock = LockDevice();
+    flash.option = Device()->GetOption(optDataflash);
+    flash.dataFlash = dynamic_cast<IDeviceDataFlash*>(flash.option.Get());
+    if (!flash.dataFlash)
+        return false;
+
+    // A pointer that cannot be read is not taken as 0: the read would start
+    // over from a wrong place and hand over records a second time.
+    TagRequests requests = Requests();
+    int lastWritten = 0;
+    if (!requests.ReadInt(kFramePtrTag, lastWritten) || !requests.ReadInt(kRotationCountTag, device.rotationCount) ||
+        !requests.ReadInt(kSessionTag, device.sessionID))
+        return false;
+    device.position = uint32_t(lastWritten) + 1u;
+
+    int frameSize = flash.dataFlash->GetFrameSize();
+    int frameCount = flash.dataFlash->GetFrameCount();
+    if (frameSize < int(kJournalRecordSize) || frameCount <= 0)
+        return false;
+    flash.frameSize = unsigned(frameSize);
+    flash.ringEnd = uint64_t(frameCount) * unsigned(frameSize) / kJournalRecordSize;
+    // Positions travel as int.
+    return flash.ringEnd <= uint64_t(INT_MAX);
+}
+
+bool DeviceJournalImpl::RunPass(const Flash& flash, const JournalPass& pass, bool splitFrames,
+                                std::vector<uint8_t>& frame, JournalParser& parser, JournalPlace& stop)
+{
+    if (pass.start >= pass.end)
+        return true;
+    const uint64_t perFrame = flash.frameSize / kJournalRecordSize;
+    const uint64_t first = pass.start / perFrame;
+    const uint64_t last = (pass.end - 1) / perFrame;
+    for (uint64_t index = first; index <= last; ++index) {
+        EmitProgress(int(index - first), int(last - first));
+        const uint64_t frameStart = index * perFrame;
+        if (!flash.dataFlash->ReadFrame(unsigned(index), frame.data(), splitFrames)) {
+            stop.position = std::max(pass.start, frameStart);
+            stop.rotationCount = pass.rotationCount;
+            return false;
+        }
+        uint64_t from = std::max(pass.start, frameStart) - frameStart;
+        uint64_t to = std::min(pass.end, frameStart + perFrame) - frameStart;
+        for (uint64_t record = from; record < to; ++record)
+            parser.Parse(frame.data() + record * kJournalRecordSize, {frameStart + record, pass.rotationCount});
+    }
+    return true;
+}
+
+bool DeviceJournalImpl::Read(int& framePtr, int& rotationCount, int& sessionID, bool splitFrames)
+{
+    records_.Clear();
+    Flash flash;
+    JournalPointers device;
+    if (!Prepare(flash, device))
+        return false;
+
+    JournalPointers stored{uint32_t(framePtr), rotationCount, sessionID};
+    JournalPlan plan = PlanJournalRead(stored, device, flash.ringEnd);
+    JournalParser parser(records_);
+    std::vector<uint8_t> frame(flash.frameSize);
+    JournalPlace stop;
+    bool completed = true;
+    for (const JournalPass& pass : plan.passes) {
+        if (!RunPass(flash, pass, splitFrames, frame, parser, stop)) {
+            completed = false;
+            break;
+        }
+    }
+
+    sessionID = plan.done.sessionID;
+    if (completed) {
+        parser.Finish();
+        framePtr = int(plan.done.position);
+        rotationCount = plan.done.rotationCount;
+        return true;
+    }
+    // A diesel group cut off by the failure is read again whole next time.
+    if (parser.HasPendingGroup()) {
+        stop = parser.PendingPlace();
+        parser.WithdrawPendingGroup();
+    }
+    framePtr = int(stop.position);
+    rotationCount = stop.rotationCount;
+    return false;
+}
+
+}  // namespace Linkora

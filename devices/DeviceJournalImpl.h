@@ -1,0 +1,54 @@
+#pragma once
+
+#include "devices/DeviceFeature.h"
+#include "devices/IDeviceDataFlash.h"
+#include "devices/IDeviceJournal.h"
+#include "devices/JournalRecord.h"
+#include "devices/JournalRing.h"
+
+namespace Linkora {
+
+class DeviceJournalImpl : public virtual Common::RefImpl,
+                          public virtual ProgressCallerImpl,
+                          public virtual IDeviceJournal,
+                          private DeviceFeature {
+public:
+    explicit DeviceJournalImpl(DeviceImpl* device) : DeviceFeature(device) {}
+
+    bool Read(int& framePtr, int& rotationCount, int& sessionID, bool splitFrames) override;
+    void GetGPSData(std::vector<CommonData::GPSData>& records) override { records = records_.gps; }
+    void GetSysData(std::vector<CommonData::SysData>& records) override { records = records_.sys; }
+    void GetDieselData(std::vector<CommonData::DieselData>& records) override { records = records_.diesel; }
+    void GetBitTags(std::vector<CommonData::BitTag>& records) override { records = records_.bitTags; }
+    void GetByteTags(std::vector<CommonData::ByteTag>& records) override { records = records_.byteTags; }
+    void GetIntTags(std::vector<CommonData::IntTag>& records) override { records = records_.intTags; }
+    void GetFloatTags(std::vector<CommonData::FloatTag>& records) override { records = records_.floatTags; }
+    int GetFramePtr() override;
+    int GetRotationCount() override;
+    bool ClearJournal() override;
+    int GetSessionID() override;
+    void SetJournalOn(bool on) override;
+    bool IsJournalOn() override;
+    int GetLastStatus() override { return LastStatus(); }
+
+private:
+    // The data flash and its geometry.
+    struct Flash {
+        Common::InterfacePtr<IDeviceOption> option;
+        IDeviceDataFlash* dataFlash = nullptr;
+        unsigned frameSize = 0;
+        uint64_t ringEnd = 0;  // records the flash holds
+    };
+
+    // Under the device lock: the data flash, its geometry and the device's
+    // pointers. False when any of them cannot be had.
+    bool Prepare(Flash& flash, JournalPointers& device);
+    // Reads and parses the frames of one pass; false, with `stop` set to the
+    // first record not read, when a frame read fails.
+    bool RunPass(const Flash& flash, const JournalPass& pass, bool splitFrames, std::vector<uint8_t>& frame,
+                 JournalParser& parser, JournalPlace& stop);
+
+    JournalRecords records_;
+};
+
+}  // namespace Linkora

@@ -1,0 +1,61 @@
+#pragma once
+// The logger's journal: a ring of 16-byte records in its data flash, read from
+// where the last read stopped and parsed into the shared record types.
+//
+// A read position counts records from the start of the data flash. The caller
+// keeps the position, rotation count and session number between reads (the
+// archiver stores them per device in the database).
+
+#include <vector>
+
+#include "common/CommonData.h"
+#include "devices/DeviceOption.h"
+#include "devices/LinkoraApi.h"
+#include "devices/Progress.h"
+
+namespace Linkora {
+
+class LINKORA_API IDeviceJournal : public virtual Common::IRef,
+                                   public virtual IProgressCaller,
+                                   public virtual IDeviceOption {
+public:
+    // Reads the records written since (framePtr, rotationCount, sessionID),
+    // the values stored after the previous read, and puts the values to store
+    // now into them. Progress is reported once per frame.
+    //
+    // True when every record up to the device's write pointer was read. False
+    // with the three values unchanged and no records when the device's
+    // pointers or geometry cannot be read. False after a failed frame read,
+    // with the records read before it and the values that make the next read
+    // start at the first record not handed over: never past a record not read,
+    // never back before one handed over.
+    virtual bool Read(int& framePtr, int& rotationCount, int& sessionID, bool splitFrames) = 0;
+
+    // Copies of the last Read's records, each kind in the order read.
+    virtual void GetGPSData(std::vector<CommonData::GPSData>& records) = 0;
+    virtual void GetSysData(std::vector<CommonData::SysData>& records) = 0;
+    virtual void GetDieselData(std::vector<CommonData::DieselData>& records) = 0;
+    virtual void GetBitTags(std::vector<CommonData::BitTag>& records) = 0;
+    virtual void GetByteTags(std::vector<CommonData::ByteTag>& records) = 0;
+    virtual void GetIntTags(std::vector<CommonData::IntTag>& records) = 0;
+    virtual void GetFloatTags(std::vector<CommonData::FloatTag>& records) = 0;
+
+    // Integer tag 1: the last record written; 0 when unreadable.
+    virtual int GetFramePtr() = 0;
+    // Integer tag 5: how often the ring wrapped; 0 when unreadable.
+    virtual int GetRotationCount() = 0;
+    // Byte tag 4 := 1; whether the device accepted it.
+    virtual bool ClearJournal() = 0;
+    // Integer tag 11; 0 when unreadable.
+    virtual int GetSessionID() = 0;
+    // Bit tag 10.
+    virtual void SetJournalOn(bool on) = 0;
+    // Bit tag 10; false when absent or unreadable.
+    virtual bool IsJournalOn() = 0;
+    virtual int GetLastStatus() = 0;
+
+protected:
+    ~IDeviceJournal() = default;
+};
+
+}  // namespace Linkora

@@ -1,0 +1,79 @@
+#pragma once
+// The 16-byte journal record of the loggers' data flash and its parsing into
+// the shared record types.
+//
+//   0-3   packed time word          4  kind (0 system, 1 tag, 2 GPS, 3-5 diesel)
+//   5-14  payload by kind           15 checksum: 8-bit sum of bytes 0-14
+//
+// Multi-byte fields are little-endian.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "common/CommonData.h"
+
+namespace Linkora {
+
+const size_t kJournalRecordSize = 16;
+
+// What one journal read hands over, each kind in the order read.
+struct JournalRecords {
+    std::vector<CommonData::GPSData> gps;
+    std::vector<CommonData::SysData> sys;
+    std::vector<CommonData::DieselData> diesel;
+    std::vector<CommonData::BitTag> bitTags;
+    std::vector<CommonData::ByteTag> byteTags;
+    std::vector<CommonData::IntTag> intTags;
+    std::vector<CommonData::FloatTag> floatTags;
+
+    // How many of each kind there are; Truncate goes back to such a count.
+    struct Counts {
+        size_t gps, sys, diesel, bitTags, byteTags, intTags, floatTags;
+    };
+    Counts Count() const;
+    void Truncate(const Counts& counts);
+    void Clear() { Truncate(Counts{0, 0, 0, 0, 0, 0, 0}); }
+};
+
+// Where a record lies in the ring, as the read position and rotation count to
+// store so that the next read starts at that record.
+struct JournalPlace {
+    uint64_t position = 0;
+    int rotationCount = 0;
+};
+
+// Parses the records of one read in the order read. A diesel group (a head,
+// kind 3, and its parts, kinds 4 and 5) may span two frames: the group stays
+// pending until the next head or the end of the read.
+class JournalParser {
+public:
+    explicit JournalParser(JournalRecords& records) : records_(records) {}
+
+    // One record; a corrupt one (checksum, unknown kind) is skipped.
+    void Parse(const uint8_t* record, const JournalPlace& place);
+    // The read completed: the pending diesel group is handed over.
+    void Finish();
+
+    bool HasPendingGroup() const { return pending_; }
+    // The place of the pending group's head.
+    const JournalPlace& PendingPlace() const { return pendingPlace_; }
+    // The read stopped inside a diesel group: withdraws the group and every
+    // record parsed after its head, so that the next read starts at the head.
+    void WithdrawPendingGroup();
+
+private:
+    void ParseSystem(const uint8_t* record, const CommonData::DateTime& time);
+    void ParseTag(const uint8_t* record, const CommonData::DateTime& time);
+    void ParseGPS(const uint8_t* record, const CommonData::DateTime& time);
+    void StartGroup(const uint8_t* record, const CommonData::DateTime& time, const JournalPlace& place);
+    void EndGroup();
+
+    JournalRecords& records_;
+    bool pending_ = false;
+    CommonData::DieselData group_;
+    JournalPlace pendingPlace_;
+    JournalRecords::Counts beforeGroup_{};
+};
+
+}  // namespace Linkora

@@ -1,0 +1,410 @@
+// The main road end to end: a logger's journal on a pseudo-terminal, the
+// archiver, a Firebird database. Whatever the line or the database does, once
+// one more clean run is through, the database holds every record the logger
+// wrote exactly once, oldest first, and the stored read position is the
+// device's.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/archiver/ArchiverFixture.h"
+
+namespace ArchiverTests {
+namespace {
+
+using Sim::Type;
+
+// Collects the progress the archiver passes on.
+class ProgressLog : public ProgressCallbackImpl {
+public:
+    void OnProgress(int current, int total) override { steps.emplace_back(current, total); }
+    std::vector<std::pair<int, int>> steps;
+};
+
+struct Geometry {
+    int frameSize;
+    int frameCount;
+    bool splitFrames;
+};
+
+void PrintTo(const Geometry& geometry, std::ostream* out)
+{
+    *out << geometry.frameCount << " frames of " << geometry.frameSize
+         << (geometry.splitFrames ? " read in pieces" : " read whole");
+}
+
+class RingWalk : public ArchiverTest, public ::testing::WithParamInterface<Geometry> {
+protected:
+    // Archives and compares the database with the logger.
+    void ArchiveAndCompare(const Ints& expected, bool clearAfterRead = false)
+    {
+        Position device = DevicePosition();
+        ASSERT_TRUE(Archive(clearAfterRead)) << ArchiverLog();
+        EXPECT_EQ(StoredRecords(), expected);
+        EXPECT_EQ(StoredPosition(), device);
+    }
+};
+
+TEST_P(RingWalk, EveryRingModeStoresEachRecordOnce)
+{
+    UseTestDatabase();
+    archiver_->SetSplitFrameRead(GetParam().splitFrames);
+    Sim::JournalRing& ring = AddRing(GetParam().frameSize, GetParam().frameCount);
+    const int capacity = int(ring.Capacity());
+
+    {
+        SCOPED_TRACE("an empty journal: only the position is stored");
+        ArchiveAndCompare({});
+        EXPECT_EQ(StoredPosition(), (Position{0, 0, 1}));
+    }
+    {
+        SCOPED_TRACE("first records");
+        Write(10);
+        ArchiveAndCompare(Written());
+    }
+    {
+        SCOPED_TRACE("up to the very end of the ring");
+        Write(capacity - 10);
+        ArchiveAndCompare(Written());
+        EXPECT_EQ(StoredPosition().framePtr, capacity);
+    }
+    {
+        SCOPED_TRACE("nothing new");
+        ArchiveAndCompare(Written());
+    }
+    {
+        SCOPED_TRACE("wrapped from the end");
+        Write(5);
+        ArchiveAndCompare(Written());
+    }
+    {
+        SCOPED_TRACE("exactly one whole ring since the last read");
+        Write(capacity);
+        ArchiveAndCompare(Written());
+    }
+    {
+        SCOPED_TRACE("overrun: the oldest new records are gone, the ring is read whole");
+        Ints before = StoredRecords();
+        Write(capacity + 8);
+        Ints expected = before;
+        Ints survivors = Last(Written(), size_t(capacity));
+        expected.insert(expected.end(), survivors.begin(), survivors.end());
+        ArchiveAndCompare(expected);
+    }
+    Ints stored = StoredRecords();
+    {
+        SCOPED_TRACE("the device started a new session on its own");
+        ring.StartSession();
+        Write(3);
+        stored.insert(stored.end(), Written().end() - 3, Written().end());
+        ArchiveAndCompare(stored);
+    }
+    {
+        SCOPED_TRACE("cleared after reading, then new records");
+        Write(2);
+        stored.insert(stored.end(), Written().end() - 2, Written().end());
+        ArchiveAndCompare(stored, true);
+        EXPECT_EQ(ring.ReadPosition(), 0u);
+        Write(4);
+        stored.insert(stored.end(), Written().end() - 4, Written().end());
+        ArchiveAndCompare(stored);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Archiver, RingWalk,
+                         ::testing::Values(Geometry{64, 8, false}, Geometry{512, 2, true},
+                                           Geometry{1024, 1, false}));
+
+class ArchiveJournal : public ArchiverTest {};
+
+TEST_F(ArchiveJournal, ClearsAfterReadingWithTheExactWrites)
+{
+    UseTestDatabase();
+    Sim::Device& device = AddDevice(kSN);
+    device.SetInt(40, 0);   // fuel flow
+    device.SetInt(278, 3);  // three channels
+    AddRing(64, 4);
+    Write(6);
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    Strings requests = logger_.Requests();
+    Strings tail(requests.end() - 8, requests.end());
+    EXPECT_EQ(tail, Strings({"W byte 4 1", "R int 278", "W byte 9 0", "W byte 4 0", "W byte 9 1", "W byte 4 0",
+                             "W byte 9 2", "W byte 4 0"}));
+    EXPECT_TRUE(Logged("(Сообщение) - Очистка журнала устройства 4021"));
+
+    // A channel count beyond what the selector can name is capped.
+    device.SetInt(278, 1000000);
+    Write(1);
+    logger_.ClearLog();
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    requests = logger_.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "W byte 4 0"), 256);
+    EXPECT_EQ(StoredRecords(), Written());
+}
+
+TEST_F(ArchiveJournal, WithoutFuelFlowOnlyTheJournalIsCleared)
+{
+    UseTestDatabase();
+    AddRing(64, 4);
+    Write(6);
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    EXPECT_EQ(logger_.Requests().back(), "W byte 4 1");
+    Strings requests = logger_.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "W byte 4 1"), 1);
+
+    // Without the flag nothing is written to the logger.
+    Write(2);
+    logger_.ClearLog();
+    ASSERT_TRUE(Archive(false)) << ArchiverLog();
+    for (const std::string& request : logger_.Requests())
+        EXPECT_EQ(request.rfind("W ", 0), std::string::npos) << request;
+    EXPECT_EQ(StoredRecords(), Written());
+}
+
+TEST_F(ArchiveJournal, RelaysTheJournalsProgress)
+{
+    UseTestDatabase();
+    AddRing(64, 8);
+    Write(20);  // frames 0 to 4
+    ProgressLog log;
+    archiver_->Connect(&log);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    using Steps = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(log.steps, Steps({{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    archiver_->Disconnect(&log);
+    Write(8);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    EXPECT_EQ(log.steps.size(), 5u);
+}
+
+TEST_F(ArchiveJournal, ATraceForEachStep)
+{
+    UseTestDatabase();
+    AddRing(64, 4);
+    Write(3);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    Strings expected = {
+        "(Сообщение) - Архивирование устройства: 4021",
+        "(Сообщение) - Архивирование журнала устройства: 4021",
+        "(Отладка) - Чтение указателя фрейма устройства 4021",
+        "(Отладка) - Значение: 0",
+        "(Отладка) - Чтение количества ротаций устройства 4021",
+        "(Отладка) - Значение: 0",
+        "(Отладка) - Чтение номера сессии устройства 4021",
+        "(Отладка) - Значение: 0",
+        "(Отладка) - Запись указателя фрейма устройства 4021",
+        "(Отладка) - Значение: 3",
+        "(Отладка) - Запись количества ротаций устройства 4021",
+        "(Отладка) - Значение: 0",
+        "(Отладка) - Запись номера сессии устройства 4021",
+        "(Отладка) - Значение: 1",
+    };
+    Strings records = LogRecords();
+    // After the two records of SetParams.
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(Strings(records.begin() + 2, records.end()), expected);
+}
+
+// ---- Faults -----------------------------------------------------------------
+
+class ArchiveFaults : public ArchiverTest {
+protected:
+    // A GPS record, then integer tags 0 to 28, in frames of four records: a
+    // store that fails later in the transaction shows whether the GPS record
+    // stayed.
+    Sim::JournalRing& SetUpJournal(int frameSize = 64, int frameCount = 8)
+    {
+        UseTestDatabase();
+        Sim::JournalRing& ring = AddRing(frameSize, frameCount);
+        ring.Append(Sim::GPSRecord(kRecordTime, 55.5f, 37.25f, 40, 90));
+        Write(29);
+        return ring;
+    }
+
+    int StoredGPS() { return int(Direct().Integer("select count(*) from GPS where Device = 4021")); }
+
+    // One more clean run (which also clears the logger), then every record is
+    // in the database once and the stored position is the device's.
+    void ExpectAllOnceAfterACleanRun()
+    {
+        logger_.ClearLog();
+        Position device = DevicePosition();
+        ASSERT_TRUE(Archive(true)) << ArchiverLog();
+        EXPECT_EQ(StoredRecords(), Written());
+        EXPECT_EQ(StoredGPS(), 1);
+        EXPECT_EQ(StoredPosition(), device);
+        EXPECT_TRUE(ClearedJournal());
+    }
+
+    // Nothing of the failed run is in the database, and the logger kept it.
+    void ExpectNothingStored(const Position& before)
+    {
+        EXPECT_EQ(StoredRecords(), Ints());
+        EXPECT_EQ(StoredGPS(), 0);
+        EXPECT_EQ(StoredPosition(), before);
+        EXPECT_FALSE(ClearedJournal());
+        EXPECT_TRUE(Logged("(Ошибка) - Данные устройства 4021 не сохранены, позиция чтения не изменена"));
+        EXPECT_TRUE(Logged("(Предупреждение) - Журнал устройства 4021 не очищен: данные не сохранены"));
+    }
+
+    bool ClearedJournal() const
+    {
+        Strings requests = logger_.Requests();
+        return std::find(requests.begin(), requests.end(), "W byte 4 1") != requests.end();
+    }
+};
+
+TEST_F(ArchiveFaults, TheLineDropsInTheMiddleOfARead)
+{
+    Sim::JournalRing& ring = SetUpJournal();
+    // Frame 3 (positions 12 to 15) is never answered: the line hangs up.
+    logger_.InjectForTag(Sim::kFlashBase + 3, Sim::Fault::HangUp, 1);
+    EXPECT_FALSE(Archive(true));
+    // What came before is stored, with the position of the first record not
+    // read; the logger is not cleared.
+    EXPECT_EQ(StoredGPS(), 1);
+    EXPECT_EQ(StoredRecords(), Range(0, 11));
+    EXPECT_EQ(StoredPosition(), (Position{12, 0, 1}));
+    EXPECT_TRUE(Logged("(Ошибка) - Журнал устройства 4021 прочитан не полностью"));
+    EXPECT_TRUE(Logged("(Предупреждение) - Журнал устройства 4021 не очищен: чтение не завершено"));
+    EXPECT_EQ(ring.Session(), 1);
+
+    logger_.Reconnect();
+    ExpectAllOnceAfterACleanRun();
+}
+
+TEST_F(ArchiveFaults, TheLineGarblesAPieceOfAFrame)
+{
+    SetUpJournal(512, 2);  // positions 0 to 31 in frame 0
+    Write(20);
+    archiver_->SetSplitFrameRead(true);
+    // The third piece of frame 1 always arrives garbled.
+    logger_.InjectForTag(Sim::kFlashBase + 8 + 2, Sim::Fault::BadChecksum);
+    EXPECT_FALSE(Archive(true));
+    EXPECT_EQ(StoredRecords(), Range(0, 31));
+    EXPECT_EQ(StoredPosition(), (Position{32, 0, 1}));
+    EXPECT_FALSE(ClearedJournal());
+
+    logger_.ClearFaults();
+    ExpectAllOnceAfterACleanRun();
+}
+
+TEST_F(ArchiveFaults, ThePointersCannotBeRead)
+{
+    SetUpJournal();
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    Write(10);
+    logger_.InjectForTag(11, Sim::Fault::BadChecksum);  // the session number
+    logger_.ClearLog();
+    EXPECT_FALSE(Archive(true));
+    EXPECT_EQ(StoredRecords(), Range(0, 29));
+    EXPECT_EQ(StoredPosition(), (Position{30, 0, 1}));
+    EXPECT_FALSE(ClearedJournal());
+
+    logger_.ClearFaults();
+    ExpectAllOnceAfterACleanRun();
+}
+
+// The database refuses part of the run through a trigger: a record, or the
+// read position (without which the next read would store the records again).
+// Nothing of the read is stored, not even what was stored before the refusal
+// in the same transaction, and the position stays.
+struct StoreFault {
+    const char* name;
+    const char* trigger;
+    const char* logged;
+};
+
+void PrintTo(const StoreFault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
+
+class StoreFaults : public ArchiveFaults, public ::testing::WithParamInterface<StoreFault> {};
+
+TEST_P(StoreFaults, NothingIsStoredAndTheNextRunStoresAll)
+{
+    SetUpJournal();
+    Direct().Execute("create exception Refused 'refused'");
+    Direct().Execute(std::string("create trigger Refuse for ") + GetParam().trigger);
+    EXPECT_FALSE(Archive(true));
+    EXPECT_TRUE(Logged(GetParam().logged)) << ArchiverLog();
+    ExpectNothingStored({-1, -1, -1});
+
+    Direct().Execute("drop trigger Refuse");
+    ExpectAllOnceAfterACleanRun();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ArchiveFaults, StoreFaults,
+    ::testing::Values(StoreFault{"ARecord",
+                                 "IntTag before insert as begin if (new.Val = 17) then exception Refused; end",
+                                 "(Ошибка) - Ошибка записи в таблицу IntTag устройства 4021"},
+                      StoreFault{"ThePosition",
+                                 "JournalParam before insert or update as begin exception Refused; end",
+                                 "(Ошибка) - Ошибка записи позиции чтения устройства 4021"}),
+    [](const ::testing::TestParamInfo<StoreFault>& info) { return std::string(info.param.name); });
+
+// The transaction cannot commit: a database trigger on commit refuses every
+// transaction that holds the record numbered 20 while the flag is up.
+TEST_F(ArchiveFaults, TheTransactionCannotCommit)
+{
+    SetUpJournal();
+    Direct().Execute("create table RefuseCommits(Flag integer)");
+    Direct().Execute("insert into RefuseCommits values(1)");
+    Direct().Execute("create exception Refused 'refused'");
+    Direct().Execute("create trigger RefuseCommit on transaction commit as begin "
+                     "if (exists(select 1 from RefuseCommits) and exists(select 1 from IntTag where Val = 20)) "
+                     "then exception Refused; end");
+    // A connection sees the database's commit triggers from when it attached:
+    // the archiver connects anew.
+    db_->Disconnect();
+    db_ = nullptr;
+
+    EXPECT_FALSE(Archive(true)) << VaultraLog();
+    EXPECT_TRUE(Logged("(Ошибка) - Транзакция устройства 4021 не применена"));
+    EXPECT_FALSE(ClearedJournal());
+    EXPECT_EQ(StoredRecords(), Ints());
+    EXPECT_EQ(StoredGPS(), 0);
+    EXPECT_EQ(StoredPosition(), (Position{-1, -1, -1}));
+
+    Direct().Execute("delete from RefuseCommits");
+    ExpectAllOnceAfterACleanRun();
+}
+
+TEST_F(ArchiveFaults, TheDeviceChangesSessionBetweenRuns)
+{
+    Sim::JournalRing& ring = SetUpJournal();
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    // The logger restarts its journal and writes on; the stored position
+    // belongs to the old session.
+    ring.StartSession();
+    Write(7);
+    ExpectAllOnceAfterACleanRun();
+    // The clean run cleared the logger: a third session.
+    EXPECT_EQ(ring.Session(), 3);
+    Write(2);
+    ExpectAllOnceAfterACleanRun();
+}
+
+TEST_F(ArchiveJournal, ArchiveOnceReadsEveryObject)
+{
+    UseTestDatabase({11, 12, 13});
+    Direct().Execute("update Device set COMPort = 'SIM1', BaudRate = 9600");
+    AddRing(64, 4, 11);
+    AddRing(64, 4, 12);
+    Write(5, 11);
+    Write(7, 12);
+    // 13 is an object whose logger does not answer.
+    UseShortTimeouts();
+    archiver_->ArchiveOnce();
+    EXPECT_EQ(StoredRecords(11), Written(11));
+    EXPECT_EQ(StoredRecords(12), Written(12));
+    EXPECT_TRUE(Logged("(Сообщение) - Архивирование единожды"));
+    EXPECT_TRUE(Logged("(Отладка) - Количество устройств: 3"));
+    EXPECT_TRUE(Logged("(Ошибка) - Невозможно подключиться к устройству, 13"));
+}
+
+}  // namespace
+}  // namespace ArchiverTests

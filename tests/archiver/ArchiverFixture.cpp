@@ -1,0 +1,161 @@
+#include "tests/archiver/ArchiverFixture.h"
+
+#include <algorithm>
+
+#include "common/Cp1251.h"
+#include "database/DatabaseFactory.h"
+
+namespace ArchiverTests {
+
+bool operator==(const Position& a, const Position& b)
+{
+    return a.framePtr == b.framePtr && a.rotationCount == b.rotationCount && a.sessionID == b.sessionID;
+}
+
+std::ostream& operator<<(std::ostream& out, const Position& position)
+{
+    return out << "(" << position.framePtr << ", " << position.rotationCount << ", " << position.sessionID << ")";
+}
+
+Ints Range(int first, int last)
+{
+    Ints numbers;
+    for (int n = first; n < last; ++n)
+        numbers.push_back(n);
+    return numbers;
+}
+
+Ints Last(const Ints& numbers, size_t count)
+{
+    return Ints(numbers.end() - long(std::min(count, numbers.size())), numbers.end());
+}
+
+ArchiverTest::ArchiverTest()
+    : archiver_(ArchiverService::ArchiverFactory::CreateInstance()), path_(folder_.File("archive.fdb"))
+{
+}
+
+ArchiverTest::~ArchiverTest()
+{
+    direct_.reset();
+}
+
+void ArchiverTest::UseTestDatabase(const Ints& objects)
+{
+    ASSERT_TRUE(archiver_->GetParams(settings_));
+    settings_.database = path_;
+    db_ = Vaultra::DatabaseFactory::CreateLocalInstance(settings_.server.c_str(), path_.c_str(),
+                                                        settings_.user.c_str(), settings_.password.c_str(), true);
+    ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
+    for (int sn : objects)
+        Direct().AddDevice(sn);
+    ASSERT_TRUE(archiver_->SetParams(settings_));
+}
+
+CommonData::Device ArchiverTest::Object(int sn, bool clearAfterRead) const
+{
+    CommonData::Device device;
+    device.SN = sn;
+    device.Name = "object";
+    device.COMPort = DeviceTests::kPort;
+    device.BaudRate = DeviceTests::kBaudRate;
+    device.ClearDevAfterRead = clearAfterRead;
+    return device;
+}
+
+ArchiverTest::RingLogger& ArchiverTest::logger(int sn)
+{
+    for (auto& entry : rings_) {
+        if (entry.first == sn)
+            return entry.second;
+    }
+    throw std::logic_error("no ring for this serial number");
+}
+
+Sim::JournalRing& ArchiverTest::AddRing(int frameSize, int frameCount, int sn)
+{
+    Sim::Device& device = AddDevice(uint32_t(sn));
+    rings_.emplace_back(sn, RingLogger());
+    RingLogger& entry = rings_.back().second;
+    entry.ring.reset(new Sim::JournalRing(device, frameSize, frameCount));
+    return *entry.ring;
+}
+
+void ArchiverTest::Write(int count, int sn)
+{
+    RingLogger& entry = logger(sn);
+    for (int i = 0; i < count; ++i) {
+        entry.ring->Append(Sim::TagRecord(kRecordTime, 2, 1, uint32_t(entry.next)));
+        entry.written.push_back(entry.next++);
+    }
+}
+
+Position ArchiverTest::DevicePosition(int sn)
+{
+    Sim::JournalRing& ring = *logger(sn).ring;
+    return Position{int(ring.ReadPosition()), ring.RotationCount(), ring.Session()};
+}
+
+bool ArchiverTest::Archive(bool clearAfterRead, int sn)
+{
+    return archiver_->ArchiveDevice(Object(sn, clearAfterRead));
+}
+
+Ints ArchiverTest::StoredRecords(int sn)
+{
+    Ints numbers;
+    Direct().Query("select Val from IntTag where Device = " + std::to_string(sn) + " order by id",
+                   [&](const Vaultra::Fb::Statement& row) {
+                       int32_t value = 0;
+                       row.GetInteger(1, value);
+                       numbers.push_back(value);
+                   });
+    return numbers;
+}
+
+Position ArchiverTest::StoredPosition(int sn)
+{
+    Position position{-1, -1, -1};
+    Direct().Query("select FramePtr, RotationCount, SessionID from JournalParam where Device = " +
+                       std::to_string(sn),
+                   [&](const Vaultra::Fb::Statement& row) {
+                       int32_t value = 0;
+                       row.GetInteger(1, value);
+                       position.framePtr = value;
+                       row.GetInteger(2, value);
+                       position.rotationCount = value;
+                       row.GetInteger(3, value);
+                       position.sessionID = value;
+                   });
+    return position;
+}
+
+TestSupport::DirectConnection& ArchiverTest::Direct()
+{
+    if (!direct_)
+        direct_ = std::make_unique<TestSupport::DirectConnection>(path_, "", settings_.password);
+    return *direct_;
+}
+
+std::string ArchiverTest::ArchiverLog() const
+{
+    return Common::Cp1251ToUtf8(TestSupport::ReadFile(folder_.Path() + "/Norvath/Archiver.log"));
+}
+
+std::string ArchiverTest::VaultraLog() const
+{
+    return Common::Cp1251ToUtf8(TestSupport::ReadFile(folder_.Path() + "/Norvath/Vaultra.log"));
+}
+
+Strings ArchiverTest::LogRecords() const
+{
+    return TestSupport::TraceRecords(ArchiverLog());
+}
+
+bool ArchiverTest::Logged(const std::string& record) const
+{
+    Strings records = LogRecords();
+    return std::find(records.begin(), records.end(), record) != records.end();
+}
+
+}  // namespace ArchiverTests

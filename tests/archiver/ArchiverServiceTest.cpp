@@ -1,0 +1,167 @@
+// The archiver's settings, connection and the failures before any record is
+// read, with the texts its trace log shows.
+
+#include <gtest/gtest.h>
+
+#include "common/Paths.h"
+#include "tests/archiver/ArchiverFixture.h"
+
+namespace ArchiverTests {
+namespace {
+
+using ArchiverService::ArchiverFactory;
+
+class Archiver : public ArchiverTest {};
+
+TEST_F(Archiver, OnePerProcess)
+{
+    EXPECT_EQ(ArchiverFactory::CreateInstance(), ArchiverFactory::CreateInstance());
+    EXPECT_EQ(ArchiverFactory::CreateInstance(), archiver_.Get());
+}
+
+TEST_F(Archiver, DefaultSettingsPointAtTheUsersArchiveDatabase)
+{
+    DatabaseSettings settings;
+    ASSERT_TRUE(archiver_->GetParams(settings));
+    EXPECT_EQ(settings.connectionType, 0);
+    EXPECT_EQ(settings.server, "");
+    EXPECT_EQ(settings.user, "SYSDBA");
+    EXPECT_FALSE(settings.password.empty());
+    EXPECT_EQ(settings.port, 10000);
+    EXPECT_EQ(settings.database, folder_.Path() + "/Norvath/Archiver.fdb");
+    EXPECT_FALSE(archiver_->GetSplitFrameRead());
+    archiver_->SetSplitFrameRead(true);
+    EXPECT_TRUE(archiver_->GetSplitFrameRead());
+    EXPECT_FALSE(archiver_->ReservedOperation1(1, 2));
+    EXPECT_FALSE(archiver_->ReservedOperation4(1, 2));
+    EXPECT_FALSE(archiver_->ReservedOperation5(1));
+
+    // The first use creates that database.
+    AddRing(64, 4);
+    Write(3);
+    archiver_->ArchiveDevice(Object());
+    EXPECT_FALSE(TestSupport::ReadFile(settings.database).empty()) << ArchiverLog() << VaultraLog();
+    // The built-in password is never traced.
+    EXPECT_EQ(ArchiverLog().find(settings.password), std::string::npos);
+}
+
+TEST_F(Archiver, SetParamsTracesTheSettingsButNoPassword)
+{
+    DatabaseSettings settings;
+    settings.connectionType = 1;
+    settings.server = "https://operator:s3cret@archive.example:8443/service?x=1";
+    settings.user = "clerk";
+    settings.password = "pa55word";
+    settings.database = "telemetry";
+    settings.port = 7;
+    EXPECT_TRUE(archiver_->SetParams(settings));
+    settings.connectionType = 2;
+    settings.server = "naming.example";
+    EXPECT_TRUE(archiver_->SetParams(settings));
+    settings.connectionType = 0;
+    EXPECT_TRUE(archiver_->SetParams(settings));
+
+    DatabaseSettings read;
+    ASSERT_TRUE(archiver_->GetParams(read));
+    EXPECT_EQ(read.server, "naming.example");
+    EXPECT_EQ(read.port, 7);
+    EXPECT_EQ(read.password, "pa55word");
+    EXPECT_EQ(read.database, "telemetry");
+
+    EXPECT_EQ(LogRecords(),
+              Strings({"(Отладка) - Установка параметров и подключение к базе данных",
+                       "(Отладка) - Тип подключения: SOAP, сервер: https://archive.example:8443/service?x=1, "
+                       "пользователь: clerk, база данных: telemetry",
+                       "(Отладка) - Установка параметров и подключение к базе данных",
+                       "(Отладка) - Тип подключения: , сервер: naming.example, пользователь: clerk, база данных: "
+                       "telemetry",
+                       "(Отладка) - Установка параметров и подключение к базе данных",
+                       "(Отладка) - Тип подключения: локальное, сервер: naming.example, пользователь: clerk, "
+                       "база данных: telemetry"}));
+    std::string log = ArchiverLog();
+    EXPECT_EQ(log.find("pa55word"), std::string::npos);
+    EXPECT_EQ(log.find("s3cret"), std::string::npos);
+    EXPECT_EQ(log.find("Archiver файл трассировки ()"), 0u) << log;
+}
+
+TEST_F(Archiver, RemoteConnectionsAreNotAvailableYet)
+{
+    for (int type : {1, 2}) {
+        DatabaseSettings settings;
+        settings.connectionType = type;
+        settings.server = "localhost";
+        archiver_->SetParams(settings);
+        EXPECT_FALSE(archiver_->ArchiveDevice(Object()));
+        archiver_->ArchiveOnce();
+    }
+    Strings records = LogRecords();
+    Strings errors;
+    for (const std::string& record : records) {
+        if (record.rfind("(Ошибка)", 0) == 0)
+            errors.push_back(record);
+    }
+    EXPECT_EQ(errors, Strings({"(Ошибка) - Тип подключения SOAP недоступен", "(Ошибка) - Ошибка объекта базы данных",
+                               "(Ошибка) - Тип подключения SOAP недоступен", "(Ошибка) - Ошибка объекта базы данных",
+                               "(Ошибка) - Тип подключения CORBA недоступен", "(Ошибка) - Ошибка объекта базы данных",
+                               "(Ошибка) - Тип подключения CORBA недоступен",
+                               "(Ошибка) - Ошибка объекта базы данных"}));
+    EXPECT_TRUE(Logged("(Сообщение) - Архивирование устройства: 4021"));
+    EXPECT_TRUE(Logged("(Сообщение) - Архивирование единожды"));
+    // Nothing was tried on the line.
+    EXPECT_EQ(logger_.RequestCount(), 0u);
+}
+
+TEST_F(Archiver, KeepsItsFirstConnection)
+{
+    UseTestDatabase();
+    AddRing(64, 4);
+    Write(3);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+
+    DatabaseSettings corba = settings_;
+    corba.connectionType = 2;
+    corba.server = "naming.example";
+    archiver_->SetParams(corba);
+    DatabaseSettings read;
+    archiver_->GetParams(read);
+    EXPECT_EQ(read.connectionType, 2);
+    Write(2);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Range(0, 5));
+}
+
+TEST_F(Archiver, APortThatCannotBeOpenedWritesNothing)
+{
+    UseTestDatabase();
+    CommonData::Device object = Object();
+    object.COMPort = "NOPORT";
+    EXPECT_FALSE(archiver_->ArchiveDevice(object));
+    EXPECT_TRUE(Logged("(Сообщение) - Архивирование журнала устройства: 4021"));
+    EXPECT_TRUE(Logged("(Ошибка) - Невозможно открыть COM порт, NOPORT"));
+    EXPECT_EQ(VaultraLog().find("Старт транзакции"), std::string::npos);
+    EXPECT_EQ(StoredPosition(), (Position{-1, -1, -1}));
+}
+
+TEST_F(Archiver, ASilentDeviceCostsOneProbe)
+{
+    UseTestDatabase();
+    UseShortTimeouts();
+    EXPECT_FALSE(Archive());
+    EXPECT_TRUE(Logged("(Ошибка) - Невозможно подключиться к устройству, 4021"));
+    EXPECT_EQ(logger_.WaitForRequests(4), 4u);
+    EXPECT_EQ(StoredPosition(), (Position{-1, -1, -1}));
+}
+
+TEST_F(Archiver, ADeviceWithoutJournalGetsNoTransaction)
+{
+    UseTestDatabase();
+    AddDevice(kSN).SetDataFlash(64, Sim::Bytes(256));
+    EXPECT_FALSE(Archive(true));
+    EXPECT_TRUE(Logged("(Ошибка) - Устройство 4021 не поддерживает журнал"));
+    EXPECT_EQ(VaultraLog().find("Старт транзакции"), std::string::npos);
+    for (const std::string& request : logger_.Requests())
+        EXPECT_EQ(request.rfind("W ", 0), std::string::npos) << request;
+}
+
+}  // namespace
+}  // namespace ArchiverTests

@@ -1,0 +1,546 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "devices/IDeviceJournal.h"
+#include "tests/devices/LineFixture.h"
+#include "tests/devices/sim/SimJournal.h"
+
+namespace DeviceTests {
+namespace {
+
+using Linkora::IDeviceJournal;
+using Sim::Bytes;
+using Sim::Type;
+using Ints = std::vector<int>;
+using Strings = std::vector<std::string>;
+
+const uint32_t kAddress = 31;
+const uint32_t kTime = Sim::TimeWord(2021, 6, 15, 10, 20, 30);
+const int kFrameSize = 64;  // four records a frame
+const int kFrameCount = 250;
+
+// Positions a, a+1, ..., b-1.
+Ints Range(int a, int b)
+{
+    Ints positions;
+    for (int q = a; q < b; ++q)
+        positions.push_back(q);
+    return positions;
+}
+
+Ints Join(Ints a, const Ints& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string FrameTag(const char* type, uint32_t index)
+{
+    char text[48];
+    snprintf(text, sizeof text, "R %s %08X", type, 0x80000000u + index);
+    return text;
+}
+
+struct Pointers {
+    int framePtr;
+    int rotationCount;
+    int sessionID;
+};
+
+bool operator==(const Pointers& a, const Pointers& b)
+{
+    return a.framePtr == b.framePtr && a.rotationCount == b.rotationCount && a.sessionID == b.sessionID;
+}
+
+std::ostream& operator<<(std::ostream& out, const Pointers& p)
+{
+    return out << "(" << p.framePtr << ", " << p.rotationCount << ", " << p.sessionID << ")";
+}
+
+// Collects the progress a source reports.
+class ProgressLog : public ProgressCallbackImpl {
+public:
+    void OnProgress(int current, int total) override { steps.emplace_back(current, total); }
+    std::vector<std::pair<int, int>> steps;
+};
+
+class Journal : public LineTest {
+protected:
+    Journal() : sim_(AddDevice(kAddress)), stream_(OpenStream()) {}
+
+    // A ring whose record at position q is integer tag 1 with the value q, so
+    // that the records handed over tell which positions were read.
+    void FillRing(int frameSize = kFrameSize, int frameCount = kFrameCount)
+    {
+        Bytes image;
+        for (int q = 0; q < frameSize * frameCount / 16; ++q) {
+            Bytes record = Sim::TagRecord(kTime, 2, 1, uint32_t(q));
+            image.insert(image.end(), record.begin(), record.end());
+        }
+        sim_.SetDataFlash(frameSize, image);
+    }
+
+    void PutRecord(int position, const Bytes& record) { sim_.WriteDataFlash(size_t(position) * 16, record); }
+
+    // The device's pointers: the last record written, rotation count, session.
+    void SetDevice(int lastWritten, int rotationCount, int sessionID)
+    {
+        sim_.SetInt(1, lastWritten);
+        sim_.SetInt(5, rotationCount);
+        sim_.SetInt(11, sessionID);
+    }
+
+    IDeviceJournal* Bind() { return BindFeature<IDeviceJournal>(stream_, kAddress, Linkora::optJournal); }
+
+    // Reads from `stored`, which receives the values to store.
+    bool Read(IDeviceJournal* journal, Pointers& stored, bool splitFrames = false)
+    {
+        return journal->Read(stored.framePtr, stored.rotationCount, stored.sessionID, splitFrames);
+    }
+
+    // The positions the last read handed over.
+    static Ints Delivered(IDeviceJournal* journal)
+    {
+        std::vector<CommonData::IntTag> tags;
+        journal->GetIntTags(tags);
+        Ints positions;
+        for (const auto& tag : tags)
+            positions.push_back(tag.Value);
+        return positions;
+    }
+
+    // The data-flash frames the logger was asked for, in order.
+    Ints FramesAsked() const
+    {
+        Ints frames;
+        for (const Sim::Exchange& exchange : logger_.Log()) {
+            if (exchange.request.tag >= Sim::kFlashBase && !exchange.request.IsWrite())
+                frames.push_back(int(exchange.request.tag - Sim::kFlashBase));
+        }
+        return frames;
+    }
+
+    Sim::Device& sim_;
+    InterfacePtr<IDataStream> stream_;
+};
+
+struct RingCase {
+    const char* name;
+    Pointers stored;
+    Pointers device;  // the last record written, rotation count, session
+    Ints positions;   // handed over, in order
+    Pointers after;
+};
+
+void PrintTo(const RingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RingModes : public Journal, public ::testing::WithParamInterface<RingCase> {};
+
+TEST_P(RingModes, ReadTheNewRecordsOnceOldestFirst)
+{
+    const RingCase& c = GetParam();
+    FillRing();
+    SetDevice(c.device.framePtr, c.device.rotationCount, c.device.sessionID);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    Pointers stored = c.stored;
+    EXPECT_TRUE(Read(journal, stored)) << Log();
+    EXPECT_EQ(Delivered(journal), c.positions);
+    EXPECT_EQ(stored, c.after);
+    // Only frames that hold records to hand over are asked for, each once.
+    for (int frame : FramesAsked())
+        EXPECT_LT(frame, kFrameCount);
+    if (c.positions.empty()) {
+        EXPECT_TRUE(FramesAsked().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journal, RingModes,
+    ::testing::Values(
+        RingCase{"SameSession", {100, 3, 7}, {149, 3, 7}, Range(100, 150), {150, 3, 7}},
+        RingCase{"NothingNew", {150, 3, 7}, {149, 3, 7}, {}, {150, 3, 7}},
+        RingCase{"OneWrap", {900, 3, 7}, {49, 4, 7}, Join(Range(900, 1000), Range(0, 50)), {50, 4, 7}},
+        RingCase{"ExactWrap", {300, 3, 7}, {299, 4, 7}, Join(Range(300, 1000), Range(0, 300)), {300, 4, 7}},
+        RingCase{"WrapFromTheEnd", {1000, 3, 7}, {4, 4, 7}, Range(0, 5), {5, 4, 7}},
+        RingCase{"UpToTheEnd", {990, 3, 7}, {999, 3, 7}, Range(990, 1000), {1000, 3, 7}},
+        RingCase{"Overrun", {20, 3, 7}, {49, 4, 7}, Join(Range(50, 1000), Range(0, 50)), {50, 4, 7}},
+        RingCase{"OverrunTwice", {900, 3, 7}, {49, 5, 7}, Join(Range(50, 1000), Range(0, 50)), {50, 5, 7}},
+        RingCase{"RotationBackwards", {20, 3, 7}, {49, 2, 7}, Join(Range(50, 1000), Range(0, 50)), {50, 2, 7}},
+        RingCase{"OverrunPointerAtStart", {20, 3, 7}, {-1, 5, 7}, Range(0, 1000), {1000, 5, 7}},
+        RingCase{"NewSessionSameRotation", {20, 3, 7}, {49, 3, 8}, Range(0, 50), {50, 3, 8}},
+        RingCase{"NewSessionOtherRotation", {20, 3, 7}, {49, 5, 8}, Range(20, 50), {50, 5, 8}},
+        RingCase{"FirstRead", {0, 0, 0}, {9, 0, 5}, Range(0, 10), {10, 0, 5}},
+        RingCase{"EmptyJournal", {0, 0, 0}, {-1, 0, 0}, {}, {0, 0, 0}},
+        RingCase{"EmptyNewSession", {600, 2, 4}, {-1, 2, 5}, {}, {0, 2, 5}}),
+    [](const ::testing::TestParamInfo<RingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Journal, SplitAndWholeFramesReadTheSameRecords)
+{
+    FillRing(512, 8);  // 32 records a frame
+    SetDevice(99, 0, 1);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+
+    Pointers stored{40, 0, 1};
+    ASSERT_TRUE(Read(journal, stored, false));
+    EXPECT_EQ(Delivered(journal), Range(40, 100));
+    Strings requests = logger_.Requests();
+    Strings frames(requests.end() - 3, requests.end());
+    EXPECT_EQ(frames, Strings({FrameTag("page512", 1), FrameTag("page512", 2), FrameTag("page512", 3)}));
+
+    logger_.ClearLog();
+    stored = {40, 0, 1};
+    ASSERT_TRUE(Read(journal, stored, true));
+    EXPECT_EQ(Delivered(journal), Range(40, 100));
+    EXPECT_EQ(stored, (Pointers{100, 0, 1}));
+    requests = logger_.Requests();
+    frames.assign(requests.end() - 24, requests.end());
+    Strings pieces;
+    for (uint32_t piece = 8; piece < 32; ++piece)
+        pieces.push_back(FrameTag("page64", piece));
+    EXPECT_EQ(frames, pieces);
+}
+
+TEST_F(Journal, ParsesEveryKindOfRecord)
+{
+    sim_.SetDataFlash(64, Bytes(64 * 4));
+    uint32_t stamp = Sim::TimeWord(2020, 2, 29, 23, 59, 58);
+    const int16_t thermocouples[5] = {2, -3, 4, -5, 6};
+    Bytes corrupt = Sim::TagRecord(kTime, 2, 9, 9);
+    corrupt[15] ^= 1;
+    Bytes records[] = {
+        Sim::SystemRecord(kTime, 0, 0xF0, int32_t(stamp), 1.5f),     // two system records
+        Sim::SystemRecord(kTime, 7, 3, -4, -0.25f),
+        Sim::TagRecord(kTime, 0, 11, 2),                             // bit: any non-zero word
+        Sim::TagRecord(kTime, 1, 12, 0xFFFFFF80),                    // byte: byte 10 only
+        Sim::TagRecord(kTime, 2, 13, uint32_t(-77)),
+        Sim::TagRecord(kTime, 3, 14, 0x64),                          // real: 100.0, by value
+        Sim::TagRecord(kTime, 4, 15, 1),                             // no such tag type
+        Sim::GPSRecord(kTime, 55.75f, 37.5f, -5, 200),
+        Sim::DieselHead(kTime, 2, 1, 3600, -7),
+        Sim::DieselPart1(kTime, 90, 4, 95, 200, -12, 700),
+        Sim::DieselPart2(kTime, thermocouples),
+        corrupt,
+        Sim::Record(kTime, 6, {1, 2, 3}),                            // unknown kind
+        Sim::DieselPart1(kTime, 1, 1, 1, 1, 1, 1),                   // belongs to the group above
+        Sim::DieselHead(kTime, 3, 0, 5, 6),                          // a head alone
+    };
+    for (int q = 0; q < 15; ++q)
+        PutRecord(q, records[q]);
+    SetDevice(14, 0, 1);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    Pointers stored{0, 0, 1};
+    ASSERT_TRUE(Read(journal, stored));
+
+    CommonData::DateTime time;
+    time.year = 2021, time.month = 6, time.day = 15, time.hour = 10, time.minute = 20, time.second = 30;
+    std::vector<CommonData::SysData> sys;
+    journal->GetSysData(sys);
+    ASSERT_EQ(sys.size(), 3u);
+    EXPECT_EQ(uint8_t(sys[0].Type), 255);
+    EXPECT_EQ(sys[0].Time.year, 2020);
+    EXPECT_EQ(sys[0].Time.month, 2);
+    EXPECT_EQ(sys[0].Time.day, 29);
+    EXPECT_EQ(sys[0].Time.second, 58);
+    EXPECT_EQ(uint8_t(sys[0].cData), 0xF0);
+    EXPECT_EQ(sys[0].nData, int32_t(stamp));
+    EXPECT_EQ(sys[1].Type, 0);
+    EXPECT_EQ(sys[1].Time, time);
+    EXPECT_EQ(sys[1].fData, 1.5f);
+    EXPECT_EQ(sys[2].Type, 7);
+    EXPECT_EQ(sys[2].nData, -4);
+    EXPECT_EQ(sys[2].fData, -0.25f);
+
+    std::vector<CommonData::BitTag> bits;
+    journal->GetBitTags(bits);
+    ASSERT_EQ(bits.size(), 1u);
+    EXPECT_EQ(bits[0].Number, 11);
+    EXPECT_TRUE(bits[0].Value);
+    std::vector<CommonData::ByteTag> bytes;
+    journal->GetByteTags(bytes);
+    ASSERT_EQ(bytes.size(), 1u);
+    EXPECT_EQ(uint8_t(bytes[0].Value), 0x80);
+    std::vector<CommonData::IntTag> ints;
+    journal->GetIntTags(ints);
+    ASSERT_EQ(ints.size(), 1u);
+    EXPECT_EQ(ints[0].Number, 13);
+    EXPECT_EQ(ints[0].Value, -77);
+    std::vector<CommonData::FloatTag> reals;
+    journal->GetFloatTags(reals);
+    ASSERT_EQ(reals.size(), 1u);
+    EXPECT_EQ(reals[0].Value, 100.0f);
+
+    std::vector<CommonData::GPSData> gps;
+    journal->GetGPSData(gps);
+    ASSERT_EQ(gps.size(), 1u);
+    EXPECT_EQ(gps[0].Latitude, 55.75f);
+    EXPECT_EQ(gps[0].Longitude, 37.5f);
+    EXPECT_EQ(gps[0].Speed, -5);
+    EXPECT_EQ(uint8_t(gps[0].Direction), 200);
+
+    std::vector<CommonData::DieselData> diesel;
+    journal->GetDieselData(diesel);
+    ASSERT_EQ(diesel.size(), 2u);
+    EXPECT_EQ(diesel[0].Number, 2);
+    EXPECT_EQ(diesel[0].State, 1);
+    EXPECT_EQ(diesel[0].DRT, 3600);
+    EXPECT_EQ(diesel[0].WorkTime, -7);
+    // The stray part after the corrupt records still belongs to this group.
+    EXPECT_EQ(uint8_t(diesel[0].RefrigTemp), 1);
+    EXPECT_EQ(diesel[0].FuelLevel, 1);
+    EXPECT_EQ(diesel[0].Thermopairs[0], 1);
+    EXPECT_EQ(diesel[0].Thermopairs[1], 2);
+    EXPECT_EQ(diesel[0].Thermopairs[5], 6);
+    EXPECT_EQ(diesel[1].Number, 3);
+    EXPECT_EQ(diesel[1].FuelLevel, 0);
+}
+
+TEST_F(Journal, ADieselGroupAcrossFramesAndTheRingsEndIsKeptWhole)
+{
+    const int16_t thermocouples[5] = {21, 22, 23, 24, 25};
+    auto group = [&](int head, int engine) {
+        PutRecord(head, Sim::DieselHead(kTime, uint8_t(engine), 1, 10, 20));
+        PutRecord((head + 1) % 8, Sim::DieselPart1(kTime, 30, 31, 32, 33, 34, 35));
+        PutRecord((head + 2) % 8, Sim::DieselPart2(kTime, thermocouples));
+    };
+    sim_.SetDataFlash(64, Bytes(64 * 2));
+    // Continuation records at the start of a read have no head: dropped.
+    PutRecord(2, Sim::DieselPart2(kTime, thermocouples));
+    group(3, 1);  // frame 0 into frame 1
+    group(7, 2);  // the end of the ring into its start
+    SetDevice(1, 1, 1);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    Pointers stored{2, 0, 1};  // one wrap: 2..7, then 0..1
+    ASSERT_TRUE(Read(journal, stored)) << Log();
+    std::vector<CommonData::DieselData> diesel;
+    journal->GetDieselData(diesel);
+    ASSERT_EQ(diesel.size(), 2u);
+    for (const auto& record : diesel) {
+        EXPECT_EQ(uint8_t(record.OilTemp), 32);
+        EXPECT_EQ(record.FuelLevel, 34);
+        EXPECT_EQ(record.Thermopairs[0], 35);
+        EXPECT_EQ(record.Thermopairs[5], 25);
+    }
+    EXPECT_EQ(diesel[0].Number, 1);
+    EXPECT_EQ(diesel[1].Number, 2);
+}
+
+// A failed frame read hands over what came before it and leaves the position
+// at the first record not handed over; one more read delivers the rest, and
+// every position is handed over exactly once.
+struct FailureCase {
+    const char* name;
+    Pointers stored;
+    Pointers device;
+    int failingFrame;
+    Ints first;           // handed over by the failed read
+    Pointers afterFirst;  // the values it returns
+    Ints second;          // handed over by the next read
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FailedFrames : public Journal, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailedFrames, NeverSkipNorRepeatARecord)
+{
+    const FailureCase& c = GetParam();
+    FillRing();
+    SetDevice(c.device.framePtr, c.device.rotationCount, c.device.sessionID);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    logger_.InjectForTag(Sim::kFlashBase + uint32_t(c.failingFrame), Sim::Fault::BadChecksum);
+    Pointers stored = c.stored;
+    EXPECT_FALSE(Read(journal, stored));
+    EXPECT_EQ(Delivered(journal), c.first);
+    EXPECT_EQ(stored, c.afterFirst);
+
+    logger_.ClearFaults();
+    EXPECT_TRUE(Read(journal, stored));
+    EXPECT_EQ(Delivered(journal), c.second);
+    EXPECT_EQ(stored, (Pointers{c.device.framePtr + 1, c.device.rotationCount, c.device.sessionID}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journal, FailedFrames,
+    ::testing::Values(
+        // The end frame (positions 148 to 151) fails: 148 and 149 are not lost.
+        FailureCase{"EndFrame", {100, 3, 7}, {149, 3, 7}, 37, Range(100, 148), {148, 3, 7}, Range(148, 150)},
+        // The start frame fails: 100 and 101 are not read twice.
+        FailureCase{"StartFrame", {102, 3, 7}, {149, 3, 7}, 25, {}, {102, 3, 7}, Range(102, 150)},
+        FailureCase{"MiddleFrame", {100, 3, 7}, {149, 3, 7}, 30, Range(100, 120), {120, 3, 7}, Range(120, 150)},
+        // One wrap, the first pass stops at 960: the second pass does not run
+        // and the rotation count stays, so the next read goes on at 960.
+        FailureCase{"FirstOfTwoPasses", {900, 3, 7}, {49, 4, 7}, 240, Range(900, 960), {960, 3, 7},
+                    Join(Range(960, 1000), Range(0, 50))},
+        FailureCase{"SecondOfTwoPasses", {900, 3, 7}, {49, 4, 7}, 5, Join(Range(900, 1000), Range(0, 20)),
+                    {20, 4, 7}, Range(20, 50)},
+        // An overrun stopped in its first pass goes on as one wrap.
+        FailureCase{"OverrunFirstPass", {20, 3, 7}, {49, 6, 7}, 100, Range(50, 400), {400, 5, 7},
+                    Join(Range(400, 1000), Range(0, 50))},
+        FailureCase{"NewSession", {20, 3, 7}, {49, 3, 8}, 3, Range(0, 12), {12, 3, 8}, Range(12, 50)}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Journal, AFailureInsideADieselGroupReadsTheGroupAgain)
+{
+    const int16_t thermocouples[5] = {1, 2, 3, 4, 5};
+    sim_.SetDataFlash(64, Bytes(64 * 4));
+    PutRecord(0, Sim::TagRecord(kTime, 2, 1, 0));
+    PutRecord(1, Sim::DieselHead(kTime, 4, 1, 10, 20));
+    PutRecord(2, Sim::TagRecord(kTime, 2, 1, 2));
+    PutRecord(3, Sim::DieselPart1(kTime, 30, 31, 32, 33, 34, 35));
+    PutRecord(4, Sim::DieselPart2(kTime, thermocouples));
+    PutRecord(5, Sim::TagRecord(kTime, 2, 1, 5));
+    SetDevice(5, 0, 1);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+
+    logger_.InjectForTag(Sim::kFlashBase + 1, Sim::Fault::BadChecksum);
+    Pointers stored{0, 0, 1};
+    EXPECT_FALSE(Read(journal, stored));
+    // Position 2 came after the group's head: it is read again with the group.
+    EXPECT_EQ(Delivered(journal), Ints({0}));
+    std::vector<CommonData::DieselData> diesel;
+    journal->GetDieselData(diesel);
+    EXPECT_TRUE(diesel.empty());
+    EXPECT_EQ(stored, (Pointers{1, 0, 1}));
+
+    logger_.ClearFaults();
+    ASSERT_TRUE(Read(journal, stored));
+    EXPECT_EQ(Delivered(journal), Ints({2, 5}));
+    journal->GetDieselData(diesel);
+    ASSERT_EQ(diesel.size(), 1u);
+    EXPECT_EQ(diesel[0].Thermopairs[0], 35);
+    EXPECT_EQ(diesel[0].Thermopairs[5], 5);
+}
+
+TEST_F(Journal, APointerThatCannotBeReadChangesNothing)
+{
+    FillRing();
+    SetDevice(149, 3, 7);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    Pointers stored{100, 3, 7};
+    ASSERT_TRUE(Read(journal, stored));
+    stored = {100, 3, 7};
+    logger_.ClearLog();
+
+    // The session tag is missing; then the line garbles every reply.
+    sim_.Remove(Type::Int, 11);
+    EXPECT_FALSE(Read(journal, stored));
+    EXPECT_EQ(stored, (Pointers{100, 3, 7}));
+    EXPECT_TRUE(Delivered(journal).empty());
+    EXPECT_TRUE(FramesAsked().empty());
+
+    sim_.SetInt(11, 7);
+    logger_.Inject(Sim::Fault::BadChecksum, Sim::Logger::kForever);
+    EXPECT_FALSE(Read(journal, stored));
+    EXPECT_EQ(stored, (Pointers{100, 3, 7}));
+    EXPECT_TRUE(Delivered(journal).empty());
+}
+
+TEST_F(Journal, NoDataFlashNoRead)
+{
+    SetDevice(149, 3, 7);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    Pointers stored{100, 3, 8};
+    EXPECT_FALSE(Read(journal, stored));
+    EXPECT_EQ(stored, (Pointers{100, 3, 8}));
+}
+
+TEST_F(Journal, ReportsProgressOncePerFrame)
+{
+    FillRing();
+    SetDevice(13, 4, 7);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    ProgressLog log;
+    journal->Connect(&log);
+    Pointers stored{990, 3, 7};  // frames 247 to 249, then 0 to 3
+    ASSERT_TRUE(Read(journal, stored));
+    using Steps = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(log.steps, Steps({{0, 2}, {1, 2}, {2, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+
+    {
+        // A receiver that is gone is no longer called.
+        ProgressLog shortLived;
+        journal->Connect(&shortLived);
+    }
+    journal->Disconnect(&log);
+    log.steps.clear();
+    stored = {990, 3, 7};
+    ASSERT_TRUE(Read(journal, stored));
+    EXPECT_TRUE(log.steps.empty());
+}
+
+TEST_F(Journal, PointersCommandsAndSwitch)
+{
+    SetDevice(41, 2, 9);
+    sim_.SetBit(10, false);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->GetFramePtr(), 41);
+    EXPECT_EQ(journal->GetRotationCount(), 2);
+    EXPECT_EQ(journal->GetSessionID(), 9);
+    EXPECT_FALSE(journal->IsJournalOn());
+    journal->SetJournalOn(true);
+    EXPECT_TRUE(journal->IsJournalOn());
+    EXPECT_TRUE(journal->ClearJournal());
+    EXPECT_EQ(logger_.Requests(), Strings({"R int 1", "R int 5", "R int 11", "R bit 10", "W bit 10 1", "R bit 10",
+                                           "W byte 4 1"}));
+    EXPECT_EQ(journal->GetLastStatus(), 0);
+
+    sim_.RefuseWrites(Type::Byte, 4);
+    EXPECT_FALSE(journal->ClearJournal());
+    sim_.Remove(Type::Bit, 10);
+    EXPECT_FALSE(journal->IsJournalOn());
+    Linkora::StreamFactory::SetTimeouts(2, 0);
+    logger_.Inject(Sim::Fault::Silence, Sim::Logger::kForever);
+    EXPECT_EQ(journal->GetFramePtr(), 0);
+    EXPECT_EQ(journal->GetLastStatus(), 5);
+}
+
+TEST_F(Journal, TheSimulatedRingKeepsItsPointersLikeALogger)
+{
+    Sim::JournalRing ring(sim_, 64, 2);  // 8 records
+    EXPECT_EQ(sim_.Int(1), -1);
+    for (int i = 0; i < 8; ++i)
+        ring.Append(Sim::TagRecord(kTime, 2, 1, uint32_t(i)));
+    EXPECT_EQ(sim_.Int(1), 7);
+    EXPECT_EQ(sim_.Int(5), 0);
+    EXPECT_EQ(ring.ReadPosition(), 8u);
+    ring.Append(Sim::TagRecord(kTime, 2, 1, 8));
+    EXPECT_EQ(sim_.Int(1), 0);
+    EXPECT_EQ(sim_.Int(5), 1);
+
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    Pointers stored{8, 0, 1};
+    ASSERT_TRUE(Read(journal, stored));
+    EXPECT_EQ(Delivered(journal), Ints({8}));
+    EXPECT_EQ(stored, (Pointers{1, 1, 1}));
+
+    // Clearing starts a new session at the start of the ring.
+    ASSERT_TRUE(journal->ClearJournal());
+    EXPECT_EQ(sim_.Int(1), -1);
+    EXPECT_EQ(sim_.Int(11), 2);
+    ring.Append(Sim::TagRecord(kTime, 2, 1, 9));
+    ASSERT_TRUE(Read(journal, stored));
+    EXPECT_EQ(Delivered(journal), Ints({9}));
+    EXPECT_EQ(stored, (Pointers{1, 1, 2}));
+}
+
+}  // namespace
+}  // namespace DeviceTests
