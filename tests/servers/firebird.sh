@@ -14,6 +14,20 @@ UdfAccess = None
 CONF
 }
 
+# The server's own shutdown can hang waiting for an attachment it never lets
+# go of; it gets ten seconds before it is killed.
+fb_stop_server() {
+  local pid=$1 dir=$2 waited
+  kill "$pid" 2>/dev/null
+  for waited in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  rm -rf "$dir"
+}
+
 fb_start_server() {
   local bin=/usr/sbin/firebird
   local security_sql=/usr/share/firebird/3.0/security.sql
@@ -66,7 +80,7 @@ fb_start_server() {
     local waited
     for waited in $(seq 1 50); do
       if (: </dev/tcp/127.0.0.1/$port) 2>/dev/null; then
-        cleanups+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -rf '$dir'")
+        cleanups+=("fb_stop_server $pid '$dir'")
         export NORVATH_TEST_FB_SERVER="127.0.0.1/$port"
         export NORVATH_TEST_FB_PASSWORD="$password"
         echo "Firebird test server on 127.0.0.1:$port"
