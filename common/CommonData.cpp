@@ -13,6 +13,19 @@ auto Key(const DateTime& t)
 
 }  // namespace
 
+DateTime MakeDateTime(int year, int month, int day, int hour, int minute, int second, int msecond)
+{
+    DateTime t;
+    t.year = uint16_t(year);
+    t.month = uint8_t(month);
+    t.day = uint8_t(day);
+    t.hour = uint8_t(hour);
+    t.minute = uint8_t(minute);
+    t.second = uint8_t(second);
+    t.msecond = uint8_t(msecond);
+    return t;
+}
+
 bool operator<(const DateTime& a, const DateTime& b)
 {
     return Key(a) < Key(b);

@@ -28,6 +28,10 @@ inline bool operator>(const DateTime& a, const DateTime& b) { return b < a; }
 inline bool operator<=(const DateTime& a, const DateTime& b) { return !(b < a); }
 inline bool operator>=(const DateTime& a, const DateTime& b) { return !(a < b); }
 
+// A time from its fields; each is cut to the width of its member.
+DateTime MakeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                      int msecond = 0);
+
 struct DateTimeInterval {
     DateTime begin;
     DateTime end;

@@ -122,15 +122,8 @@ DateTime fromSeconds(int64_t seconds, uint8_t msecond)
     int month = 1;
     int day = 1;
     civilFromDays(days, year, month, day);
-    DateTime t;
-    t.year = uint16_t(year);
-    t.month = uint8_t(month);
-    t.day = uint8_t(day);
-    t.hour = uint8_t(rest / 3600);
-    t.minute = uint8_t(rest / 60 % 60);
-    t.second = uint8_t(rest % 60);
-    t.msecond = msecond;
-    return t;
+    return CommonData::MakeDateTime(int(year), month, day, int(rest / 3600), int(rest / 60 % 60), int(rest % 60),
+                                    msecond);
 }
 
 DateTime addSeconds(const DateTime& t, int64_t seconds)
@@ -154,18 +147,6 @@ DateTime addMonths(const DateTime& t, int64_t months)
 DateTime addYears(const DateTime& t, int64_t years)
 {
     return withDate(t, int64_t(t.year) + years, std::clamp<int>(t.month, 1, 12), std::max<int>(t.day, 1));
-}
-
-DateTime makeDateTime(int year, int month, int day, int hour, int minute, int second)
-{
-    DateTime t;
-    t.year = uint16_t(year);
-    t.month = uint8_t(month);
-    t.day = uint8_t(day);
-    t.hour = uint8_t(hour);
-    t.minute = uint8_t(minute);
-    t.second = uint8_t(second);
-    return t;
 }
 
 }  // namespace VariableLibrary

@@ -38,6 +38,4 @@ DateTime addYears(const DateTime& t, int64_t years);
 
 int daysInMonth(int year, int month);
 
-DateTime makeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
-
 }  // namespace VariableLibrary

@@ -39,7 +39,7 @@ const int kRepeats = 3;
 
 CommonData::DateTime Start()
 {
-    return makeDateTime(2024, 1, 1);
+    return CommonData::MakeDateTime(2024, 1, 1);
 }
 
 void Fill(Vaultra::IDatabase* db, const std::string& path)

@@ -23,13 +23,7 @@ void FromTimestamp(const ISC_TIMESTAMP& timestamp, CommonData::DateTime& time)
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     Fb::DecodeDate(timestamp.timestamp_date, year, month, day);
     Fb::DecodeTime(timestamp.timestamp_time, hour, minute, second);
-    time.year = uint16_t(year);
-    time.month = uint8_t(month);
-    time.day = uint8_t(day);
-    time.hour = uint8_t(hour);
-    time.minute = uint8_t(minute);
-    time.second = uint8_t(second);
-    time.msecond = 0;
+    time = CommonData::MakeDateTime(year, month, day, hour, minute, second);
 }
 
 }  // namespace Vaultra

@@ -10,15 +10,7 @@ using CommonData::DateTime;
 
 DateTime At(int year, int month, int day, int hour, int minute, int second, int msecond = 0)
 {
-    DateTime t;
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = second;
-    t.msecond = msecond;
-    return t;
+    return CommonData::MakeDateTime(year, month, day, hour, minute, second, msecond);
 }
 
 TEST(DateTime, OrdersFieldByFieldFromTheYear)

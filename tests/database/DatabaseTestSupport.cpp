@@ -18,14 +18,7 @@ using Vaultra::Fb::Transaction;
 
 CommonData::DateTime At(int year, int month, int day, int hour, int minute, int second)
 {
-    CommonData::DateTime time;
-    time.year = uint16_t(year);
-    time.month = uint8_t(month);
-    time.day = uint8_t(day);
-    time.hour = uint8_t(hour);
-    time.minute = uint8_t(minute);
-    time.second = uint8_t(second);
-    return time;
+    return CommonData::MakeDateTime(year, month, day, hour, minute, second);
 }
 
 DirectConnection::DirectConnection(const std::string& database, const std::string& server,

@@ -13,15 +13,7 @@ const uint32_t kAddress = 3;
 
 CommonData::DateTime Time(int year, int month, int day, int hour, int minute, int second, int millisecond = 0)
 {
-    CommonData::DateTime time;
-    time.year = uint16_t(year);
-    time.month = uint8_t(month);
-    time.day = uint8_t(day);
-    time.hour = uint8_t(hour);
-    time.minute = uint8_t(minute);
-    time.second = uint8_t(second);
-    time.msecond = uint8_t(millisecond);
-    return time;
+    return CommonData::MakeDateTime(year, month, day, hour, minute, second, millisecond);
 }
 
 // The packed word, written out field by field.

@@ -18,15 +18,7 @@ inline CommonData::DateTime At(const char* text)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msecond = 0;
     sscanf(text, "%d-%d-%d %d:%d:%d.%d", &year, &month, &day, &hour, &minute, &second, &msecond);
-    CommonData::DateTime t;
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = second;
-    t.msecond = msecond;
-    return t;
+    return CommonData::MakeDateTime(year, month, day, hour, minute, second, msecond);
 }
 
 inline std::string Text(const CommonData::DateTime& t)
