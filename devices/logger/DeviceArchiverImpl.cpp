@@ -1,4 +1,4 @@
-#include "devices/DeviceArchiverImpl.h"
+#include "devices/logger/DeviceArchiverImpl.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "devices/DeviceClockImpl.h"
+#include "devices/logger/DeviceClockImpl.h"
 
 #include "common/TimeWord.h"
 

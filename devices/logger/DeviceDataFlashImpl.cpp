@@ -1,4 +1,4 @@
-#include "devices/DeviceDataFlashImpl.h"
+#include "devices/logger/DeviceDataFlashImpl.h"
 
 #include <cstdint>
 

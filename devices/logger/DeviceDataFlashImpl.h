@@ -1,7 +1,7 @@
 #pragma once
 
-#include "devices/DeviceFeature.h"
 #include "devices/IDeviceDataFlash.h"
+#include "devices/logger/DeviceFeature.h"
 
 namespace Linkora {
 

@@ -1,9 +1,9 @@
 #include "devices/DeviceFactory.h"
 
 #include "common/InterfacePtr.h"
-#include "devices/DeviceImpl.h"
 #include "devices/LowLevelTagFactory.h"
 #include "devices/Registry.h"
+#include "devices/logger/DeviceImpl.h"
 
 namespace Linkora {
 

@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "common/InterfacePtr.h"
-#include "devices/DeviceImpl.h"
 #include "devices/ILowLevelTag.h"
-#include "devices/TagRequests.h"
+#include "devices/logger/DeviceImpl.h"
+#include "devices/tag/TagRequests.h"
 
 namespace Linkora {
 

@@ -1,10 +1,10 @@
-#include "devices/DeviceFeatures.h"
+#include "devices/logger/DeviceFeatures.h"
 
-#include "devices/DeviceArchiverImpl.h"
-#include "devices/DeviceClockImpl.h"
-#include "devices/DeviceDataFlashImpl.h"
-#include "devices/DeviceFuelFlowImpl.h"
-#include "devices/DeviceJournalImpl.h"
+#include "devices/logger/DeviceArchiverImpl.h"
+#include "devices/logger/DeviceClockImpl.h"
+#include "devices/logger/DeviceDataFlashImpl.h"
+#include "devices/logger/DeviceFuelFlowImpl.h"
+#include "devices/logger/DeviceJournalImpl.h"
 
 namespace Linkora {
 

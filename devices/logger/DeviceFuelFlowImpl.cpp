@@ -1,4 +1,4 @@
-#include "devices/DeviceFuelFlowImpl.h"
+#include "devices/logger/DeviceFuelFlowImpl.h"
 
 #include <climits>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "devices/DeviceImpl.h"
+#include "devices/logger/DeviceImpl.h"
 
-#include "devices/DeviceFeatures.h"
 #include "devices/LowLevelTagFactory.h"
+#include "devices/logger/DeviceFeatures.h"
 
 namespace Linkora {
 

@@ -9,7 +9,7 @@
 #include "devices/HandOverRef.h"
 #include "devices/IDevice.h"
 #include "devices/ILowLevelTag.h"
-#include "devices/TagRequests.h"
+#include "devices/tag/TagRequests.h"
 
 namespace Linkora {
 

@@ -6,11 +6,11 @@
 #include <ctime>
 
 #include "common/InterfacePtr.h"
-#include "devices/DeviceFeatures.h"
-#include "devices/DeviceImpl.h"
 #include "devices/IDeviceClock.h"
 #include "devices/IDeviceFuelFlow.h"
 #include "devices/IDeviceJournal.h"
+#include "devices/logger/DeviceFeatures.h"
+#include "devices/logger/DeviceImpl.h"
 
 namespace Linkora {
 

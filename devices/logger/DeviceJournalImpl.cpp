@@ -1,4 +1,4 @@
-#include "devices/DeviceJournalImpl.h"
+#include "devices/logger/DeviceJournalImpl.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "devices/DeviceFeature.h"
 #include "devices/IDeviceDataFlash.h"
 #include "devices/IDeviceJournal.h"
-#include "devices/JournalRecord.h"
-#include "devices/JournalRing.h"
+#include "devices/logger/DeviceFeature.h"
+#include "devices/logger/JournalRecord.h"
+#include "devices/logger/JournalRing.h"
 
 namespace Linkora {
 

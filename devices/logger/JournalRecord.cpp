@@ -1,4 +1,4 @@
-#include "devices/JournalRecord.h"
+#include "devices/logger/JournalRecord.h"
 
 #include <cstring>
 

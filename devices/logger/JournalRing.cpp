@@ -1,4 +1,4 @@
-#include "devices/JournalRing.h"
+#include "devices/logger/JournalRing.h"
 
 namespace Linkora {
 

@@ -1,4 +1,4 @@
-#include "devices/ModBusProbe.h"
+#include "devices/modbus/ModBusProbe.h"
 
 namespace Linkora {
 

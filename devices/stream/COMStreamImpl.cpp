@@ -1,4 +1,4 @@
-#include "devices/COMStreamImpl.h"
+#include "devices/stream/COMStreamImpl.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,11 +12,11 @@
 #include <chrono>
 
 #include "common/InterfacePtr.h"
-#include "devices/LineSettings.h"
 #include "devices/LowLevelTagFactory.h"
-#include "devices/LowLevelTagImpl.h"
-#include "devices/ModBusProbe.h"
 #include "devices/PortNames.h"
+#include "devices/modbus/ModBusProbe.h"
+#include "devices/stream/LineSettings.h"
+#include "devices/tag/LowLevelTagImpl.h"
 
 namespace Linkora {
 

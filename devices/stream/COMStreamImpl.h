@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/CloseNotify.h"
-#include "devices/CommQualityCounter.h"
 #include "devices/HandOverRef.h"
 #include "devices/IDataStream.h"
+#include "devices/stream/CommQualityCounter.h"
 
 namespace Linkora {
 

@@ -1,4 +1,4 @@
-#include "devices/CommQualityCounter.h"
+#include "devices/stream/CommQualityCounter.h"
 
 #include <algorithm>
 

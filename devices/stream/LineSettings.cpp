@@ -1,4 +1,4 @@
-#include "devices/LineSettings.h"
+#include "devices/stream/LineSettings.h"
 
 #include <termios.h>
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "devices/COMStreamImpl.h"
 #include "devices/Registry.h"
+#include "devices/stream/COMStreamImpl.h"
 
 namespace Linkora {
 

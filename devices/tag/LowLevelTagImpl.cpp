@@ -1,11 +1,11 @@
-#include "devices/LowLevelTagImpl.h"
+#include "devices/tag/LowLevelTagImpl.h"
 
 #include <cstring>
 #include <vector>
 
 #include "common/Paths.h"
-#include "devices/COMStreamImpl.h"
 #include "devices/LowLevelTagFactory.h"
+#include "devices/stream/COMStreamImpl.h"
 
 namespace Linkora {
 

@@ -9,7 +9,7 @@
 #include "common/InterfacePtr.h"
 #include "common/Tracing.h"
 #include "devices/ILowLevelTag.h"
-#include "devices/TagFrames.h"
+#include "devices/tag/TagFrames.h"
 
 namespace Linkora {
 

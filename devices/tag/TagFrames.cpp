@@ -1,4 +1,4 @@
-#include "devices/TagFrames.h"
+#include "devices/tag/TagFrames.h"
 
 namespace Linkora {
 

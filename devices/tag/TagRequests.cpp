@@ -1,4 +1,4 @@
-#include "devices/TagRequests.h"
+#include "devices/tag/TagRequests.h"
 
 namespace Linkora {
 

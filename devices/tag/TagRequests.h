@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "devices/ILowLevelTag.h"
-#include "devices/TagFrames.h"
+#include "devices/tag/TagFrames.h"
 
 namespace Linkora {
 

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <set>
 
-#include "app/reports/DesktopHelpers.h"
+#include "app/shell/core/DesktopHelpers.h"
 #include "common/Paths.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/reports/DesktopHelpers.h"
+#include "app/shell/core/DesktopHelpers.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/reports/DesktopHelpers.h"
+#include "app/shell/core/DesktopHelpers.h"
 #include "tests/app/reports/ReportTestSupport.h"
 #include "tests/support/TempFolder.h"
 
