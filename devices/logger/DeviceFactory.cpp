@@ -4,6 +4,7 @@
 #include "devices/LowLevelTagFactory.h"
 #include "devices/Registry.h"
 #include "devices/logger/DeviceImpl.h"
+#include "devices/tag/TagNumbers.h"
 
 namespace Linkora {
 
@@ -44,7 +45,7 @@ IDevice* DeviceFactory::CreateInstance(unsigned address, IDataStream* stream)
     Common::InterfacePtr<ILowLevelTag> probe(LowLevelTagFactory::CreateInstance(stream));
     int type = 0;
     bool valid = false;
-    probe->ReadInt(address, 0, &type, &valid);
+    probe->ReadInt(address, kDeviceTypeTag, &type, &valid);
     if (type == 0)
         return nullptr;
 

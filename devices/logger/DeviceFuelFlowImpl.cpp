@@ -15,6 +15,17 @@ const uint32_t kSelectorByte = 9;
 const uint32_t kIntValueTag = 42;
 const uint32_t kRealValueTag = 10;
 const uint32_t kChannelCountTag = 278;
+// Tags whose operations are named after them.
+const uint32_t kChannelInt15Tag = 15;
+const uint32_t kChannelFloat18Tag = 18;
+const uint32_t kFloat20Tag = 20;
+const uint32_t kChannelInt40Tag = 40;
+const uint32_t kChannelInt41Tag = 41;
+const uint32_t kChannelInt43Tag = 43;
+const uint32_t kChannelInt44Tag = 44;
+const uint32_t kInt45Tag = 45;
+const uint32_t kInt46Tag = 46;
+const uint32_t kInt51Tag = 51;
 const uint32_t kFlowTablePage = 0x5000000;
 const int kUsualChannelCount = 2;
 const int kIntKind = 0;
@@ -62,13 +73,13 @@ bool DeviceFuelFlowImpl::ChannelInt(int channel, uint32_t number, int* value)
 int DeviceFuelFlowImpl::GetInt46()
 {
     auto lock = LockDevice();
-    return Requests().IntOr(46, 0);
+    return Requests().IntOr(kInt46Tag, 0);
 }
 
 void DeviceFuelFlowImpl::SetInt46(int value)
 {
     auto lock = LockDevice();
-    Requests().WriteInt(46, value);
+    Requests().WriteInt(kInt46Tag, value);
 }
 
 int DeviceFuelFlowImpl::GetChannelCount()
@@ -82,12 +93,12 @@ int DeviceFuelFlowImpl::GetChannelCount()
 
 int DeviceFuelFlowImpl::GetChannelInt40(int channel)
 {
-    return ChannelInt(channel, 40);
+    return ChannelInt(channel, kChannelInt40Tag);
 }
 
 int DeviceFuelFlowImpl::GetChannelInt41(int channel)
 {
-    return ChannelInt(channel, 41);
+    return ChannelInt(channel, kChannelInt41Tag);
 }
 
 int DeviceFuelFlowImpl::GetChannelInt42(int channel)
@@ -97,17 +108,17 @@ int DeviceFuelFlowImpl::GetChannelInt42(int channel)
 
 int DeviceFuelFlowImpl::GetChannelInt43(int channel)
 {
-    return ChannelInt(channel, 43);
+    return ChannelInt(channel, kChannelInt43Tag);
 }
 
 bool DeviceFuelFlowImpl::GetChannelInt15(int channel, int* value)
 {
-    return ChannelInt(channel, 15, value);
+    return ChannelInt(channel, kChannelInt15Tag, value);
 }
 
 bool DeviceFuelFlowImpl::GetChannelInt44(int channel, int* value)
 {
-    return ChannelInt(channel, 44, value);
+    return ChannelInt(channel, kChannelInt44Tag, value);
 }
 
 float DeviceFuelFlowImpl::GetChannelValue(int channel)
@@ -154,7 +165,7 @@ void DeviceFuelFlowImpl::SetChannelFloat10(int channel, double value)
 bool DeviceFuelFlowImpl::SetChannelInt15(int channel, int value)
 {
     auto lock = LockDevice();
-    return Select(channel).WriteInt(15, value);
+    return Select(channel).WriteInt(kChannelInt15Tag, value);
 }
 
 bool DeviceFuelFlowImpl::SetFlowTable(int channel, const FlowTable& table)
@@ -189,7 +200,7 @@ bool DeviceFuelFlowImpl::GetChannelFloat18(int channel, float* value)
 {
     auto lock = LockDevice();
     float read = 0.0f;
-    bool valid = Select(channel).ReadFloat(18, read);
+    bool valid = Select(channel).ReadFloat(kChannelFloat18Tag, read);
     if (value)
         *value = valid ? read : 0.0f;
     return valid;
@@ -228,13 +239,13 @@ void DeviceFuelFlowImpl::SetThousandths(uint32_t number, float value)
 float DeviceFuelFlowImpl::GetInt51()
 {
     auto lock = LockDevice();
-    return float(Requests().IntOr(51, 0));
+    return float(Requests().IntOr(kInt51Tag, 0));
 }
 
 void DeviceFuelFlowImpl::SetInt51(float value)
 {
     auto lock = LockDevice();
-    Requests().WriteInt(51, TruncateToInt(value));
+    Requests().WriteInt(kInt51Tag, TruncateToInt(value));
 }
 
 void DeviceFuelFlowImpl::SetInt45(int value)
@@ -242,25 +253,25 @@ void DeviceFuelFlowImpl::SetInt45(int value)
     if (value <= 0)
         return;
     auto lock = LockDevice();
-    Requests().WriteInt(45, value);
+    Requests().WriteInt(kInt45Tag, value);
 }
 
 int DeviceFuelFlowImpl::GetInt45()
 {
     auto lock = LockDevice();
-    return Requests().IntOr(45, -1);
+    return Requests().IntOr(kInt45Tag, -1);
 }
 
 float DeviceFuelFlowImpl::GetFloat20()
 {
     auto lock = LockDevice();
-    return Requests().FloatOr(20, 0.0f);
+    return Requests().FloatOr(kFloat20Tag, 0.0f);
 }
 
 void DeviceFuelFlowImpl::SetFloat20(float value)
 {
     auto lock = LockDevice();
-    Requests().WriteFloat(20, value);
+    Requests().WriteFloat(kFloat20Tag, value);
 }
 
 }  // namespace Linkora

@@ -32,12 +32,12 @@ public:
     int GetChannelKind(int channel) override;
     void SetChannelKind(int channel, unsigned char kind) override;
     void ResetChannel(int channel) override;
-    float GetInt50() override { return GetThousandths(50); }
-    void SetInt50(float value) override { SetThousandths(50, value); }
+    float GetInt50() override { return GetThousandths(kInt50Tag); }
+    void SetInt50(float value) override { SetThousandths(kInt50Tag, value); }
     float GetInt51() override;
     void SetInt51(float value) override;
-    float GetInt52() override { return GetThousandths(52); }
-    void SetInt52(float value) override { SetThousandths(52, value); }
+    float GetInt52() override { return GetThousandths(kInt52Tag); }
+    void SetInt52(float value) override { SetThousandths(kInt52Tag, value); }
     void SetInt45(int value) override;
     int GetInt45() override;
     float GetFloat20() override;
@@ -47,6 +47,10 @@ public:
     unsigned char GetLastStatus() override { return static_cast<unsigned char>(LastStatus()); }
 
 private:
+    // Tags of the operations scaled by 1000.
+    static const uint32_t kInt50Tag = 50;
+    static const uint32_t kInt52Tag = 52;
+
     // Writes the selector; the caller holds the device lock and makes the
     // channel's request right after it.
     TagRequests Select(int channel);

@@ -2,6 +2,7 @@
 
 #include "devices/LowLevelTagFactory.h"
 #include "devices/logger/DeviceFeatures.h"
+#include "devices/tag/TagNumbers.h"
 
 namespace Linkora {
 
@@ -9,7 +10,10 @@ namespace {
 
 // Byte tag 4 is the device's command byte.
 const uint32_t kCommandByte = 4;
-const uint32_t kDeviceTypeTag = 0;
+const uint8_t kCommand4 = 4;
+const uint8_t kCommand5 = 5;
+// Bit tag 4: the battery state.
+const uint32_t kBatteryBit = 4;
 const int kRefuellerDeviceType = 6;
 
 // Integer tags whose presence gives a feature, in the order they are asked.
@@ -83,7 +87,7 @@ int DeviceImpl::GetDeviceType()
 bool DeviceImpl::GetBatteryState()
 {
     Lock lock(mutex_);
-    return Requests().BitOr(4, true);
+    return Requests().BitOr(kBatteryBit, true);
 }
 
 bool DeviceImpl::ReadPage(TagType type, uint32_t number, void* buffer)
@@ -152,13 +156,13 @@ bool DeviceImpl::InitializeDevice()
 bool DeviceImpl::SendCommand4()
 {
     Lock lock(mutex_);
-    return Requests().WriteByte(kCommandByte, 4);
+    return Requests().WriteByte(kCommandByte, kCommand4);
 }
 
 bool DeviceImpl::SendCommand5()
 {
     Lock lock(mutex_);
-    return Requests().WriteByte(kCommandByte, 5);
+    return Requests().WriteByte(kCommandByte, kCommand5);
 }
 
 int DeviceImpl::GetLastStatus()

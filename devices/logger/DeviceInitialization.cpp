@@ -16,6 +16,11 @@ namespace Linkora {
 
 namespace {
 
+// Bit tag 0: the fuel level's one channel on.
+const uint32_t kFuelLevelChannelBit = 0;
+// The three real settings of the current values.
+const uint32_t kCurrentSettingTags[] = {12, 13, 14};
+
 // The feature object for `option` as its interface; null when the device does
 // not hand it out.
 template <class Feature>
@@ -47,7 +52,7 @@ bool InitializeJournal(DeviceImpl* device)
 // Fuel level: its one channel switched off (bit tag 0).
 void InitializeFuelLevel(TagRequests& requests)
 {
-    requests.WriteBit(0, false);
+    requests.WriteBit(kFuelLevelChannelBit, false);
 }
 
 // Fuel flow: every channel reset, made kind 0 and given the value 1000; then
@@ -73,9 +78,8 @@ bool InitializeFuelFlow(DeviceImpl* device)
 // Current values: the three real settings 12, 13 and 14 := 1.0.
 void InitializeCurrentValues(TagRequests& requests)
 {
-    requests.WriteFloat(12, 1.0f);
-    requests.WriteFloat(13, 1.0f);
-    requests.WriteFloat(14, 1.0f);
+    for (uint32_t number : kCurrentSettingTags)
+        requests.WriteFloat(number, 1.0f);
 }
 
 // Clock: the computer's local time, milliseconds 0.
