@@ -11,20 +11,15 @@
 #include <cerrno>
 #include <chrono>
 
-#include "common/InterfacePtr.h"
-#include "devices/LowLevelTagFactory.h"
+#include "devices/LineProbe.h"
 #include "devices/PortNames.h"
-#include "devices/modbus/ModBusProbe.h"
 #include "devices/stream/LineSettings.h"
-#include "devices/tag/LowLevelTagImpl.h"
 
 namespace Linkora {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const int kProbeRetryCount = 3;
 
 // Milliseconds left until `deadline`, for poll(); 0 once it has passed.
 int MillisecondsLeft(Clock::time_point deadline)
@@ -246,20 +241,7 @@ bool COMStreamImpl::Probe(unsigned address, int protocol)
     std::string port = port_;
     OpenLocked(port, baudRate_.load());
 
-    bool found = false;
-    if (protocol == probeTagProtocol) {
-        Common::InterfacePtr<ILowLevelTag> tag(LowLevelTagFactory::CreateInstance(this));
-        auto* impl = dynamic_cast<LowLevelTagImpl*>(tag.Get());
-        int retries = impl->GetRetryCount();
-        impl->SetRetryCount(kProbeRetryCount);
-        int type = 0;
-        bool valid = false;
-        tag->ReadInt(address, 0, &type, &valid);
-        impl->SetRetryCount(retries);
-        found = valid;
-    } else if (protocol == probeModBus) {
-        found = ProbeModBus(this, address);
-    }
+    bool found = ProbeLine(this, address, protocol);
 
     OpenLocked(port, baudRate_.load());
     return found;

@@ -9,11 +9,13 @@
 #include "devices/HandOverRef.h"
 #include "devices/IDataStream.h"
 #include "devices/stream/CommQualityCounter.h"
+#include "devices/stream/ISerialLine.h"
 
 namespace Linkora {
 
 class COMStreamImpl : public virtual HandOverRef,
                       public virtual IDataStream,
+                      public virtual ISerialLine,
                       public CloseNotify<IDataStream>,
                       public virtual CommQualityCounter {
 public:
@@ -24,10 +26,8 @@ public:
     // control; stores name and rate on success. Status 257 on failure.
     bool Open(const std::string& port, int baudRate);
 
-    // Holds the line for one whole exchange (purge, request, reply), so that
-    // devices sharing the line never interleave their frames. Recursive: the
-    // transfers take the same lock again.
-    std::unique_lock<std::recursive_mutex> HoldLine() { return std::unique_lock<std::recursive_mutex>(mutex_); }
+    std::unique_lock<std::recursive_mutex> HoldLine() override { return std::unique_lock<std::recursive_mutex>(mutex_); }
+    void CountAttempts(int attempts) override { AddSample(attempts); }
     void SetBaudRate(int baudRate) { baudRate_ = baudRate; }
 
     bool IsOpen() override { return fd_.load() >= 0; }

@@ -5,7 +5,7 @@
 
 #include "common/Paths.h"
 #include "devices/LowLevelTagFactory.h"
-#include "devices/stream/COMStreamImpl.h"
+#include "devices/stream/ISerialLine.h"
 
 namespace Linkora {
 
@@ -39,17 +39,18 @@ bool LowLevelTagImpl::HasOpenStream()
     return false;
 }
 
+// A stream of another kind than a serial line has nothing to hold or count.
 std::unique_lock<std::recursive_mutex> LowLevelTagImpl::HoldLine()
 {
-    if (auto* line = dynamic_cast<COMStreamImpl*>(stream_.Get()))
+    if (auto* line = dynamic_cast<ISerialLine*>(stream_.Get()))
         return line->HoldLine();
     return std::unique_lock<std::recursive_mutex>();
 }
 
 void LowLevelTagImpl::CountAttempts(int attempts)
 {
-    if (auto* counter = dynamic_cast<CommQualityCounter*>(stream_.Get()))
-        counter->AddSample(attempts);
+    if (auto* line = dynamic_cast<ISerialLine*>(stream_.Get()))
+        line->CountAttempts(attempts);
 }
 
 bool LowLevelTagImpl::ReadTag(uint32_t address, uint32_t tag, TagType type, uint8_t* value, bool* valid)
