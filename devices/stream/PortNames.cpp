@@ -15,8 +15,42 @@ namespace {
 const size_t kMaxNameLength = 32;
 const size_t kMaxPortDigits = 3;
 
-// Letters, digits, '-' and '_' only: a name is never a path of its own.
-bool IsPlainName(const std::string& name)
+// The standard ports, in the order a port list offers them: the name's number
+// is the device's plus `offset`.
+struct PortFamily {
+    const char* name;
+    const char* device;
+    int offset;
+    bool uart;
+};
+
+const PortFamily kFamilies[] = {
+    {"COM", "ttyS", 1, true},
+    {"USB", "ttyUSB", 0, false},
+    {"ACM", "ttyACM", 0, false},
+};
+
+// The number after `prefix` (any letter case), or -1 when `text` is not the
+// prefix followed by 1 to `maxDigits` digits.
+int NumberAfter(const std::string& text, const char* prefix, size_t maxDigits)
+{
+    size_t length = strlen(prefix);
+    if (text.size() <= length || text.size() > length + maxDigits)
+        return -1;
+    if (strncasecmp(text.c_str(), prefix, length) != 0)
+        return -1;
+    int number = 0;
+    for (size_t i = length; i < text.size(); ++i) {
+        if (!isdigit(static_cast<unsigned char>(text[i])))
+            return -1;
+        number = number * 10 + (text[i] - '0');
+    }
+    return number;
+}
+
+}  // namespace
+
+bool IsPlainPortName(const std::string& name)
 {
     if (name.empty() || name.size() > kMaxNameLength)
         return false;
@@ -27,29 +61,9 @@ bool IsPlainName(const std::string& name)
     return true;
 }
 
-// The number after `prefix` (any letter case), or -1 when `name` is not the
-// prefix followed by 1 to 3 digits.
-int PortNumber(const std::string& name, const char* prefix)
-{
-    size_t length = strlen(prefix);
-    if (name.size() <= length || name.size() > length + kMaxPortDigits)
-        return -1;
-    if (strncasecmp(name.c_str(), prefix, length) != 0)
-        return -1;
-    int number = 0;
-    for (size_t i = length; i < name.size(); ++i) {
-        if (!isdigit(static_cast<unsigned char>(name[i])))
-            return -1;
-        number = number * 10 + (name[i] - '0');
-    }
-    return number;
-}
-
-}  // namespace
-
 std::string ResolvePortName(const std::string& name)
 {
-    if (!IsPlainName(name))
+    if (!IsPlainPortName(name))
         return "";
 
     std::string folder = Common::GetPortsFolder();
@@ -60,16 +74,37 @@ std::string ResolvePortName(const std::string& name)
             return link;
     }
 
-    int number = PortNumber(name, "COM");
-    if (number >= 1)
-        return "/dev/ttyS" + std::to_string(number - 1);
-    number = PortNumber(name, "USB");
-    if (number >= 0)
-        return "/dev/ttyUSB" + std::to_string(number);
-    number = PortNumber(name, "ACM");
-    if (number >= 0)
-        return "/dev/ttyACM" + std::to_string(number);
+    for (const PortFamily& family : kFamilies) {
+        int number = NumberAfter(name, family.name, kMaxPortDigits);
+        if (number >= family.offset)
+            return std::string("/dev/") + family.device + std::to_string(number - family.offset);
+        if (number >= 0)
+            return "";
+    }
     return "";
+}
+
+bool StandardPortOfDevice(const std::string& deviceFile, StandardPort& port)
+{
+    for (size_t i = 0; i < sizeof kFamilies / sizeof kFamilies[0]; ++i) {
+        const PortFamily& family = kFamilies[i];
+        // Device names are case-sensitive, unlike port names.
+        if (deviceFile.compare(0, strlen(family.device), family.device) != 0)
+            continue;
+        int number = NumberAfter(deviceFile, family.device, kMaxPortDigits);
+        if (number < 0)
+            continue;
+        std::string name = family.name + std::to_string(number + family.offset);
+        if (NumberAfter(name, family.name, kMaxPortDigits) < 0)
+            return false;
+        port.name = name;
+        port.device = deviceFile;
+        port.family = int(i);
+        port.number = number;
+        port.uart = family.uart;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace Linkora

@@ -7,14 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "app/shell/core/DesktopHelpers.h"
 #include "common/Paths.h"
+#include "devices/PortNames.h"
 
 namespace {
 
@@ -29,44 +28,32 @@ bool isCharacterDevice(const fs::path& path)
     return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
-// Only names the port resolver accepts: letters, digits, '-' and '_'.
-bool isPlainName(const std::string& name)
+// The standard ports among the devices of a folder, in the order offered.
+std::vector<Linkora::StandardPort> standardPorts(const std::string& folder)
 {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
-    });
-}
-
-// The numbers n of the devices `<prefix>n` of a folder, in ascending order.
-std::set<int> numberedEntries(const std::string& folder, const std::string& prefix)
-{
-    std::set<int> numbers;
+    std::vector<Linkora::StandardPort> ports;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        if (!isCharacterDevice(entry.path()))
-            continue;
-        std::string name = entry.path().filename().string();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        std::string digits = name.substr(prefix.size());
-        if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        numbers.insert(std::atoi(digits.c_str()));
+        Linkora::StandardPort port;
+        if (isCharacterDevice(entry.path()) && Linkora::StandardPortOfDevice(entry.path().filename().string(), port))
+            ports.push_back(port);
     }
-    return numbers;
+    std::sort(ports.begin(), ports.end(), [](const Linkora::StandardPort& a, const Linkora::StandardPort& b) {
+        return a.family != b.family ? a.family < b.family : a.number < b.number;
+    });
+    return ports;
 }
 
 // The kernel names the UART behind a standard port; type 0 means none, the
 // usual case for the ttyS entries a PC always has.
-bool hasUart(const PortFolders& folders, int index)
+bool hasUart(const PortFolders& folders, const std::string& deviceFile)
 {
-    std::string base = folders.ttyClass + "/ttyS" + std::to_string(index);
-    std::ifstream typeFile(base + "/type");
+    std::ifstream typeFile(folders.ttyClass + "/" + deviceFile + "/type");
     int type = 0;
     if (typeFile >> type)
         return type != 0;
     // Without the sysfs attribute, ask the driver.
-    std::string device = folders.devices + "/ttyS" + std::to_string(index);
+    std::string device = folders.devices + "/" + deviceFile;
     int fd = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -98,17 +85,13 @@ void listComPorts(const PortFolders& folders, std::vector<std::string>& ports)
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(folders.links, error)) {
             std::string name = entry.path().filename().string();
-            if (isPlainName(name) && isCharacterDevice(entry.path()))
+            if (Linkora::IsPlainPortName(name) && isCharacterDevice(entry.path()))
                 links.insert(name);
         }
         for (const std::string& name : links)
             appendIfNew(ports, name);
     }
-    for (int index : numberedEntries(folders.devices, "ttyS"))
-        if (hasUart(folders, index))
-            appendIfNew(ports, "COM" + std::to_string(index + 1));
-    for (int number : numberedEntries(folders.devices, "ttyUSB"))
-        appendIfNew(ports, "USB" + std::to_string(number));
-    for (int number : numberedEntries(folders.devices, "ttyACM"))
-        appendIfNew(ports, "ACM" + std::to_string(number));
+    for (const Linkora::StandardPort& port : standardPorts(folders.devices))
+        if (!port.uart || hasUart(folders, port.device))
+            appendIfNew(ports, port.name);
 }
