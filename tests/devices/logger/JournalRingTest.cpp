@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "devices/logger/JournalRing.h"
+
+namespace {
+
+using namespace Linkora;
+
+const uint64_t kRingEnd = 100;
+
+std::string Passes(const JournalPlan& plan)
+{
+    std::ostringstream text;
+    for (const JournalPass& pass : plan.passes)
+        text << "[" << pass.start << "," << pass.end << ")@" << pass.rotationCount << " ";
+    text << "done " << plan.done.position << "@" << plan.done.rotationCount << "#" << plan.done.sessionID;
+    return text.str();
+}
+
+TEST(JournalRing, PlanOfPasses)
+{
+    struct Case {
+        const char* what;
+        JournalPointers stored;
+        JournalPointers device;
+        const char* passes;
+    } cases[] = {
+        {"nothing new", {40, 3, 9}, {40, 3, 9}, "[40,40)@3 done 40@3#9"},
+        {"same lap", {40, 3, 9}, {60, 3, 9}, "[40,60)@3 done 60@3#9"},
+        {"one wrap", {80, 3, 9}, {20, 4, 9}, "[80,100)@3 [0,20)@4 done 20@4#9"},
+        {"one wrap onto the stored position", {20, 3, 9}, {20, 4, 9}, "[20,100)@3 [0,20)@4 done 20@4#9"},
+        {"one wrap past the stored position", {10, 3, 9}, {20, 4, 9}, "[20,100)@3 [0,20)@4 done 20@4#9"},
+        {"two wraps", {80, 3, 9}, {20, 5, 9}, "[20,100)@4 [0,20)@5 done 20@5#9"},
+        {"two wraps ending at the ring's end", {50, 3, 9}, {0, 5, 9}, "[0,100)@4 done 100@5#9"},
+        {"rotation count wrapping around", {80, -1, 9}, {20, 0, 9}, "[80,100)@-1 [0,20)@0 done 20@0#9"},
+        {"new session in the same lap", {70, 3, 9}, {30, 3, 10}, "[0,30)@3 done 30@3#10"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Passes(PlanJournalRead(c.stored, c.device, kRingEnd)), c.passes) << c.what;
+}
+
+}  // namespace
