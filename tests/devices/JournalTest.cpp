@@ -175,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
         RingCase{"OverrunPointerAtStart", {20, 3, 7}, {-1, 5, 7}, Range(0, 1000), {1000, 5, 7}},
         RingCase{"NewSessionSameRotation", {20, 3, 7}, {49, 3, 8}, Range(0, 50), {50, 3, 8}},
         RingCase{"NewSessionOtherRotation", {20, 3, 7}, {49, 5, 8}, Range(20, 50), {50, 5, 8}},
+        // Cleared, then the new session lapped the ring beyond the old position.
+        RingCase{"NewSessionLappedTheRing", {500, 3, 7}, {49, 4, 8}, Join(Range(50, 1000), Range(0, 50)),
+                 {50, 4, 8}},
+        RingCase{"NewSessionOtherRotationNothingWritten", {500, 3, 7}, {-1, 4, 8}, {}, {0, 4, 8}},
         RingCase{"FirstRead", {0, 0, 0}, {9, 0, 5}, Range(0, 10), {10, 0, 5}},
         RingCase{"EmptyJournal", {0, 0, 0}, {-1, 0, 0}, {}, {0, 0, 0}},
         RingCase{"EmptyNewSession", {600, 2, 4}, {-1, 2, 5}, {}, {0, 2, 5}}),
@@ -524,7 +528,9 @@ INSTANTIATE_TEST_SUITE_P(
         // An overrun stopped in its first pass goes on as one wrap.
         FailureCase{"OverrunFirstPass", {20, 3, 7}, {49, 6, 7}, 100, Range(50, 400), {400, 5, 7},
                     Join(Range(400, 1000), Range(0, 50))},
-        FailureCase{"NewSession", {20, 3, 7}, {49, 3, 8}, 3, Range(0, 12), {12, 3, 8}, Range(12, 50)}),
+        FailureCase{"NewSession", {20, 3, 7}, {49, 3, 8}, 3, Range(0, 12), {12, 3, 8}, Range(12, 50)},
+        FailureCase{"NewSessionLappedTheRing", {500, 3, 7}, {49, 4, 8}, 100, Range(50, 400), {400, 3, 8},
+                    Join(Range(400, 1000), Range(0, 50))}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Journal, AFailureInsideADieselGroupReadsTheGroupAgain)
