@@ -110,6 +110,16 @@ TEST_P(RingWalk, EveryRingModeStoresEachRecordOnce)
         stored.insert(stored.end(), Written().end() - 4, Written().end());
         ArchiveAndCompare(stored);
     }
+    {
+        SCOPED_TRACE("cleared after reading, then the new session laps the ring past the old position");
+        Write(3);
+        stored.insert(stored.end(), Written().end() - 3, Written().end());
+        ArchiveAndCompare(stored, true);
+        Write(capacity + 2);
+        Ints survivors = Last(Written(), size_t(capacity));
+        stored.insert(stored.end(), survivors.begin(), survivors.end());
+        ArchiveAndCompare(stored);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Archiver, RingWalk,
