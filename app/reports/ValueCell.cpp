@@ -45,72 +45,31 @@ double ValueCell::toReal(int kind) const
     }
 }
 
+// A duration is shown as such: only toReal and toInt read it.
+
 bool ValueCell::toBool(int kind) const
 {
-    switch (kind) {
-    case KindBool:
-        return firstByte() != 0;
-    case KindByte:
-        return asByte() > 0;
-    case KindInt:
-        return asInt() > 0;
-    case KindFloat:
-        return asFloat() > 0.0f;
-    default:
-        return false;
-    }
+    return kind != KindDuration && toReal(kind) > 0.0;
 }
 
 int8_t ValueCell::toByte(int kind) const
 {
-    switch (kind) {
-    case KindBool:
-        return firstByte() != 0 ? 1 : 0;
-    case KindByte:
-        return asByte();
-    case KindInt:
-        return int8_t(asInt());
-    case KindFloat: {
-        // Exact for any finite real.
-        double whole = std::trunc(double(asFloat()));
-        return std::isfinite(whole) ? int8_t(int(std::fmod(whole, 256.0))) : 0;
-    }
-    default:
+    if (kind == KindDuration)
         return 0;
-    }
+    // The low 8 bits of the value truncated toward zero, exact for any finite
+    // real.
+    double whole = std::trunc(toReal(kind));
+    return std::isfinite(whole) ? int8_t(int(std::fmod(whole, 256.0))) : 0;
 }
 
 int32_t ValueCell::toInt(int kind) const
 {
-    switch (kind) {
-    case KindBool:
-        return firstByte() != 0 ? 1 : 0;
-    case KindByte:
-        return asByte();
-    case KindInt:
-    case KindDuration:
-        return asInt();
-    case KindFloat:
-        return ReportText::TruncateToInt(asFloat());
-    default:
-        return 0;
-    }
+    return ReportText::TruncateToInt(toReal(kind));
 }
 
 float ValueCell::toFloat(int kind) const
 {
-    switch (kind) {
-    case KindBool:
-        return firstByte() != 0 ? 1.0f : 0.0f;
-    case KindByte:
-        return asByte();
-    case KindInt:
-        return float(asInt());
-    case KindFloat:
-        return asFloat();
-    default:
-        return 0.0f;
-    }
+    return kind == KindDuration ? 0.0f : float(toReal(kind));
 }
 
 ValueCell ValueCell::plus(const ValueCell& other, int kind) const
