@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/reports/XmlNesting.h"
@@ -53,8 +54,8 @@ bool readRegularFile(const char* path, std::string& text)
     struct stat st;
     if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxDocumentBytes)
         return false;
-    // One byte more than allowed tells a file that grew meanwhile.
-    text.resize(size_t(kMaxDocumentBytes) + 1);
+    // One byte more than its size tells a file that grew meanwhile.
+    text.resize(size_t(st.st_size) + 1);
     size_t filled = 0;
     while (filled < text.size()) {
         ssize_t got = ::read(file.get(), &text[filled], text.size() - filled);
@@ -66,7 +67,7 @@ bool readRegularFile(const char* path, std::string& text)
             break;
         filled += size_t(got);
     }
-    if (filled > size_t(kMaxDocumentBytes))
+    if (filled > size_t(st.st_size))
         return false;
     text.resize(filled);
     return true;
@@ -147,7 +148,16 @@ bool SaveDocument(const TiXmlDocument& document, const char* path)
 
     // Written beside the target and renamed over it, so that a full disk or a
     // crash leaves either the old file or the new one, never a cut-off one.
-    const std::string target = path;
+    // A link is followed, as writing through it always did.
+    std::string target = path;
+    struct stat link;
+    if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* resolved = ::realpath(path, nullptr);
+        if (!resolved)
+            return false;
+        target = resolved;
+        free(resolved);
+    }
     std::string temporary;
     FileDescriptor file(createTemporary(target, temporary));
     if (file.get() < 0)

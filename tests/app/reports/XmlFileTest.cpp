@@ -120,6 +120,22 @@ TEST(XmlFile, SaveKeepsTheModeOfTheFileItReplaces)
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
+TEST(XmlFile, SaveThroughALinkReplacesTheFileLinkedTo)
+{
+    TempFolder folder;
+    const std::string real = folder.File("real.dat");
+    const std::string link = folder.File("Report.dat");
+    ASSERT_TRUE(writeReportList(real, {"a.rep"}));
+    ASSERT_EQ(symlink("real.dat", link.c_str()), 0);
+    ASSERT_TRUE(writeReportList(link, {"b.rep"}));
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::vector<std::string> read;
+    ASSERT_TRUE(readReportList(real, read));
+    EXPECT_EQ(read, std::vector<std::string>{"b.rep"});
+}
+
 std::string Repeated(const std::string& part, size_t times)
 {
     std::string text;
