@@ -14,6 +14,7 @@ dll=$1
 write_reports=$2
 notices=$3
 here=$(cd "$(dirname "$0")" && pwd)
+rm -f "$notices/plinsto-wine.txt"
 
 fail() {
   echo "FAILED: $*" >&2
@@ -26,30 +27,14 @@ loader=/usr/lib/wine/wine
 for tool in makensis xvfb-run wine wineserver xmllint sha256sum; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps.sh"
 done
-rm -f "$notices/plinsto-wine.txt"
-if ! probe=$("$loader" --version 2>&1); then
-  if [[ $probe == *"Exec format error"* ]]; then
-    reason="this machine's kernel refuses 32-bit programs ($loader: Exec format error), so wine cannot run the installer"
-    banner=$(printf '%s\n' \
-      "########################################################################" \
-      "SKIPPED: the installer plug-in's end-to-end test under wine" \
-      "  $reason." \
-      "  Plinsto.dll is built and its exports are checked; the installer was not run." \
-      "########################################################################")
-    echo "$banner"
-    mkdir -p "$notices"
-    echo "$banner" >"$notices/plinsto-wine.txt"
-    exit 77
-  fi
-  fail "$loader --version: $probe"
-fi
-
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all
 # No Mono or Gecko download prompt in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
+  if [ -d "$WINEPREFIX" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -68,6 +53,23 @@ cp "$dll" "$work/plugin/Plinsto.dll"
 
 makensis -V2 -DPLUGIN_DIR="$work/plugin" -DFIXTURES="$fixtures" -DOUT_FILE="$work/installer.exe" \
   "$here/end_to_end.nsi" || fail "makensis"
+
+if ! probe=$("$loader" --version 2>&1); then
+  if [[ $probe == *"Exec format error"* ]]; then
+    reason="this machine's kernel refuses 32-bit programs ($loader: Exec format error), so wine cannot run the installer"
+    banner=$(printf '%s\n' \
+      "########################################################################" \
+      "SKIPPED: the installer plug-in's end-to-end test under wine" \
+      "  $reason." \
+      "  Plinsto.dll and the installer are built, the DLL's exports checked; the installer was not run." \
+      "########################################################################")
+    echo "$banner"
+    mkdir -p "$notices"
+    echo "$banner" >"$notices/plinsto-wine.txt"
+    exit 77
+  fi
+  fail "$loader --version: $probe"
+fi
 
 status=0
 timeout --kill-after=10 240 xvfb-run -a wine "$work/installer.exe" /S || status=$?
