@@ -4,9 +4,11 @@
 set -euo pipefail
 dll=$1
 
-file "$dll" | grep -q 'PE32 executable (DLL).*Intel 80386' || { echo "not a 32-bit Windows DLL: $(file "$dll")"; exit 1; }
-
 dump=$(i686-w64-mingw32-objdump -p "$dll")
+if ! grep -q 'file format pei-i386' <<<"$dump" || ! grep -qx $'\tDLL' <<<"$dump"; then
+  echo "$dll is not a 32-bit Windows DLL"
+  exit 1
+fi
 exports=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/^\t\[/ { print $3 }' | sort | tr '\n' ' ')
 expected="InstallMap InstallReport UninstallMap UninstallReport "
 if [ "$exports" != "$expected" ]; then
