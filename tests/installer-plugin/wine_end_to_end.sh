@@ -21,7 +21,7 @@ fail() {
   exit 1
 }
 
-# wine's own 32-bit loader answers --version without a prefix or a display.
+# wine's own 32-bit loader, from wine32:i386.
 loader=/usr/lib/wine/wine
 [ -x "$loader" ] || fail "$loader is missing: install wine32:i386 (scripts/install-deps.sh)"
 for tool in makensis xvfb-run wine wineserver xmllint sha256sum; do
@@ -41,7 +41,7 @@ trap cleanup EXIT
 
 fixtures=$work/fixtures
 mkdir -p "$fixtures" "$work/plugin"
-"$write_reports" "$fixtures"
+"$write_reports" "$fixtures" || fail "cannot write the desktop-form reports"
 list_bytes() {
   local path
   for path in "$@"; do
@@ -54,6 +54,8 @@ cp "$dll" "$work/plugin/Plinsto.dll"
 makensis -V2 -DPLUGIN_DIR="$work/plugin" -DFIXTURES="$fixtures" -DOUT_FILE="$work/installer.exe" \
   "$here/end_to_end.nsi" || fail "makensis"
 
+# The loader answers --version without a prefix or a display, so only a kernel
+# that will not run it makes this fail.
 if ! probe=$("$loader" --version 2>&1); then
   if [[ $probe == *"Exec format error"* ]]; then
     reason="this machine's kernel refuses 32-bit programs ($loader: Exec format error), so wine cannot run the installer"
