@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "common/Cp1251.h"
 #include "installer-plugin/PluginReport.h"
 #include "tests/installer-plugin/PlinstoTestSupport.h"
@@ -77,13 +79,53 @@ TEST(PluginReport, ReadsTheOlderFormAndWritesItInItsOwnOrder)
     EXPECT_EQ(again.Variables[0].Value.Real(), 2.0f);
 }
 
-TEST(PluginReport, ConstantsOfEveryTypeSurviveARoundTrip)
+TEST(PluginReport, GraphReportWithoutScaleKeepsOnlyItsOwnFields)
+{
+    TempFolder folder;
+    std::string path = folder.File("g.rep");
+    PluginReport graph;
+    graph.Name = Common::Utf8ToCp1251("График");
+    graph.Type = Plinsto::kGraphReportType;
+    graph.MapFile = "not written";
+    graph.ScaleIntervalType = 4;
+    graph.AlternateBack = true;
+    graph.AlterIntervalType = 3;
+    graph.AlterIntervalValue = -2;
+    ASSERT_TRUE(graph.SaveReport(path));
+    EXPECT_EQ(ReadFile(path), "<Report>\r\n    <Name>" + Common::Utf8ToCp1251("График") +
+                                  "</Name>\r\n    <Note></Note>\r\n    <UseScale>false</UseScale>\r\n"
+                                  "    <Type>1</Type>\r\n    <AlternateBack>true</AlternateBack>\r\n"
+                                  "    <AlterIntervalType>3</AlterIntervalType>\r\n"
+                                  "    <AlterIntervalValue>-2</AlterIntervalValue>\r\n</Report>\r\n<Variables />\r\n");
+
+    PluginReport read;
+    ASSERT_TRUE(read.LoadReport(path));
+    EXPECT_EQ(read.Name, graph.Name);
+    EXPECT_EQ(read.MapFile, "");
+    EXPECT_EQ(read.ScaleIntervalType, 1);
+    EXPECT_TRUE(read.AlternateBack);
+    EXPECT_EQ(read.AlterIntervalType, 3);
+    EXPECT_EQ(read.AlterIntervalValue, -2);
+}
+
+TEST(PluginReport, ConstantsAreWrittenAndReadByTheirType)
 {
     struct Case {
         int32_t type;
-        const char* written;
+        const char* written;  // none: no "Value" element
+        int32_t readBack;     // the value's 4 bytes as an integer
     };
-    const Case cases[] = {{1, "true"}, {2, "-128"}, {3, "-2147483648"}, {4, "-3"}, {0, nullptr}, {5, nullptr}};
+    const float minusThree = -3.0f;
+    int32_t minusThreeBits;
+    std::memcpy(&minusThreeBits, &minusThree, 4);
+    const Case cases[] = {
+        {1, "true", 1},
+        {2, "-128", 128},
+        {3, "-2147483648", INT32_MIN},
+        {4, "-3", minusThreeBits},
+        {0, nullptr, 0},
+        {5, nullptr, 0},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         PluginVariable constant;
@@ -99,12 +141,19 @@ TEST(PluginReport, ConstantsOfEveryTypeSurviveARoundTrip)
         PluginReport report;
         report.Variables = {constant};
         TempFolder folder;
-        ASSERT_TRUE(report.SaveReport(folder.File("c.rep")));
-        std::string bytes = ReadFile(folder.File("c.rep"));
+        std::string path = folder.File("c.rep");
+        ASSERT_TRUE(report.SaveReport(path));
+        std::string bytes = ReadFile(path);
         if (c.written)
             EXPECT_NE(bytes.find(std::string("<Value>") + c.written + "</Value>"), std::string::npos) << bytes;
         else
             EXPECT_EQ(bytes.find("<Value>"), std::string::npos) << bytes;
+
+        PluginReport read;
+        ASSERT_TRUE(read.LoadReport(path));
+        ASSERT_EQ(read.Variables.size(), 1u);
+        EXPECT_EQ(read.Variables[0].Type, c.type);
+        EXPECT_EQ(read.Variables[0].Value.Int(), c.readBack);
     }
 }
 
