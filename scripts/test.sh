@@ -18,7 +18,13 @@ stop_servers() {
     eval "${cleanups[$i]}" || true
   done
 }
-trap stop_servers EXIT
+# Tests that had to skip leave their reasons in skip-notices/ of the build;
+# they are repeated after all other output, where nobody can miss them.
+rm -rf "$build/skip-notices"
+repeat_skip_notices() {
+  cat "$build"/skip-notices/* 2>/dev/null || true
+}
+trap 'stop_servers; repeat_skip_notices' EXIT
 for server in "$top"/tests/servers/*.sh; do
   [ -e "$server" ] || continue
   # shellcheck source=/dev/null
