@@ -102,6 +102,14 @@ size_t Batch()
     return std::is_same<Record, CommonData::GPSData>::value ? kGpsBatch : kOtherBatch;
 }
 
+// Writes wait for the disk (the database has forced writes): a tenth of the
+// read batch keeps a whole run within minutes.
+template <class Record>
+size_t WriteBatch()
+{
+    return Batch<Record>() / 10;
+}
+
 // The interface's writer and reader of each kind.
 bool Add(IDatabase& db, const std::vector<CommonData::GPSData>& r) { return db.AddGPSDataList(kDevice, r); }
 bool Add(IDatabase& db, const std::vector<CommonData::SysData>& r) { return db.AddSysDataList(kDevice, r); }
@@ -211,58 +219,58 @@ Database& WriteDatabase()
     return database;
 }
 
+// Each path's whole write and read of a batch.
 template <class Record>
-void InterfaceWrite(benchmark::State& state)
+bool InterfaceStore(Database& database, const std::vector<Record>& records)
+{
+    database.instance->StartTransaction();
+    const bool stored = Add(*database.instance, records);
+    database.instance->CommitTransaction();
+    return stored;
+}
+
+template <class Record>
+bool RawStore(Database& database, const std::vector<Record>& records)
+{
+    RawInsert(*database.raw, records);
+    return true;
+}
+
+template <class Record>
+bool InterfaceLoad(Database& database, std::vector<Record>& records)
+{
+    return Get(*database.instance, records);
+}
+
+template <class Record>
+bool RawLoad(Database& database, std::vector<Record>& records)
+{
+    RawSelect(*database.raw, records);
+    return true;
+}
+
+template <class Record, bool (*Store)(Database&, const std::vector<Record>&)>
+void Write(benchmark::State& state)
 {
     Database& database = WriteDatabase<Record>();
-    std::vector<Record> records(Batch<Record>());
+    std::vector<Record> records(WriteBatch<Record>());
     for (auto _ : state) {
         state.PauseTiming();
         Stamp(records, database);
         state.ResumeTiming();
-        database.instance->StartTransaction();
-        if (!Add(*database.instance, records))
+        if (!Store(database, records))
             state.SkipWithError("write failed");
-        database.instance->CommitTransaction();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(records.size()));
 }
 
-template <class Record>
-void RawWrite(benchmark::State& state)
-{
-    Database& database = WriteDatabase<Record>();
-    std::vector<Record> records(Batch<Record>());
-    for (auto _ : state) {
-        state.PauseTiming();
-        Stamp(records, database);
-        state.ResumeTiming();
-        RawInsert(*database.raw, records);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(records.size()));
-}
-
-template <class Record>
-void InterfaceRead(benchmark::State& state)
+template <class Record, bool (*Load)(Database&, std::vector<Record>&)>
+void Read(benchmark::State& state)
 {
     Database& database = ReadDatabase<Record>();
     std::vector<Record> records;
     for (auto _ : state) {
-        if (!Get(*database.instance, records) || records.size() != Batch<Record>())
-            state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(records.data());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(records.size()));
-}
-
-template <class Record>
-void RawRead(benchmark::State& state)
-{
-    Database& database = ReadDatabase<Record>();
-    std::vector<Record> records;
-    for (auto _ : state) {
-        RawSelect(*database.raw, records);
-        if (records.size() != Batch<Record>())
+        if (!Load(database, records) || records.size() != Batch<Record>())
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(records.data());
     }
@@ -280,10 +288,10 @@ void Register(const std::string& kind)
             ->Iterations(runs)
             ->DisplayAggregatesOnly(true);
     };
-    add("Write", "Interface", InterfaceWrite<Record>, 1);
-    add("Write", "Raw", RawWrite<Record>, 1);
-    add("Read", "Interface", InterfaceRead<Record>, 3);
-    add("Read", "Raw", RawRead<Record>, 3);
+    add("Write", "Interface", Write<Record, InterfaceStore<Record>>, 3);
+    add("Write", "Raw", Write<Record, RawStore<Record>>, 3);
+    add("Read", "Interface", Read<Record, InterfaceLoad<Record>>, 3);
+    add("Read", "Raw", Read<Record, RawLoad<Record>>, 3);
 }
 
 // The console report, then each operation and kind with the medians of both
