@@ -6,13 +6,13 @@
 #include <string>
 
 #include "common/CloseNotify.h"
+#include "common/HandOverRef.h"
 #include "devices/CommQualityCounter.h"
-#include "devices/HandOverRef.h"
 #include "devices/IDataStream.h"
 
 namespace Linkora {
 
-class COMStreamImpl : public virtual HandOverRef,
+class COMStreamImpl : public virtual Common::HandOverRef,
                       public virtual IDataStream,
                       public CloseNotify<IDataStream>,
                       public virtual CommQualityCounter {

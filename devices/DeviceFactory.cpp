@@ -1,15 +1,15 @@
 #include "devices/DeviceFactory.h"
 
 #include "common/InterfacePtr.h"
+#include "common/Registry.h"
 #include "devices/DeviceImpl.h"
 #include "devices/LowLevelTagFactory.h"
-#include "devices/Registry.h"
 
 namespace Linkora {
 
 namespace {
 
-using DeviceRegistry = Registry<DeviceImpl, IDevice, unsigned>;
+using DeviceRegistry = Common::Registry<DeviceImpl, IDevice, unsigned, Common::HandOverLifetime>;
 
 // Never destroyed: devices still held while the process exits deregister
 // themselves after static objects are gone.

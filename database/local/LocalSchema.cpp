@@ -1,3 +1,6 @@
+#include <set>
+#include <string>
+
 #include "database/firebird/Attachment.h"
 #include "database/local/OperationFrame.h"
 #include "database/local/SchemaStatements.h"
@@ -7,6 +10,23 @@ namespace Vaultra {
 using Common::Tracing::Trace;
 using Common::Tracing::TraceDebug;
 using Common::Tracing::TraceError;
+
+namespace {
+
+std::set<std::string> ExistingGenerators(Fb::Statement& statement)
+{
+    std::set<std::string> names;
+    statement.Prepare("select trim(rdb$generator_name) from rdb$generators where coalesce(rdb$system_flag, 0) = 0");
+    statement.Execute();
+    std::string name;
+    while (statement.Fetch()) {
+        if (statement.GetString(1, name))
+            names.insert(name);
+    }
+    return names;
+}
+
+}  // namespace
 
 bool DatabaseImpl::CreateTable(enTableType table)
 {
@@ -24,8 +44,13 @@ bool DatabaseImpl::CreateTable(enTableType table)
             auto transaction = std::make_shared<Fb::Transaction>(database_);
             transaction->Start();
             Fb::Statement statement(transaction);
-            for (const char* sql : CreationStatements(table))
-                statement.ExecuteImmediate(sql);
+            // A generator outlives its table: one left behind is kept with its
+            // value, so that only the missing objects are created.
+            const std::set<std::string> leftOver = ExistingGenerators(statement);
+            for (const char* sql : CreationStatements(table)) {
+                if (leftOver.count(GeneratorOf(sql)) == 0)
+                    statement.ExecuteImmediate(sql);
+            }
             if (table == tabDBVersion) {
                 // The new table can take its row only once it is committed.
                 transaction->Commit();

@@ -77,9 +77,4 @@ bool DatabaseImpl::CheckTable(enTableType table, bool createMissing)
     return true;
 }
 
-void DatabaseImpl::TraceReason(int level, const std::exception& error)
-{
-    Trace(this, level, "Причина: %s", error.what());
-}
-
 }  // namespace Vaultra
