@@ -13,17 +13,27 @@ using Common::Tracing::TraceError;
 
 namespace {
 
-std::set<std::string> ExistingGenerators(Fb::Statement& statement)
+bool GeneratorExists(Fb::Statement& statement, const std::string& name)
 {
-    std::set<std::string> names;
-    statement.Prepare("select trim(rdb$generator_name) from rdb$generators where coalesce(rdb$system_flag, 0) = 0");
+    statement.Prepare("select count(*) from rdb$generators where rdb$generator_name = ?");
+    statement.SetString(1, name);
     statement.Execute();
-    std::string name;
-    while (statement.Fetch()) {
-        if (statement.GetString(1, name))
-            names.insert(name);
+    int32_t count = 0;
+    if (statement.Fetch())
+        statement.GetInteger(1, count);
+    return count > 0;
+}
+
+// The generators of `statements` that exist already.
+std::set<std::string> LeftOverGenerators(Fb::Statement& statement, const std::vector<const char*>& statements)
+{
+    std::set<std::string> leftOver;
+    for (const char* sql : statements) {
+        const std::string generator = GeneratorOf(sql);
+        if (!generator.empty() && GeneratorExists(statement, generator))
+            leftOver.insert(generator);
     }
-    return names;
+    return leftOver;
 }
 
 }  // namespace
@@ -46,7 +56,7 @@ bool DatabaseImpl::CreateTable(enTableType table)
             Fb::Statement statement(transaction);
             // A generator outlives its table: one left behind is kept with its
             // value, so that only the missing objects are created.
-            const std::set<std::string> leftOver = ExistingGenerators(statement);
+            const std::set<std::string> leftOver = LeftOverGenerators(statement, CreationStatements(table));
             for (const char* sql : CreationStatements(table)) {
                 if (leftOver.count(GeneratorOf(sql)) == 0)
                     statement.ExecuteImmediate(sql);

@@ -7,7 +7,6 @@
 namespace Vaultra {
 
 using Common::Tracing::Trace;
-using Common::Tracing::TraceDebug;
 using Common::Tracing::TraceError;
 using Common::Tracing::TraceWarning;
 
