@@ -13,8 +13,11 @@ using Common::Tracing::TraceError;
 
 namespace {
 
-bool GeneratorExists(Fb::Statement& statement, const std::string& name)
+// A statement of its own, dropped with its cursor before the table's
+// statements run.
+bool GeneratorExists(const std::shared_ptr<Fb::Transaction>& transaction, const std::string& name)
 {
+    Fb::Statement statement(transaction);
     statement.Prepare("select count(*) from rdb$generators where rdb$generator_name = ?");
     statement.SetString(1, name);
     statement.Execute();
@@ -25,12 +28,13 @@ bool GeneratorExists(Fb::Statement& statement, const std::string& name)
 }
 
 // The generators of `statements` that exist already.
-std::set<std::string> LeftOverGenerators(Fb::Statement& statement, const std::vector<const char*>& statements)
+std::set<std::string> LeftOverGenerators(const std::shared_ptr<Fb::Transaction>& transaction,
+                                         const std::vector<const char*>& statements)
 {
     std::set<std::string> leftOver;
     for (const char* sql : statements) {
         const std::string generator = GeneratorOf(sql);
-        if (!generator.empty() && GeneratorExists(statement, generator))
+        if (!generator.empty() && leftOver.count(generator) == 0 && GeneratorExists(transaction, generator))
             leftOver.insert(generator);
     }
     return leftOver;
@@ -53,10 +57,10 @@ bool DatabaseImpl::CreateTable(enTableType table)
             // this returns, whatever becomes of the caller's transaction.
             auto transaction = std::make_shared<Fb::Transaction>(database_);
             transaction->Start();
-            Fb::Statement statement(transaction);
             // A generator outlives its table: one left behind is kept with its
             // value, so that only the missing objects are created.
-            const std::set<std::string> leftOver = LeftOverGenerators(statement, CreationStatements(table));
+            const std::set<std::string> leftOver = LeftOverGenerators(transaction, CreationStatements(table));
+            Fb::Statement statement(transaction);
             for (const char* sql : CreationStatements(table)) {
                 if (leftOver.count(GeneratorOf(sql)) == 0)
                     statement.ExecuteImmediate(sql);
