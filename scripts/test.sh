@@ -4,9 +4,14 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${NORVATH_BUILD_DIR:-$top/build}
+# The same libraries and tests again with AddressSanitizer and
+# UndefinedBehaviorSanitizer, for the memory and undefined-behaviour faults
+# that tests pass over.
+sanitized=${NORVATH_SANITIZER_BUILD_DIR:-$top/build-asan}
 
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON
+NORVATH_BUILD_DIR=$sanitized "$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON -DNORVATH_SANITIZERS=ON
 
 # Each tests/servers/<name>.sh, when sourced, starts one server on 127.0.0.1,
 # exports what the tests need to reach it and appends its stop command to
@@ -34,10 +39,19 @@ done
 cd "$build"
 ctest --output-on-failure --timeout 300 -j"$(nproc)"
 
+echo "Sanitizer pass:"
+(
+  # shellcheck source=/dev/null
+  source "$top/tests/sanitizers/options.sh"
+  cd "$sanitized"
+  ctest --output-on-failure --timeout 300 -j"$(nproc)"
+)
+
 # Serial ports behave differently for an ordinary user: a terminal's exclusive
 # hold (TIOCEXCL) outlives close() and keeps even the holder's own reopen out
 # unless it is released first, and root never sees this. So the device tests
-# run once more as the unprivileged user nobody, from a copy it can read.
+# run once more as the unprivileged user nobody, from a copy it can read. The
+# code they run is the same as root's, so the sanitizer pass leaves them out.
 if [ "$(id -u)" -eq 0 ]; then
   unprivileged=$(mktemp -d)
   cleanups+=("rm -rf '$unprivileged'")
