@@ -23,6 +23,7 @@
 namespace Common {
 
 struct HandOverLifetime {
+    static constexpr bool kKeepsRemoved = false;
     // False when the object's last reference is already gone.
     template <class Impl>
     static bool Claim(Impl* object)
@@ -37,6 +38,10 @@ struct HandOverLifetime {
 };
 
 struct CreationReferenceLifetime {
+    // A removed object still holds its creation reference and may still be
+    // held by callers: the registry keeps pointing at it, so it stays
+    // reachable instead of turning into a leak of the whole process.
+    static constexpr bool kKeepsRemoved = true;
     template <class Impl>
     static bool Claim(Impl*)
     {
@@ -115,7 +120,13 @@ public:
     void Remove(Interface* closing)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        entries_.remove_if([closing](const Entry& entry) { return entry.notified == closing; });
+        entries_.remove_if([this, closing](const Entry& entry) {
+            if (entry.notified != closing)
+                return false;
+            if (Lifetime::kKeepsRemoved)
+                removed_.push_back(entry.object);
+            return true;
+        });
     }
 
 private:
@@ -127,6 +138,7 @@ private:
 
     std::mutex mutex_;
     std::list<Entry> entries_;
+    std::list<Impl*> removed_;
 };
 
 }  // namespace Common

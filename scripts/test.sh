@@ -11,7 +11,10 @@ sanitized=${NORVATH_SANITIZER_BUILD_DIR:-$top/build-asan}
 
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON
-NORVATH_BUILD_DIR=$sanitized "$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON -DNORVATH_SANITIZERS=ON
+# The installer plug-in's DLL runs under wine, not as our native code: the
+# sanitized build leaves it out, and its native core is tested there.
+NORVATH_BUILD_DIR=$sanitized "$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON -DNORVATH_SANITIZERS=ON \
+  -DNORVATH_PLUGIN_DLL=OFF
 
 # Each tests/servers/<name>.sh, when sourced, starts one server on 127.0.0.1,
 # exports what the tests need to reach it and appends its stop command to
