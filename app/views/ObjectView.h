@@ -19,10 +19,10 @@ class ObjectView : public View, public DatabaseContainer, public TimeRangeContai
 public:
     explicit ObjectView(QWidget* parent);
 
-    // The chosen object's name, not the Qt object name.
+    // The chosen object's name, not the Qt object name (QObject::setObjectName
+    // still names the widget).
     using DatabaseContainer::objectName;
     using DatabaseContainer::setObjectName;
-    using QObject::setObjectName;
 
     // Computes the view's data.
     virtual void analyse();
