@@ -121,21 +121,22 @@ void ObjectView::on_filter_clicked()
 void ObjectView::on_begin_dt_changed(QDateTime)
 {
     setBegin(toRecordTime(beginEditor_->dateTime()));
-    if (useRange()) {
-        setUseRange(filterButton_->isChecked());
-        if (!suppressRefresh_)
-            refresh();
-    }
+    rangeEdited();
 }
 
 void ObjectView::on_end_dt_changed(QDateTime)
 {
     setEnd(toRecordTime(endEditor_->dateTime()));
-    if (useRange()) {
-        setUseRange(filterButton_->isChecked());
-        if (!suppressRefresh_)
-            refresh();
-    }
+    rangeEdited();
+}
+
+void ObjectView::rangeEdited()
+{
+    if (!useRange())
+        return;
+    setUseRange(filterButton_->isChecked());
+    if (!suppressRefresh_)
+        refresh();
 }
 
 void ObjectView::on_filter_changed(int index)

@@ -53,6 +53,8 @@ protected slots:
 
 private:
     void applyFilterState();
+    // A range in force follows every edit of the editors.
+    void rangeEdited();
 
     QWidget* filterBar_;
     QComboBox* presetSelector_;

@@ -133,16 +133,9 @@ void ReportGraphView::updateView()
     report(copy);
     if (copy.ScaleIntervalValue == 0)
         return;
-    Vaultra::IDatabase* db = database();
-    if (!db)
-        return;
     CommonData::Device device;
-    device.SN = objectId();
-    try {
-        db->GetDevice(device);
-    } catch (...) {
+    if (!readDevice(objectId(), device))
         return;
-    }
     plot_->setTitle(fromNarrow(copy.Name) + QLatin1Char('\n') +
                     (device.Name.empty() ? QString::number(objectId()) : fromNarrow(device.Name)));
 

@@ -32,15 +32,8 @@ void ReportGroupView::updateView()
         const int serial = object.key();
         const VariableList list = object.value();
         CommonData::Device device;
-        device.SN = serial;
-        Vaultra::IDatabase* db = database();
-        if (!db)
+        if (!readDevice(serial, device))
             return;
-        try {
-            db->GetDevice(device);
-        } catch (...) {
-            return;
-        }
         if (firstObject)
             data.headers << QStringLiteral("Наименование ТС");
         const RowKey key(device.Name.empty() ? QString::number(serial) : fromNarrow(device.Name), serial);

@@ -65,15 +65,8 @@ void ReportTableView::collectTableData(Overlaps& overlaps)
     Report copy;
     report(copy);
     CommonData::Device device;
-    device.SN = objectId();
-    const Common::InterfacePtr<Vaultra::IDatabase> db = database();
-    if (!db)
+    if (!readDevice(objectId(), device))
         return;
-    try {
-        db->GetDevice(device);
-    } catch (...) {
-        return;
-    }
     devices_.clear();
     devicesRead_ = false;
     reportName = copy.Name;

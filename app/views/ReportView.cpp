@@ -361,6 +361,20 @@ void ReportView::configureVariable(VariableLibrary::Variable& variable, int seri
     variable.setDataContinuity(report.DataContinuity);
 }
 
+bool ReportView::readDevice(int serial, CommonData::Device& device) const
+{
+    device.SN = serial;
+    Vaultra::IDatabase* db = database();
+    if (!db)
+        return false;
+    try {
+        db->GetDevice(device);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 bool ReportView::deferUpdate()
 {
     if (!busy())

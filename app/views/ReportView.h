@@ -68,6 +68,8 @@ protected:
         ReportView& view_;
     };
     bool busy() const { return busyDepth_ > 0; }
+    // The object's record; false without a database or when the read throws.
+    bool readDevice(int serial, CommonData::Device& device) const;
     // True, and the update queued, while busy.
     bool deferUpdate();
 
