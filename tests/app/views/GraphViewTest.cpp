@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <cmath>
 #include <memory>
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -15,6 +16,7 @@
 #include <qwt_scale_map.h>
 
 #include "app/views/DateTimeConversion.h"
+#include "app/views/GraphCurve.h"
 #include "app/views/ReportGraphView.h"
 #include "app/views/ScrollBar.h"
 #include "app/views/ViewFactory.h"
@@ -73,8 +75,30 @@ int pixelsOf(const QImage& image, QRgb colour)
     return count;
 }
 
-}  // namespace
+// The topmost and lowest row of red in each column of the plot of `curve`.
+std::vector<std::pair<int, int>> redExtent(QwtPlotCurve* curve)
+{
+    QwtPlot plot;
+    plot.setAxisScale(QwtPlot::xBottom, 0, 200);
+    plot.setAxisScale(QwtPlot::yLeft, -1.5, 1.5);
+    curve->setPen(QPen(Qt::red, 1));
+    curve->attach(&plot);
+    QImage image(500, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QwtPlotRenderer().renderTo(&plot, image);
+    curve->detach();
+    std::vector<std::pair<int, int>> extent(size_t(image.width()), {-1, -1});
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) == qRgb(255, 0, 0)) {
+                if (extent[size_t(x)].first < 0)
+                    extent[size_t(x)].first = y;
+                extent[size_t(x)].second = y;
+            }
+    return extent;
+}
 
+}  // namespace
 
 class GraphViewTest : public QObject {
     Q_OBJECT
@@ -185,6 +209,38 @@ private slots:
         dialogs.pdfAnswer = QString::fromStdString(ViewTests::runFolder().File("graph.pdf"));
         view->print();
         QVERIFY(QFileInfo(dialogs.pdfAnswer).size() > 1000);
+    }
+
+    void denseCurveKeepsEachColumnsExtremes()
+    {
+        // 200000 points on a few hundred pixel columns: drawn reduced, the
+        // curve covers what every point drawn would cover.
+        std::vector<double> x, y;
+        for (int i = 0; i < 200000; ++i) {
+            x.push_back(i / 1000.0);
+            y.push_back((i % 7 == 0 ? -1.0 : 1.0) * std::sin(i / 5000.0));
+        }
+        QwtPlotCurve all;
+        all.setSamples(QVector<double>(x.begin(), x.end()), QVector<double>(y.begin(), y.end()));
+        all.setPaintAttribute(QwtPlotCurve::FilterPoints, false);
+        GraphCurve reduced(QStringLiteral("reduced"), x, y);
+        const auto expected = redExtent(&all);
+        const auto drawn = redExtent(&reduced);
+        int columns = 0;
+        for (size_t c = 0; c < expected.size(); ++c) {
+            if (expected[c].first < 0)
+                continue;
+            ++columns;
+            QVERIFY2(std::abs(drawn[c].first - expected[c].first) <= 1 &&
+                         std::abs(drawn[c].second - expected[c].second) <= 1,
+                     qPrintable(QStringLiteral("column %1: %2..%3, expected %4..%5")
+                                    .arg(c)
+                                    .arg(drawn[c].first)
+                                    .arg(drawn[c].second)
+                                    .arg(expected[c].first)
+                                    .arg(expected[c].second)));
+        }
+        QVERIFY2(columns > 200, qPrintable(QString::number(columns)));
     }
 
     void emptyScaleLeavesThePlotEmpty()
