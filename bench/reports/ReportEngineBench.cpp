@@ -19,31 +19,21 @@
 #include "app/reports/SeriesComputation.h"
 #include "app/reports/SourceReadings.h"
 #include "app/reports/VariableFactory.h"
+#include "bench/reports/BenchTiming.h"
 #include "bench/reports/MonthDatabase.h"
 #include "common/InterfacePtr.h"
 
 namespace {
 
 using namespace VariableLibrary;
-using Clock = std::chrono::steady_clock;
 
 using MonthDatabase::kCounterTag;
 using MonthDatabase::kRows;
 using MonthDatabase::kSerial;
 const int kRepeats = 3;
 
-double Median(std::vector<double> runs)
-{
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
-double Seconds(const std::function<void()>& work)
-{
-    auto begin = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - begin).count();
-}
+using BenchTiming::Median;
+using BenchTiming::Seconds;
 
 void Fetch(Vaultra::IDatabase* db, bool gps)
 {

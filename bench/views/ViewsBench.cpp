@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QRectF>
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -23,34 +22,24 @@
 #include "app/reports/VariableFactory.h"
 #include "app/views/ReportGraphView.h"
 #include "app/views/ViewFactory.h"
+#include "bench/reports/BenchTiming.h"
 #include "bench/reports/MonthDatabase.h"
 
 namespace {
 
 using namespace VariableLibrary;
-using Clock = std::chrono::steady_clock;
 
 const int kRepeats = 3;
 
-double median(std::vector<double> runs)
-{
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
-double seconds(const std::function<void()>& work)
-{
-    auto begin = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - begin).count();
-}
+using BenchTiming::Median;
+using BenchTiming::Seconds;
 
 double medianSeconds(int repeats, const std::function<void()>& work)
 {
     std::vector<double> runs;
     for (int i = 0; i < repeats; ++i)
-        runs.push_back(seconds(work));
-    return median(runs);
+        runs.push_back(Seconds(work));
+    return Median(runs);
 }
 
 VariableDescriptor speed()
@@ -146,16 +135,16 @@ int main(int argc, char** argv)
         std::unique_ptr<ReportView> view = openView(db, c.report);
         std::vector<double> viewRuns, coreRuns;
         for (int i = 0; i < kRepeats; ++i) {
-            viewRuns.push_back(seconds([&] {
+            viewRuns.push_back(Seconds([&] {
                 view->analyse();
                 view->updateView();
             }));
-            coreRuns.push_back(seconds([&] { computeAlone(db, c.report); }));
+            coreRuns.push_back(Seconds([&] { computeAlone(db, c.report); }));
         }
-        const double ratio = median(viewRuns) / median(coreRuns);
+        const double ratio = Median(viewRuns) / Median(coreRuns);
         worst = std::max(worst, ratio);
         std::printf("%-6s %-16s %-5s %8.3f %8.3f %7.2f\n", c.view, c.names, scaleNames[c.report.ScaleIntervalType],
-                    median(viewRuns), median(coreRuns), ratio);
+                    Median(viewRuns), Median(coreRuns), ratio);
     }
     std::printf("largest ratio: %.2f (target: at most 1.25)\n", worst);
 
@@ -172,12 +161,12 @@ int main(int argc, char** argv)
     const QRectF half(base.left() + base.width() / 4, base.top(), base.width() / 2, base.height());
     std::vector<double> zoomIn, zoomOut;
     for (int i = 0; i < 5; ++i) {
-        zoomIn.push_back(seconds([&] { graph->zoomer()->zoom(half); }));
-        zoomOut.push_back(seconds([&] { graph->zoomer()->zoom(0); }));
+        zoomIn.push_back(Seconds([&] { graph->zoomer()->zoom(half); }));
+        zoomOut.push_back(Seconds([&] { graph->zoomer()->zoom(0); }));
     }
     std::printf("graph of %d points at 1920 x 1080: replot %.1f ms, zoom in to half %.1f ms, back %.1f ms "
                 "(target: 100 ms each)\n",
-                MonthDatabase::kRows, 1000.0 * replot, 1000.0 * median(zoomIn), 1000.0 * median(zoomOut));
+                MonthDatabase::kRows, 1000.0 * replot, 1000.0 * Median(zoomIn), 1000.0 * Median(zoomOut));
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
