@@ -6,14 +6,15 @@
 // 100 ms. Runs offscreen; shares the database of report_engine_bench.
 
 #include <QApplication>
+#include <QImage>
 #include <QRectF>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <qwt_plot.h>
+#include <qwt_plot_renderer.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -33,14 +34,6 @@ const int kRepeats = 3;
 
 using BenchTiming::Median;
 using BenchTiming::Seconds;
-
-double medianSeconds(int repeats, const std::function<void()>& work)
-{
-    std::vector<double> runs;
-    for (int i = 0; i < repeats; ++i)
-        runs.push_back(Seconds(work));
-    return Median(runs);
-}
 
 VariableDescriptor speed()
 {
@@ -117,7 +110,10 @@ int main(int argc, char** argv)
         return 1;
 
     std::printf("%d one-second rows; medians of %d runs, view and core in turns\n", MonthDatabase::kRows, kRepeats);
-    std::printf("%-6s %-16s %-5s %8s %8s %7s\n", "view", "variables", "scale", "view s", "core s", "ratio");
+    std::printf("view: analyse() and updateView(); update: updateView() alone; core: the same variables\n"
+                "created, configured and recomputed without the view\n");
+    std::printf("%-6s %-16s %-5s %8s %8s %8s %7s\n", "view", "variables", "scale", "view s", "update s", "core s",
+                "ratio");
     struct Case {
         const char* view;
         const char* names;
@@ -133,40 +129,47 @@ int main(int argc, char** argv)
     double worst = 0.0;
     for (const Case& c : cases) {
         std::unique_ptr<ReportView> view = openView(db, c.report);
-        std::vector<double> viewRuns, coreRuns;
+        std::vector<double> viewRuns, updateRuns, coreRuns;
         for (int i = 0; i < kRepeats; ++i) {
             viewRuns.push_back(Seconds([&] {
                 view->analyse();
                 view->updateView();
             }));
+            updateRuns.push_back(Seconds([&] { view->updateView(); }));
             coreRuns.push_back(Seconds([&] { computeAlone(db, c.report); }));
         }
         const double ratio = Median(viewRuns) / Median(coreRuns);
         worst = std::max(worst, ratio);
-        std::printf("%-6s %-16s %-5s %8.3f %8.3f %7.2f\n", c.view, c.names, scaleNames[c.report.ScaleIntervalType],
-                    Median(viewRuns), Median(coreRuns), ratio);
+        std::printf("%-6s %-16s %-5s %8.3f %8.3f %8.3f %7.2f\n", c.view, c.names,
+                    scaleNames[c.report.ScaleIntervalType], Median(viewRuns), Median(updateRuns), Median(coreRuns),
+                    ratio);
     }
     std::printf("largest ratio: %.2f (target: at most 1.25)\n", worst);
 
-    // Every point on a full-HD plot.
+    // Every point on a full-HD plot, drawn into an image of that size.
     std::unique_ptr<ReportView> opened = openView(db, report(GraphReport, 0, {speed()}));
     auto* graph = static_cast<ReportGraphView*>(opened.get());
     graph->analyse();
     graph->updateView();
-    graph->resize(1920, 1080);
-    graph->show();
-    QApplication::processEvents();
-    const double replot = medianSeconds(5, [&] { graph->plot()->replot(); });
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    const auto draw = [&] {
+        image.fill(Qt::white);
+        QwtPlotRenderer().renderTo(graph->plot(), image);
+    };
     const QRectF base = graph->zoomer()->zoomBase();
     const QRectF half(base.left() + base.width() / 4, base.top(), base.width() / 2, base.height());
-    std::vector<double> zoomIn, zoomOut;
+    std::vector<double> replots, zoomSteps;
     for (int i = 0; i < 5; ++i) {
-        zoomIn.push_back(Seconds([&] { graph->zoomer()->zoom(half); }));
-        zoomOut.push_back(Seconds([&] { graph->zoomer()->zoom(0); }));
+        replots.push_back(Seconds(draw));
+        zoomSteps.push_back(Seconds([&] {
+            graph->zoomer()->zoom(half);
+            draw();
+        }));
+        graph->zoomer()->zoom(0);
     }
-    std::printf("graph of %d points at 1920 x 1080: replot %.1f ms, zoom in to half %.1f ms, back %.1f ms "
+    std::printf("graph of %d points at 1920 x 1080: full replot %.1f ms, zoom step to the middle half %.1f ms "
                 "(target: 100 ms each)\n",
-                MonthDatabase::kRows, 1000.0 * replot, 1000.0 * Median(zoomIn), 1000.0 * Median(zoomOut));
+                MonthDatabase::kRows, 1000.0 * Median(replots), 1000.0 * Median(zoomSteps));
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
