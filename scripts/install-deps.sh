@@ -13,6 +13,10 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   # report files
   libtinyxml-dev
+  # the desktop program's views: Qt 5 widgets and Qt Test, Qwt (its pkg-config
+  # file requires Qt5OpenGL's), and for their tests the PDF text reader,
+  # Python's csv reader and a font with Cyrillic letters
+  qtbase5-dev libqt5opengl5-dev libqwt-qt5-dev poppler-utils python3 fonts-dejavu-core
   # locale definitions: the report tests build a locale with a decimal comma
   locales
   # tests and benchmarks

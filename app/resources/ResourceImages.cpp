@@ -1,0 +1,15 @@
+#include "app/resources/ResourceImages.h"
+
+#include <QtGlobal>
+
+// Q_INIT_RESOURCE names a function in the global namespace.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+void loadResourceImages()
+{
+    static const bool loaded = (registerResources(), true);
+    (void)loaded;
+}

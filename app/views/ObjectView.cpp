@@ -1,0 +1,181 @@
+#include "app/views/ObjectView.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/views/DateTimeConversion.h"
+#include "app/views/ViewClock.h"
+
+namespace {
+
+const char* const presetNames[] = {"Вчерашний день", "Сегодняшний день", "Последние 24 часа",
+                                   "Неделя",         "Месяц",            "Год"};
+
+QDateTimeEdit* newEditor(QWidget* parent)
+{
+    auto* editor = new QDateTimeEdit(parent);
+    editor->setCalendarPopup(true);
+    editor->setMinimumWidth(130);
+    return editor;
+}
+
+CommonData::DateTime toRecordTime(const QDateTime& t)
+{
+    CommonData::DateTime out;
+    qDateTimeToDateTime(t, out);
+    return out;
+}
+
+}  // namespace
+
+ObjectView::ObjectView(QWidget* parent) : View(parent)
+{
+    filterBar_ = new QWidget(this);
+    panelLayout()->addWidget(filterBar_, 0, 0);
+    panelLayout()->setColumnStretch(1, 1);
+    barLayout_ = new QHBoxLayout(filterBar_);
+    barLayout_->setSpacing(3);
+    barLayout_->setContentsMargins(3, 3, 3, 3);
+    barLayout_->addWidget(new QLabel(QStringLiteral("Фильтр: "), filterBar_));
+    presetSelector_ = new QComboBox(filterBar_);
+    presetSelector_->setMinimumWidth(130);
+    for (const char* name : presetNames)
+        presetSelector_->addItem(QString::fromUtf8(name));
+    barLayout_->addWidget(presetSelector_);
+    barLayout_->addWidget(new QLabel(QStringLiteral(" С "), filterBar_));
+    beginEditor_ = newEditor(filterBar_);
+    barLayout_->addWidget(beginEditor_);
+    barLayout_->addWidget(new QLabel(QStringLiteral(" по "), filterBar_));
+    endEditor_ = newEditor(filterBar_);
+    barLayout_->addWidget(endEditor_);
+    filterButton_ = new QPushButton(QStringLiteral("Фильтровать"), filterBar_);
+    filterButton_->setCheckable(true);
+    filterButton_->setChecked(true);
+    barLayout_->addWidget(filterButton_);
+
+    connect(filterButton_, &QPushButton::clicked, this, &ObjectView::on_filter_clicked);
+    connect(beginEditor_, &QDateTimeEdit::dateTimeChanged, this, &ObjectView::on_begin_dt_changed);
+    connect(endEditor_, &QDateTimeEdit::dateTimeChanged, this, &ObjectView::on_end_dt_changed);
+    connect(presetSelector_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ObjectView::on_filter_changed);
+
+    presetSelector_->setCurrentIndex(1);
+    const QDateTime now = viewNow();
+    beginEditor_->setDateTime(now.addDays(-1));
+    endEditor_->setDateTime(now);
+    setBegin(toRecordTime(beginEditor_->dateTime()));
+    setEnd(toRecordTime(endEditor_->dateTime()));
+}
+
+void ObjectView::analyse() {}
+
+void ObjectView::refresh() {}
+
+void ObjectView::setEditorsFormat(bool withTime)
+{
+    const QString format = withTime ? QStringLiteral("dd.MM.yyyy hh:mm:ss") : QStringLiteral("dd.MM.yyyy");
+    beginEditor_->setDisplayFormat(format);
+    endEditor_->setDisplayFormat(format);
+}
+
+void ObjectView::unlockFilter()
+{
+    suppressRefresh_ = false;
+    applyFilterState();
+}
+
+void ObjectView::applyFilterState()
+{
+    if (!filterButton_->isChecked())
+        return;
+    setUseRange(true);
+    if (!suppressRefresh_)
+        refresh();
+}
+
+void ObjectView::beginChanged(const CommonData::DateTime& t)
+{
+    QDateTime shown;
+    dateTimeToQDateTime(t, shown);
+    beginEditor_->setDateTime(shown);
+}
+
+void ObjectView::endChanged(const CommonData::DateTime& t)
+{
+    QDateTime shown;
+    dateTimeToQDateTime(t, shown);
+    endEditor_->setDateTime(shown);
+}
+
+void ObjectView::on_filter_clicked()
+{
+    setUseRange(filterButton_->isChecked());
+    if (!suppressRefresh_)
+        refresh();
+}
+
+void ObjectView::on_begin_dt_changed(QDateTime)
+{
+    setBegin(toRecordTime(beginEditor_->dateTime()));
+    rangeEdited();
+}
+
+void ObjectView::on_end_dt_changed(QDateTime)
+{
+    setEnd(toRecordTime(endEditor_->dateTime()));
+    rangeEdited();
+}
+
+void ObjectView::rangeEdited()
+{
+    if (!useRange())
+        return;
+    setUseRange(filterButton_->isChecked());
+    if (!suppressRefresh_)
+        refresh();
+}
+
+void ObjectView::on_filter_changed(int index)
+{
+    suppressRefresh_ = true;
+    const QDateTime now = viewNow();
+    const QDate today = now.date();
+    const QTime dayStart(0, 0, 0);
+    const QTime dayEnd(23, 59, 59);
+    QDateTime begin;
+    QDateTime end(today, dayEnd);
+    switch (index) {
+    case 0:
+        begin = QDateTime(today.addDays(-1), dayStart);
+        end = QDateTime(today.addDays(-1), dayEnd);
+        break;
+    case 1:
+        begin = QDateTime(today, dayStart);
+        break;
+    case 2:
+        begin = now.addDays(-1);
+        end = now;
+        break;
+    case 3:
+        begin = QDateTime(today.addDays(-7), dayStart);
+        break;
+    case 4:
+        begin = QDateTime(today.addMonths(-1), dayStart);
+        break;
+    case 5:
+        begin = QDateTime(today.addYears(-1), dayStart);
+        break;
+    default:
+        break;
+    }
+    if (begin.isValid()) {
+        beginEditor_->setDateTime(begin);
+        endEditor_->setDateTime(end);
+    }
+    suppressRefresh_ = false;
+    applyFilterState();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The small waiting window shown while the GUI thread does a long piece of
+// work: a title, a line of text, a progress bar and a cancel button that the
+// caller shows or hides.
+
+#include <QDialog>
+
+#include "ui_ProgressForm.h"
+
+class ProgressForm : public QDialog, public Ui::ProgressFormClass {
+    Q_OBJECT
+
+public:
+    explicit ProgressForm(QWidget* parent);
+
+    // Titles and texts are Windows-1251. Clears `cancelled`; the bar keeps
+    // its visibility and value.
+    void setState(const char* title, const char* text, bool showCancel);
+    // setState, then hides the bar.
+    void setStateWithoutBar(const char* title, const char* text, bool showCancel);
+
+    bool cancelled = false;
+
+private slots:
+    void on_btCancel_clicked();
+};
+
+// A waiting notice over its parent's window for the length of a scope. It
+// blocks input to that window, so nothing the operator does can start other
+// work while the notice shows.
+class ProgressNotice {
+public:
+    ProgressNotice(QWidget* parent, const char* title);
+    ~ProgressNotice();
+    ProgressNotice(const ProgressNotice&) = delete;
+    ProgressNotice& operator=(const ProgressNotice&) = delete;
+
+private:
+    ProgressForm* form_;
+};
+
+// Lets a window repaint during a long loop while a notice shows; the
+// operator's input waits until the loop ends.
+void letEventsThrough();

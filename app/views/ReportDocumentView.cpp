@@ -1,0 +1,64 @@
+#include "app/views/ReportDocumentView.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPrinter>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "app/views/ProgressForm.h"
+#include "app/views/TextExport.h"
+#include "app/views/ViewDialogs.h"
+
+ReportDocumentView::ReportDocumentView(QWidget* parent) : ReportView(parent)
+{
+    textEdit_ = new QTextEdit(this);
+    textEdit_->setReadOnly(true);
+    setContent(textEdit_);
+    exportAction_ =
+        new QAction(QIcon(QStringLiteral(":/Resources/excel.png")), QStringLiteral("Экспорт в Excel"), this);
+    connect(exportAction_, &QAction::triggered, this, &ReportDocumentView::actionExportToExcel);
+    auto* button = new QToolButton(this);
+    button->setDefaultAction(exportAction_);
+    button->setAutoRaise(true);
+    reportBarLayout()->insertWidget(1, button);
+}
+
+void ReportDocumentView::showDocument(const QString& html)
+{
+    html_ = html;
+    textEdit_->setHtml(html);
+}
+
+void ReportDocumentView::print()
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (viewDialogs().acceptPrint(printer, nullptr))
+        textEdit_->print(&printer);
+}
+
+void ReportDocumentView::actionExportToExcel()
+{
+    // One export at a time, and none over an update that is still collecting.
+    if (exporting_ || busy())
+        return;
+    exporting_ = true;
+    const QString fileName = viewDialogs().saveFileName(this, QString(), QString(),
+                                                        QStringLiteral("Файл GPX (*.csv);;Все файлы (*.*)"));
+    bool written = true;
+    if (!fileName.isEmpty()) {
+        BusyScope scope(*this);
+        ProgressNotice notice(this, "Экспорт данных");
+        Report copy;
+        report(copy);
+        TextExport out(fileName);
+        if (out.isOpen())
+            writeExport(copy, out);
+        written = out.finish();
+    }
+    exporting_ = false;
+    if (!written)
+        viewDialogs().critical(this, QStringLiteral("Экспорт данных"),
+                               QStringLiteral("Не удалось записать файл %1").arg(fileName));
+}

@@ -1,0 +1,192 @@
+#include "app/views/ReportGraphView.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+#include <cmath>
+#include <qwt_legend.h>
+#include <qwt_plot.h>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_renderer.h>
+#include <qwt_scale_map.h>
+#include <vector>
+
+#include "app/reports/DateTimeMath.h"
+#include "app/views/DateTimeConversion.h"
+#include "app/views/GraphCurve.h"
+#include "app/views/NarrowText.h"
+#include "app/views/ViewDialogs.h"
+
+using VariableLibrary::Variable;
+
+namespace {
+
+QString systemDateTimeText(const QDateTime& t)
+{
+    return QLocale::system().toString(t, QLocale::ShortFormat);
+}
+
+}  // namespace
+
+ReportGraphView::TimeScaleDraw::TimeScaleDraw(const ReportGraphView* view) : view_(view)
+{
+    setLabelRotation(-30.0);
+    setLabelAlignment(Qt::AlignLeft | Qt::AlignBottom);
+}
+
+QwtText ReportGraphView::TimeScaleDraw::label(double value) const
+{
+    return systemDateTimeText(view_->minutesToDateTime(value));
+}
+
+ReportGraphView::Background::Background(const ReportGraphView* view) : view_(view)
+{
+    setZ(0.0);
+}
+
+int ReportGraphView::Background::rtti() const
+{
+    return QwtPlotItem::Rtti_PlotUserItem;
+}
+
+void ReportGraphView::Background::draw(QPainter* painter, const QwtScaleMap& xMap, const QwtScaleMap&,
+                                       const QRectF& canvasRect) const
+{
+    Report report;
+    view_->report(report);
+    if (!report.AlternateBack || view_->periodMinutes() == 0.0)
+        return;
+    double bandMinutes = report.AlterIntervalValue;
+    if (report.AlterIntervalType == 1)
+        bandMinutes *= 60.0;
+    else if (report.AlterIntervalType == 2)
+        bandMinutes *= 1440.0;
+    // The designer allows a band length of 0; such a report has no bands.
+    if (bandMinutes <= 0.0 || report.ScaleIntervalValue <= 0)
+        return;
+    const double width = (xMap.transform(1.0) - xMap.transform(0.0)) * bandMinutes / report.ScaleIntervalValue;
+    if (!(width >= 10.0))
+        return;
+    const QColor light = QColor(Qt::lightGray).lighter(125);
+    bool white = true;
+    for (double x = canvasRect.left(); x < canvasRect.right(); x += width) {
+        painter->fillRect(QRectF(x, canvasRect.top(), width, canvasRect.height()), white ? QColor(Qt::white) : light);
+        white = !white;
+    }
+}
+
+ReportGraphView::Zoomer::Zoomer(const ReportGraphView* view, QWidget* canvas) : ScrollZoomer(canvas), view_(view)
+{
+    setTrackerMode(QwtPicker::AlwaysOn);
+}
+
+QwtText ReportGraphView::Zoomer::trackerTextF(const QPointF& point) const
+{
+    return QString::number(point.y(), 'g', 6) + QStringLiteral(", ") +
+           systemDateTimeText(view_->minutesToDateTime(point.x()));
+}
+
+ReportGraphView::ReportGraphView(QWidget* parent) : ReportView(parent)
+{
+    plot_ = new QwtPlot(this);
+    setContent(plot_);
+    plot_->setCanvasBackground(Qt::white);
+    plot_->setAutoReplot(false);
+    plot_->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(this));
+    (new Background(this))->attach(plot_);
+    auto* grid = new QwtPlotGrid;
+    grid->setMajorPen(QPen(Qt::black, 0, Qt::DotLine));
+    grid->attach(plot_);
+}
+
+QDateTime ReportGraphView::minutesToDateTime(double minutes) const
+{
+    // Record times carry no time zone: count seconds on the calendar.
+    const int64_t seconds = VariableLibrary::toSeconds(periodBegin) + int64_t(std::trunc(minutes * 60.0));
+    QDateTime out;
+    dateTimeToQDateTime(VariableLibrary::fromSeconds(seconds), out);
+    return out;
+}
+
+double ReportGraphView::dateTimeToMinutes(const QDateTime& t) const
+{
+    CommonData::DateTime time;
+    qDateTimeToDateTime(t, time);
+    return double(VariableLibrary::toSeconds(time) - VariableLibrary::toSeconds(periodBegin)) / 60.0;
+}
+
+void ReportGraphView::updateView()
+{
+    if (deferUpdate())
+        return;
+    BusyScope scope(*this);
+    if (zoomer_) {
+        zoomer_->zoom(0);
+        delete zoomer_;
+        zoomer_ = nullptr;
+    }
+    plot_->detachItems(QwtPlotItem::Rtti_PlotCurve, true);
+    plot_->detachItems(QwtPlotItem::Rtti_PlotMarker, true);
+
+    Report copy;
+    report(copy);
+    if (copy.ScaleIntervalValue == 0)
+        return;
+    CommonData::Device device;
+    if (!readDevice(objectId(), device))
+        return;
+    plot_->setTitle(fromNarrow(copy.Name) + QLatin1Char('\n') +
+                    (device.Name.empty() ? QString::number(objectId()) : fromNarrow(device.Name)));
+
+    const int64_t seconds = VariableLibrary::toSeconds(periodEnd) - VariableLibrary::toSeconds(periodBegin);
+    periodMinutes_ = seconds > 0 ? double(seconds / 60) : 0.0;
+    plot_->setAxisScale(QwtPlot::xBottom, 0.0, periodMinutes_);
+    plot_->setAxisAutoScale(QwtPlot::yLeft);
+    plot_->insertLegend(new QwtLegend, QwtPlot::RightLegend);
+    if (periodMinutes_ != 0.0)
+        drawCurves();
+
+    zoomer_ = new Zoomer(this, plot_->canvas());
+    zoomer_->setTrackerPen(QPen(Qt::red));
+    zoomer_->setMousePattern(QwtEventPattern::MouseSelect3, Qt::RightButton, Qt::ControlModifier);
+    zoomer_->setMousePattern(QwtEventPattern::MouseSelect2, Qt::RightButton);
+    plot_->replot();
+}
+
+void ReportGraphView::drawCurves()
+{
+    const int64_t origin = VariableLibrary::toSeconds(periodBegin);
+    for (const Common::InterfacePtr<Variable>& held : variables) {
+        Variable& variable = *held;
+        if (variable.valType() != VariableLibrary::ValTable)
+            continue;
+        std::vector<double> x, y;
+        variable.first();
+        while (variable.next()) {
+            CommonData::DateTime time;
+            variable.currentTime(time);
+            x.push_back(double(VariableLibrary::toSeconds(time) - origin) / 60.0);
+            y.push_back(double(variable.toFloat()));
+        }
+        variable.first();
+        if (x.empty())
+            continue;
+        auto* curve = new GraphCurve(fromNarrow(variable.name()), std::move(x), std::move(y));
+        curve->setRenderHint(QwtPlotItem::RenderAntialiased);
+        curve->setPaintAttribute(QwtPlotCurve::FilterPoints, true);
+        QPen pen(QBrush(QColor(QString::fromLatin1(variable.color().c_str()))), 2.0, Qt::SolidLine, Qt::SquareCap,
+                 Qt::BevelJoin);
+        curve->setPen(pen);
+        curve->attach(plot_);
+    }
+}
+
+void ReportGraphView::print()
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (viewDialogs().acceptPrint(printer, this)) {
+        QwtPlotRenderer renderer;
+        renderer.renderTo(plot_, printer);
+    }
+}

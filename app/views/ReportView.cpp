@@ -1,0 +1,412 @@
+#include "app/views/ReportView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <cstdio>
+
+#include "app/reports/ScaleNames.h"
+#include "app/reports/VariableFactory.h"
+#include "app/views/MainWindowRegistry.h"
+#include "app/views/NarrowText.h"
+#include "app/views/ProgressForm.h"
+#include "app/views/ViewSettings.h"
+
+namespace {
+
+QToolButton* newToolButton(QAction* action, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QFrame* newSeparator(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+// A variable that read no record has all-zero times.
+bool readRecords(const VariableLibrary::Variable& variable)
+{
+    return variable.firstTime() != CommonData::DateTime() || variable.lastTime() != CommonData::DateTime();
+}
+
+}  // namespace
+
+ReportView::ReportView(QWidget* parent) : ObjectView(parent)
+{
+    assignObjectId(0);
+    updateAction_ = new QAction(QIcon(QStringLiteral(":/Resources/refresh.png")), QStringLiteral("Обновить"), this);
+    printAction_ = new QAction(QIcon(QStringLiteral(":/Resources/printer.png")), QStringLiteral("Печать"), this);
+    connect(updateAction_, &QAction::triggered, this, &ReportView::actionUpdate);
+    connect(printAction_, &QAction::triggered, this, &ReportView::actionPrint);
+
+    reportBar_ = new QHBoxLayout;
+    reportBar_->setSpacing(5);
+    reportBar_->setContentsMargins(2, 2, 2, 2);
+    panelLayout()->addLayout(reportBar_, 1, 0);
+    reportBar_->addWidget(newToolButton(updateAction_, this));
+    reportBar_->addWidget(newToolButton(printAction_, this));
+    reportBar_->addWidget(newSeparator(this));
+    objectSelector_ = new QComboBox(this);
+    objectSelector_->setEditable(false);
+    reportBar_->addWidget(objectSelector_);
+    reportBar_->addWidget(newSeparator(this));
+    scaleSelector_ = new QComboBox(this);
+    scaleSelector_->setMinimumWidth(100);
+    for (const std::string& name : scaleNames())
+        scaleSelector_->addItem(fromNarrow(name));
+    scaleSelector_->setCurrentIndex(0);
+    reportBar_->addWidget(scaleSelector_);
+    reportBar_->addWidget(newSeparator(this));
+    reportBar_->addStretch();
+
+    connect(objectSelector_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ReportView::objectIndexChanged);
+    connect(scaleSelector_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ReportView::scaleIndexChanged);
+    if (QObject* window = mainWindow())
+        connect(window, SIGNAL(settingsChanged()), this, SLOT(settingsChanged()));
+}
+
+void ReportView::period(CommonData::DateTime& begin, CommonData::DateTime& end) const
+{
+    begin = periodBegin;
+    end = periodEnd;
+}
+
+std::string ReportView::formatTime(const CommonData::DateTime& t, int scaleType, bool scaled)
+{
+    char buffer[64];
+    if (scaled && scaleType == 2)
+        snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", t.day, t.month, t.year);
+    else if (scaled && scaleType == 3)
+        snprintf(buffer, sizeof buffer, "%02d.%04d", t.month, t.year);
+    else if (scaled && scaleType == 4)
+        snprintf(buffer, sizeof buffer, "%d", t.year);
+    else
+        snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
+                 t.second);
+    return buffer;
+}
+
+void ReportView::refresh()
+{
+    analyse();
+    updateView();
+}
+
+void ReportView::print() {}
+
+void ReportView::actionUpdate()
+{
+    analyse();
+    updateView();
+}
+
+void ReportView::actionPrint()
+{
+    print();
+}
+
+void ReportView::settingsChanged()
+{
+    applySettings();
+}
+
+void ReportView::applySettings()
+{
+    Report copy;
+    report(copy);
+    if (!copy.ShiftWork)
+        return;
+    applyShiftSettings();
+    if (!useRange()) {
+        analyse();
+        updateView();
+    }
+}
+
+void ReportView::databaseChanged(Vaultra::IDatabase* db)
+{
+    {
+        const QSignalBlocker blocker(objectSelector_);
+        objectSelector_->clear();
+    }
+    objectsByIndex.clear();
+    indexBySerial.clear();
+    if (!db)
+        return;
+    std::vector<CommonData::Device> devices;
+    if (!db->GetDeviceList(devices))
+        return;
+    const QSignalBlocker blocker(objectSelector_);
+    int index = 0;
+    for (const CommonData::Device& device : devices) {
+        objectsByIndex[index] = device;
+        indexBySerial[device.SN] = index;
+        objectSelector_->addItem(device.Name.empty() ? QString::number(device.SN) : fromNarrow(device.Name));
+        ++index;
+    }
+}
+
+void ReportView::objectIndexChanged(int index)
+{
+    const auto found = objectsByIndex.find(index);
+    if (found != objectsByIndex.end())
+        setObjectId(found->second.SN);
+}
+
+void ReportView::objectChanged(int)
+{
+    analyse();
+    updateView();
+}
+
+void ReportView::reportChanged()
+{
+    Report copy;
+    report(copy);
+    {
+        const QSignalBlocker blocker(scaleSelector_);
+        if (!copy.UseScale) {
+            scaleSelector_->setCurrentIndex(0);
+        } else if (copy.ShiftWork) {
+            scaleSelector_->setCurrentIndex(5);
+            applyShiftSettings();
+        } else if (copy.ScaleIntervalType >= 1 && copy.ScaleIntervalType <= 4) {
+            scaleSelector_->setCurrentIndex(copy.ScaleIntervalType);
+        }
+    }
+    objectSelector_->setVisible(copy.Type != GroupReport);
+}
+
+void ReportView::scaleIndexChanged(int)
+{
+    Report copy;
+    report(copy);
+    int position = 0;
+    if (!scaleIndexByName(toNarrow(scaleSelector_->currentText()), position))
+        return;
+    copy.UseScale = true;
+    copy.ScaleIntervalValue = 1;
+    copy.ShiftWork = false;
+    copy.DataContinuity = false;
+    setEditorsFormat(true);
+    if (position == 5) {
+        applyShiftSettings();
+        if (!useRange()) {
+            analyse();
+            updateView();
+        }
+        return;
+    }
+    if (position == 0)
+        copy.UseScale = false;
+    else
+        copy.ScaleIntervalType = position;
+    setReport(copy);
+    analyse();
+    updateView();
+}
+
+void ReportView::applyShiftSettings()
+{
+    Report copy;
+    report(copy);
+    const QTime shiftBegin = readShiftBegin();
+    const int hours = readShiftHourCount();
+    setEditorsFormat(false);
+    copy.ShiftWork = true;
+    copy.ScaleIntervalType = 1;
+    copy.ScaleIntervalValue = hours;
+    copy.DataContinuity = true;
+    storeReport(copy);
+
+    lockFilter();
+    CommonData::DateTime from = begin();
+    CommonData::DateTime to = end();
+    for (CommonData::DateTime* t : {&from, &to}) {
+        t->hour = uint8_t(shiftBegin.hour());
+        t->minute = uint8_t(shiftBegin.minute());
+        t->second = uint8_t(shiftBegin.second());
+    }
+    setBegin(from);
+    setEnd(to);
+    unlockFilter();
+}
+
+void ReportView::analyse()
+{
+    if (busy()) {
+        pendingAnalyse_ = true;
+        return;
+    }
+    BusyScope scope(*this);
+    ProgressNotice notice(this, "Анализ данных");
+    runAnalysis();
+}
+
+void ReportView::runAnalysis()
+{
+    periodBegin = begin();
+    periodEnd = end();
+    Report copy;
+    report(copy);
+    if (copy.Type == GroupReport)
+        analyseGroup(copy);
+    else
+        analyseObject(copy);
+}
+
+void ReportView::analyseObject(const Report& report)
+{
+    variables.clear();
+    if (indexBySerial.empty())
+        return;
+    bool periodSet = false;
+    buildVariables(objectId(), report, variables, periodSet);
+    selectObjectSilently(objectId());
+}
+
+void ReportView::selectObjectSilently(int serial)
+{
+    const auto found = indexBySerial.find(serial);
+    if (found == indexBySerial.end())
+        return;
+    const QSignalBlocker blocker(objectSelector_);
+    objectSelector_->setCurrentIndex(found->second);
+}
+
+void ReportView::analyseGroup(const Report& report)
+{
+    groupVariables.clear();
+    Vaultra::IDatabase* db = database();
+    if (!db)
+        return;
+    std::vector<CommonData::Device> devices;
+    try {
+        db->GetGroupDeviceList(objectName(), devices);
+    } catch (...) {
+        return;
+    }
+    bool periodSet = false;
+    for (const CommonData::Device& device : devices) {
+        VariableList list;
+        buildVariables(device.SN, report, list, periodSet);
+        groupVariables[device.SN] = list;
+    }
+}
+
+void ReportView::buildVariables(int serial, const Report& report, VariableList& out, bool& periodSet)
+{
+    out.clear();
+    const QTime shiftTime = readShiftBegin();
+    const int shiftHours = readShiftHourCount();
+    CommonData::DateTime shiftBegin;
+    shiftBegin.hour = uint8_t(shiftTime.hour());
+    shiftBegin.minute = uint8_t(shiftTime.minute());
+    shiftBegin.second = uint8_t(shiftTime.second());
+
+    for (const VariableDescriptor& descriptor : report.Variables) {
+        if (!descriptor.Visible)
+            continue;
+        Common::InterfacePtr<VariableLibrary::Variable> variable =
+            VariableLibrary::createVariable(descriptor, database());
+        if (!variable)
+            continue;
+        configureVariable(*variable, serial, report, shiftBegin, shiftHours);
+        variable->recompute();
+        if (!useRange() && readRecords(*variable)) {
+            if (!periodSet) {
+                periodBegin = variable->firstTime();
+                periodEnd = variable->lastTime();
+                periodSet = true;
+            } else {
+                if (variable->firstTime() < periodBegin)
+                    periodBegin = variable->firstTime();
+                if (periodEnd < variable->lastTime())
+                    periodEnd = variable->lastTime();
+            }
+        }
+        out.push_back(variable);
+    }
+}
+
+void ReportView::configureVariable(VariableLibrary::Variable& variable, int serial, const Report& report,
+                                   const CommonData::DateTime& shiftBegin, int shiftHours)
+{
+    variable.setSerial(serial);
+    variable.setShiftWork(report.ShiftWork);
+    variable.setShiftBegin(shiftBegin);
+    variable.setShiftHourCount(shiftHours);
+    variable.setUseRange(useRange());
+    if (useRange()) {
+        variable.setRangeBegin(begin());
+        variable.setRangeEnd(end());
+    }
+    variable.setScaleIntervalType(report.ScaleIntervalType);
+    variable.setScaleIntervalValue(report.ScaleIntervalValue);
+    variable.setUseScale(report.UseScale);
+    variable.setDataContinuity(report.DataContinuity);
+}
+
+bool ReportView::readDevice(int serial, CommonData::Device& device) const
+{
+    device.SN = serial;
+    Vaultra::IDatabase* db = database();
+    if (!db)
+        return false;
+    try {
+        db->GetDevice(device);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+bool ReportView::deferUpdate()
+{
+    if (!busy())
+        return false;
+    pendingUpdate_ = true;
+    return true;
+}
+
+ReportView::BusyScope::BusyScope(ReportView& view) : view_(view)
+{
+    ++view_.busyDepth_;
+}
+
+ReportView::BusyScope::~BusyScope()
+{
+    if (--view_.busyDepth_ == 0)
+        view_.runPending();
+}
+
+void ReportView::runPending()
+{
+    if (draining_)
+        return;
+    draining_ = true;
+    while (pendingAnalyse_ || pendingUpdate_) {
+        const bool analyseNow = pendingAnalyse_;
+        const bool updateNow = pendingUpdate_;
+        pendingAnalyse_ = pendingUpdate_ = false;
+        if (analyseNow)
+            analyse();
+        if (updateNow)
+            updateView();
+    }
+    draining_ = false;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The common base of the report views: the report bar (update, print, object
+// and scale selectors) and the analysis that builds and computes one variable
+// per visible report variable for the chosen object or for every object of
+// the chosen group.
+
+#include <QMap>
+#include <list>
+#include <map>
+#include <string>
+
+#include "app/reports/Variable.h"
+#include "app/views/ObjectView.h"
+#include "app/views/ReportContainer.h"
+
+class QAction;
+class QComboBox;
+class QHBoxLayout;
+
+class ReportView : public ObjectView, public ReportContainer {
+    Q_OBJECT
+
+public:
+    using VariableList = std::list<Common::InterfacePtr<VariableLibrary::Variable>>;
+
+    explicit ReportView(QWidget* parent);
+
+    void analyse() override;
+    void refresh() override;
+    virtual void print();
+    // Reacts to changed application settings: a shift-work report takes the
+    // new shift start and length.
+    virtual void applySettings();
+
+    void period(CommonData::DateTime& begin, CommonData::DateTime& end) const;
+    QHBoxLayout* reportBarLayout() const { return reportBar_; }
+
+    // The text of a time in a table row: date only for days, month and year
+    // for months, the year for years; else date and time.
+    static std::string formatTime(const CommonData::DateTime& t, int scaleType, bool scaled);
+
+    void buildVariables(int serial, const Report& report, VariableList& out, bool& periodSet);
+
+public slots:
+    void scaleIndexChanged(int);
+    void objectIndexChanged(int index);
+    void actionUpdate();
+    void actionPrint();
+    void settingsChanged();
+
+protected:
+    void databaseChanged(Vaultra::IDatabase* db) override;
+    void objectChanged(int id) override;
+    void reportChanged() override;
+
+    // Analyses and updates change the variables that the loops of an update
+    // or an export read, and those loops let events through. While one runs
+    // the view is busy: an analysis or update asked for then runs once after
+    // it, in that order.
+    class BusyScope {
+    public:
+        explicit BusyScope(ReportView& view);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        ReportView& view_;
+    };
+    bool busy() const { return busyDepth_ > 0; }
+    // The object's record; false without a database or when the read throws.
+    bool readDevice(int serial, CommonData::Device& device) const;
+    // True, and the update queued, while busy.
+    bool deferUpdate();
+
+    VariableList variables;
+    QMap<int, VariableList> groupVariables;
+    std::map<int, CommonData::Device> objectsByIndex;
+    std::map<int, int> indexBySerial;
+    CommonData::DateTime periodBegin;
+    CommonData::DateTime periodEnd;
+
+private:
+    void applyShiftSettings();
+    void runAnalysis();
+    void analyseObject(const Report& report);
+    void analyseGroup(const Report& report);
+    void configureVariable(VariableLibrary::Variable& variable, int serial, const Report& report,
+                           const CommonData::DateTime& shiftBegin, int shiftHours);
+    void selectObjectSilently(int serial);
+    void runPending();
+
+    QAction* updateAction_;
+    QAction* printAction_;
+    QComboBox* objectSelector_;
+    QComboBox* scaleSelector_;
+    QHBoxLayout* reportBar_;
+
+    int busyDepth_ = 0;
+    bool draining_ = false;
+    bool pendingAnalyse_ = false;
+    bool pendingUpdate_ = false;
+};

@@ -1,0 +1,52 @@
+#include "app/views/ViewDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+class PlatformDialogs : public IViewDialogs {
+public:
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    }
+
+    bool acceptPrint(QPrinter& printer, QWidget* parent) override
+    {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
+
+    void critical(QWidget* parent, const QString& title, const QString& text) override
+    {
+        QMessageBox::critical(parent, title, text);
+    }
+};
+
+IViewDialogs* platformDialogs()
+{
+    static PlatformDialogs platform;
+    return &platform;
+}
+
+IViewDialogs*& current()
+{
+    static IViewDialogs* dialogs = platformDialogs();
+    return dialogs;
+}
+
+}  // namespace
+
+IViewDialogs& viewDialogs()
+{
+    return *current();
+}
+
+void setViewDialogs(IViewDialogs* dialogs)
+{
+    current() = dialogs ? dialogs : platformDialogs();
+}

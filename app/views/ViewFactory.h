@@ -1,0 +1,21 @@
+#pragma once
+// What the shell creates views with, and the program's version text.
+
+#include <QString>
+
+#include "app/reports/Report.h"
+
+class ReportView;
+class QWidget;
+
+// The view of the report's type, holding a copy of the report: 1 graph,
+// 3 table, 4 group table; null for any other type.
+ReportView* createReportView(const Report& report, QWidget* parent);
+
+namespace Views {
+
+// "2.3.4a Сборка 1" for the splash screen and the About form. In a namespace
+// because the core's narrow text of the same name is global.
+QString applicationVersionText();
+
+}  // namespace Views

@@ -1,0 +1,343 @@
+// The table and group reports on a real database: documents, exports,
+// printing, totals, the analysed period, settings and work that arrives while
+// a loop lets events through.
+
+#include <QComboBox>
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <memory>
+
+#include "app/shell/core/SettingsKeys.h"
+#include "app/views/MainWindowRegistry.h"
+#include "app/views/ReportGroupView.h"
+#include "app/views/ReportTableView.h"
+#include "app/views/ViewFactory.h"
+#include "tests/app/views/ViewTestSupport.h"
+
+using ViewTests::AnsweringDialogs;
+using ViewTests::exportedLines;
+using ViewTests::tagVariable;
+using ViewTests::W;
+
+namespace {
+
+QString text(const CommonData::DateTime& t)
+{
+    return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute, t.second);
+}
+
+Report tableReport(const char* name, std::vector<VariableDescriptor> variables, int type = TableReport)
+{
+    Report report;
+    report.Name = W(name);
+    report.Type = type;
+    report.UseScale = false;
+    report.DisplayTableTotal = true;
+    report.Variables = std::move(variables);
+    return report;
+}
+
+// A report view set up as the shell does it, with the filter off.
+template <class View>
+std::unique_ptr<View> openView(const Report& report, Vaultra::IDatabase* db, int object, const std::string& name)
+{
+    std::unique_ptr<View> view(qobject_cast<View*>(createReportView(report, nullptr)));
+    view->setUseRange(false);
+    view->setDatabase(db);
+    view->assignObjectId(object);
+    view->setObjectName(name);
+    view->analyse();
+    view->updateView();
+    return view;
+}
+
+QStringList lines(std::initializer_list<const char*> texts)
+{
+    QStringList out;
+    for (const char* t : texts)
+        out << QString::fromUtf8(t);
+    return out;
+}
+
+}  // namespace
+
+class DocumentViewsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ViewTests::TelemetryDatabase> db;
+    std::unique_ptr<ViewTests::TelemetryDatabase> twins;
+    std::unique_ptr<ViewTests::StandInMainWindow> mainWindow;
+
+    QString file(const char* name) const
+    {
+        return QString::fromStdString(ViewTests::runFolder().File("")) + QString::fromUtf8(name);
+    }
+
+    Report rep() const
+    {
+        return tableReport("Rep", {tagVariable("Val", 5), tagVariable("Sum", 5, 1)});
+    }
+
+    Report grep() const
+    {
+        return tableReport("GRep", {tagVariable("Sum", 5, 1)}, GroupReport);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        mainWindow = std::make_unique<ViewTests::StandInMainWindow>();
+        registerMainWindow(mainWindow.get());
+        db = std::make_unique<ViewTests::TelemetryDatabase>("standard", ViewTests::StandardFill);
+        twins = std::make_unique<ViewTests::TelemetryDatabase>(
+            "twins",
+            "insert into ObjectGroup(id, Name) values(2, 'Pair');\n"
+            "insert into Device(SN, Name, CardCode, ObjectGroup) values(21, 'Twin', 0, 2);\n"
+            "insert into Device(SN, Name, CardCode, ObjectGroup) values(20, 'Twin', 0, 2);\n"
+            "insert into Device(SN, Name, CardCode) values(22, 'Truck;\"1\"', 0);\n"
+            "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 20, '2009-03-01 10:00:00', 5, 1);\n"
+            "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 21, '2009-03-01 10:00:00', 5, 2);\n"
+            "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 22, '2009-03-01 10:00:00', 5, 3);\n");
+    }
+
+    void cleanupTestCase()
+    {
+        registerMainWindow(nullptr);
+        db.reset();
+        twins.reset();
+    }
+
+    void tableExport()
+    {
+        AnsweringDialogs dialogs;
+        auto view = openView<ReportTableView>(rep(), db->get(), 1001, W("Truck-1"));
+        dialogs.fileAnswer = file("Отчёт.csv");  // a Cyrillic name lands where the dialog said
+        view->actionExportToExcel();
+        QCOMPARE(dialogs.filters, QStringList{QStringLiteral("Файл GPX (*.csv);;Все файлы (*.*)")});
+        QCOMPARE(exportedLines(dialogs.fileAnswer),
+                 lines({"Rep;", "Truck-1;", "01.03.2009 10:00:00 - 01.03.2009 10:20:00;", "Дата/Время;Val;",
+                        "01.03.2009 10:00:00;10;", "01.03.2009 10:10:00;20;", "01.03.2009 10:20:00;30;", "",
+                        "Итого:;60;", "Итог:", "Sum;60;"}));
+        QCOMPARE(ViewTests::commandOutput(
+                     QStringLiteral("python3 -c \"import csv,sys; print(list(csv.reader(open(sys.argv[1], "
+                                    "encoding='cp1251', newline=''), delimiter=';'))[5])\" '%1'")
+                         .arg(dialogs.fileAnswer)),
+                 QStringLiteral("['01.03.2009 10:10:00', '20', '']\n"));
+        QVERIFY(dialogs.criticals.isEmpty());
+
+        // Cancelled: nothing written, nothing said.
+        dialogs.fileAnswer.clear();
+        view->actionExportToExcel();
+        QVERIFY(dialogs.criticals.isEmpty());
+    }
+
+    void tableDocument()
+    {
+        auto view = openView<ReportTableView>(rep(), db->get(), 1001, W("Truck-1"));
+        const QString html = view->documentHtml();
+        QVERIFY(html.startsWith(QStringLiteral(
+            "<html><head></head><body><table width='100%' border='0' cellspacing='0' cellpadding='4'>"
+            "<tr align='center'><td style='font-size:22pt; font-weight:bold' colspan=0 align='center'>Rep</td></tr>"
+            "<tr align='center'><td style='font-size:16pt; font-weight:bold' colspan=0 align='center'>Truck-1</td>"
+            "</tr><tr align='center'><td style='font-size:12pt' colspan=0 align='center'>Отчётный период: "
+            "01.03.2009 10:00:00 - 01.03.2009 10:20:00</td></tr><tr align='center'></tr></table>"
+            "<table width='100%' border='1' cellspacing='0' cellpadding='4' align='center'>")));
+        QVERIFY(html.contains(QStringLiteral(
+            "<tr align='center'><td style='font-size:10pt' colspan=0 align='center'><b>Итого:</b></td>"
+            "<td style='font-size:10pt' colspan=0 align='center'><b>60</b></td></tr></table>")));
+        QVERIFY(html.endsWith(QStringLiteral(
+            "<td style='font-size:10pt' colspan=0 align='center'>Sum</td>"
+            "<td style='font-size:10pt' colspan=0 align='center'>60</td></tr></table>")));
+
+        // Printed on a PDF printer handed in by the print dialog.
+        AnsweringDialogs dialogs;
+        view->print();
+        QCOMPARE(dialogs.printDialogs, 1);  // cancelled: nothing printed
+        dialogs.pdfAnswer = file("table.pdf");
+        view->print();
+        const QString printed = ViewTests::commandOutput(
+            QStringLiteral("pdftotext '%1' - | tr -s ' \\n\\t' ' '").arg(dialogs.pdfAnswer));
+        QVERIFY2(printed.contains(QStringLiteral("Отчётный период: 01.03.2009 10:00:00 - 01.03.2009 10:20:00")),
+                 qPrintable(printed));
+        QVERIFY(printed.contains(QStringLiteral("Итого:")));
+        QVERIFY(printed.contains(QStringLiteral("Итог:")));
+    }
+
+    void namesAndQuotedFields()
+    {
+        // A name holding markup shows as written; the export quotes a field
+        // holding the separator or a quote and keeps it one field.
+        auto view = openView<ReportTableView>(tableReport("R<&>", {tagVariable("a<b&c", 5)}), twins->get(), 22,
+                                              std::string());
+        QVERIFY(view->textEdit()->toPlainText().contains(QStringLiteral("a<b&c")));
+        QVERIFY(view->textEdit()->toPlainText().contains(QStringLiteral("R<&>")));
+        AnsweringDialogs dialogs;
+        dialogs.fileAnswer = file("quoted.csv");
+        view->actionExportToExcel();
+        QCOMPARE(exportedLines(dialogs.fileAnswer).mid(0, 2), lines({"R<&>;", "\"Truck;\"\"1\"\"\";"}));
+        QCOMPARE(ViewTests::commandOutput(
+                     QStringLiteral("python3 -c \"import csv,sys; print(list(csv.reader(open(sys.argv[1], "
+                                    "encoding='cp1251', newline=''), delimiter=';'))[1])\" '%1'")
+                         .arg(dialogs.fileAnswer)),
+                 QStringLiteral("['Truck;\"1\"', '']\n"));
+    }
+
+    void exportThatCannotBeWrittenSaysSo()
+    {
+        auto view = openView<ReportTableView>(rep(), db->get(), 1001, W("Truck-1"));
+        auto group = openView<ReportGroupView>(grep(), db->get(), 0, Vaultra::AllGroupsName);
+        AnsweringDialogs dialogs;
+        for (const QString& name : {file("missing/folder.csv"), QStringLiteral("/dev/full")}) {
+            dialogs.criticals.clear();
+            dialogs.fileAnswer = name;
+            view->actionExportToExcel();
+            group->actionExportToExcel();
+            QCOMPARE(dialogs.criticals.size(), 2);
+            QVERIFY2(dialogs.criticals[0].contains(name), qPrintable(dialogs.criticals[0]));
+            QVERIFY(dialogs.criticals[1].contains(name));
+        }
+    }
+
+    void totalsAndPeriod()
+    {
+        // Bytes add up in 32 bits; a variable that read nothing leaves the
+        // period to those that did.
+        VariableDescriptor bytes = tagVariable("B", 3);
+        bytes.SourceType = 1;
+        auto view = openView<ReportTableView>(tableReport("T", {tagVariable("None", 99), bytes}), db->get(), 1001,
+                                              W("Truck-1"));
+        CommonData::DateTime begin, end;
+        view->period(begin, end);
+        QCOMPARE(text(begin), QStringLiteral("01.03.2009 10:00:00"));
+        QCOMPARE(text(end), QStringLiteral("01.03.2009 10:10:00"));
+        QVERIFY(view->documentHtml().contains(QStringLiteral("<b>160</b>")));
+        QVERIFY(view->documentHtml().contains(QStringLiteral("align='center'>-</td>")));
+    }
+
+    void groupReport()
+    {
+        AnsweringDialogs dialogs;
+        auto view = openView<ReportGroupView>(grep(), db->get(), 0, Vaultra::AllGroupsName);
+        dialogs.fileAnswer = file("group.csv");
+        view->actionExportToExcel();
+        QCOMPARE(exportedLines(dialogs.fileAnswer),
+                 lines({"GRep;", "Все группы;", "01.03.2009 10:00:00 - 02.03.2009 08:00:00;", "Наименование ТС;Sum;",
+                        "9;7;", "Truck-1;60;", "", "Итого:;67;"}));
+        QVERIFY(!view->documentHtml().contains(QStringLiteral("font-size:16pt")));
+        QVERIFY(view->documentHtml().endsWith(QStringLiteral("<b>67</b></td></tr></table>")));
+
+        // Two objects of one name both show, each under the name.
+        auto pair = openView<ReportGroupView>(grep(), twins->get(), 0, "Pair");
+        dialogs.fileAnswer = file("pair.csv");
+        pair->actionExportToExcel();
+        QCOMPARE(exportedLines(dialogs.fileAnswer),
+                 lines({"GRep;", "Pair;", "01.03.2009 10:00:00 - 01.03.2009 10:00:00;", "Наименование ТС;Sum;",
+                        "Twin;1;", "Twin;2;", "", "Итого:;3;"}));
+        QVERIFY(pair->documentHtml().contains(QStringLiteral("align='center'>Pair</td>")));
+    }
+
+    void objectSelection()
+    {
+        auto view = openView<ReportTableView>(rep(), db->get(), 1001, W("Truck-1"));
+        QComboBox* objects = view->findChildren<QComboBox*>().at(1);
+        QCOMPARE(objects->count(), 2);
+        QCOMPARE(objects->itemText(objects->currentIndex()), QStringLiteral("Truck-1"));
+        view->objectIndexChanged(-1);  // the selector while it is emptied
+        QCOMPARE(view->objectId(), 1001);
+        objects->setCurrentIndex(objects->findText(QStringLiteral("9")));
+        QCOMPARE(view->objectId(), 9);
+        QVERIFY(view->documentHtml().contains(QStringLiteral("02.03.2009 08:00:00;")) ||
+                view->documentHtml().contains(QStringLiteral(">02.03.2009 08:00:00<")));
+        // A serial that the database no longer lists reads nothing and selects nothing.
+        view->assignObjectId(12345);
+        view->analyse();
+        QCOMPARE(objects->itemText(objects->currentIndex()), QStringLiteral("9"));
+    }
+
+    void scaleSelectorAndShiftSettings()
+    {
+        QSettings settings(Settings::Organization, Settings::Application);
+        settings.setValue(Settings::ShiftBeginKey, QStringLiteral("08:00"));
+        settings.setValue(Settings::ShiftHourCountKey, 12);
+        settings.sync();
+        Report shift = rep();
+        shift.UseScale = true;
+        shift.ShiftWork = true;
+        auto shiftView = openView<ReportTableView>(shift, db->get(), 1001, W("Truck-1"));
+        auto plainView = openView<ReportTableView>(rep(), db->get(), 1001, W("Truck-1"));
+        Report held;
+        shiftView->report(held);
+        QCOMPARE(held.ScaleIntervalValue, 12);
+        QVERIFY(held.DataContinuity);
+        QCOMPARE(text(shiftView->begin()).mid(10), QStringLiteral(" 08:00:00"));
+
+        settings.setValue(Settings::ShiftBeginKey, QStringLiteral("06:30"));
+        settings.setValue(Settings::ShiftHourCountKey, 8);
+        settings.sync();
+        const CommonData::DateTime plainBegin = plainView->begin();
+        emit mainWindow->settingsChanged();
+        shiftView->report(held);
+        QCOMPARE(held.ScaleIntervalValue, 8);
+        QCOMPARE(text(shiftView->begin()).mid(10), QStringLiteral(" 06:30:00"));
+        QCOMPARE(text(shiftView->end()).mid(10), QStringLiteral(" 06:30:00"));
+        QCOMPARE(text(plainView->begin()), text(plainBegin));
+        plainView->report(held);
+        QVERIFY(!held.ShiftWork);
+
+        // "День": a day scale of one.
+        QComboBox* scales = plainView->findChildren<QComboBox*>().at(2);
+        scales->setCurrentIndex(scales->findText(QStringLiteral("День")));
+        plainView->report(held);
+        QVERIFY(held.UseScale);
+        QCOMPARE(held.ScaleIntervalType, 2);
+        QCOMPARE(held.ScaleIntervalValue, 1);
+        QVERIFY(plainView->documentHtml().contains(QStringLiteral(">01.03.2009<")));
+        settings.clear();
+    }
+
+    void workArrivingDuringLoopsRunsAfterThem()
+    {
+        auto view = openView<ReportTableView>(rep(), db->get(), 1001, W("Truck-1"));
+        // While the update collects, an update, a settings change and another
+        // object arrive; they run once the update is done.
+        QTimer::singleShot(0, view.get(), &ReportView::actionUpdate);
+        QTimer::singleShot(0, mainWindow.get(), &ViewTests::StandInMainWindow::settingsChanged);
+        QComboBox* objects = view->findChildren<QComboBox*>().at(1);
+        QTimer::singleShot(0, objects, [objects] { objects->setCurrentIndex(objects->findText(QStringLiteral("9"))); });
+        view->updateView();
+        QCOMPARE(view->objectId(), 9);
+        QVERIFY(view->documentHtml().contains(QStringLiteral(">02.03.2009 08:00:00<")));
+        QVERIFY(view->documentHtml().contains(QStringLiteral("<b>7</b>")));
+
+        // During an export: updates wait, a second export is refused, the
+        // file is complete.
+        auto table = openView<ReportTableView>(rep(), db->get(), 1001, W("Truck-1"));
+        AnsweringDialogs dialogs;
+        dialogs.fileAnswer = file("busy.csv");
+        QTimer::singleShot(0, table.get(), &ReportView::actionUpdate);
+        QTimer::singleShot(0, table.get(), &ReportDocumentView::actionExportToExcel);
+        QTimer::singleShot(0, mainWindow.get(), &ViewTests::StandInMainWindow::settingsChanged);
+        table->actionExportToExcel();
+        QCOMPARE(dialogs.filters.size(), 1);
+        QCOMPARE(exportedLines(dialogs.fileAnswer).size(), 11);
+        QCOMPARE(exportedLines(dialogs.fileAnswer).at(6), QStringLiteral("01.03.2009 10:20:00;30;"));
+
+        auto group = openView<ReportGroupView>(grep(), db->get(), 0, Vaultra::AllGroupsName);
+        dialogs.fileAnswer = file("busy-group.csv");
+        QTimer::singleShot(0, group.get(), &ReportView::actionUpdate);
+        group->actionExportToExcel();
+        QCOMPARE(exportedLines(dialogs.fileAnswer).size(), 8);
+        QVERIFY(group->documentHtml().contains(QStringLiteral("<b>67</b>")));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    DocumentViewsTest test;
+    return ViewTests::runTests(test, argc, argv);
+}
+
+#include "DocumentViewsTest.moc"

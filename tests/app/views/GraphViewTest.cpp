@@ -1,0 +1,262 @@
+// The graph report on a real database: axis and samples, read-out, bands,
+// curves as drawn, zooming with the scroll bar, printing.
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <cmath>
+#include <memory>
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_renderer.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_map.h>
+
+#include "app/views/DateTimeConversion.h"
+#include "app/views/GraphCurve.h"
+#include "app/views/ReportGraphView.h"
+#include "app/views/ScrollBar.h"
+#include "app/views/ViewFactory.h"
+#include "tests/app/views/ViewTestSupport.h"
+
+using ViewTests::tagVariable;
+using ViewTests::W;
+
+namespace {
+
+Report graphReport(std::vector<VariableDescriptor> variables)
+{
+    Report report;
+    report.Name = W("График");
+    report.Type = GraphReport;
+    report.Variables = std::move(variables);
+    return report;
+}
+
+std::unique_ptr<ReportGraphView> openGraph(const Report& report, Vaultra::IDatabase* db, const QDateTime& from,
+                                           const QDateTime& to)
+{
+    std::unique_ptr<ReportGraphView> view(qobject_cast<ReportGraphView*>(createReportView(report, nullptr)));
+    view->setDatabase(db);
+    view->assignObjectId(1001);
+    view->setObjectName(W("Truck-1"));
+    CommonData::DateTime begin, end;
+    qDateTimeToDateTime(from, begin);
+    qDateTimeToDateTime(to, end);
+    view->setBegin(begin);
+    view->setEnd(end);
+    view->setUseRange(true);
+    view->analyse();
+    view->updateView();
+    return view;
+}
+
+QDateTime at(int day, int hour, int minute, int second = 0)
+{
+    return QDateTime(QDate(2009, 3, day), QTime(hour, minute, second));
+}
+
+void send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, const QPoint& position)
+{
+    QMouseEvent event(type, position, widget->mapToGlobal(position), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+int pixelsOf(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+// The topmost and lowest row of red in each column of the plot of `curve`.
+std::vector<std::pair<int, int>> redExtent(QwtPlotCurve* curve)
+{
+    QwtPlot plot;
+    plot.setAxisScale(QwtPlot::xBottom, 0, 200);
+    plot.setAxisScale(QwtPlot::yLeft, -1.5, 1.5);
+    curve->setPen(QPen(Qt::red, 1));
+    curve->attach(&plot);
+    QImage image(500, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QwtPlotRenderer().renderTo(&plot, image);
+    curve->detach();
+    std::vector<std::pair<int, int>> extent(size_t(image.width()), {-1, -1});
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) == qRgb(255, 0, 0)) {
+                if (extent[size_t(x)].first < 0)
+                    extent[size_t(x)].first = y;
+                extent[size_t(x)].second = y;
+            }
+    return extent;
+}
+
+}  // namespace
+
+class GraphViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ViewTests::TelemetryDatabase> db;
+
+private slots:
+    void initTestCase()
+    {
+        db = std::make_unique<ViewTests::TelemetryDatabase>("graph", ViewTests::StandardFill);
+    }
+
+    void cleanupTestCase() { db.reset(); }
+
+    void axisSamplesAndReadOut()
+    {
+        auto view = openGraph(graphReport({tagVariable("Val", 7)}), db->get(), at(1, 10, 0, 30), at(1, 11, 0));
+        QCOMPARE(view->periodMinutes(), 59.0);
+        const QwtScaleDiv& axis = view->plot()->axisScaleDiv(QwtPlot::xBottom);
+        QCOMPARE(axis.lowerBound(), 0.0);
+        QCOMPARE(axis.upperBound(), 59.0);
+        const QwtPlotItemList curves = view->plot()->itemList(QwtPlotItem::Rtti_PlotCurve);
+        QCOMPARE(curves.size(), 1);
+        auto* curve = static_cast<QwtPlotCurve*>(curves.first());
+        QCOMPARE(curve->dataSize(), size_t(2));
+        QCOMPARE(curve->sample(0), QPointF(0.0, 5.0));
+        QCOMPARE(curve->sample(1), QPointF(29.5, 12.0));
+        QCOMPARE(curve->title().text(), QStringLiteral("Val"));
+
+        const QString when = QLocale::system().toString(at(1, 11, 30, 30), QLocale::ShortFormat);
+        QCOMPARE(view->zoomer()->trackerTextF(QPointF(90, 1234567)).text(), QStringLiteral("1.23457e+06, ") + when);
+        QCOMPARE(view->zoomer()->trackerTextF(QPointF(90, 12.5)).text(), QStringLiteral("12.5, ") + when);
+        QCOMPARE(view->minutesToDateTime(90.999), at(1, 11, 31, 29));
+        QCOMPARE(view->dateTimeToMinutes(at(1, 10, 30)), 29.5);
+    }
+
+    void bands()
+    {
+        Report report = graphReport({tagVariable("Val", 5)});
+        report.AlternateBack = true;
+        report.AlterIntervalType = 1;
+        report.AlterIntervalValue = 2;
+        auto view = openGraph(report, db->get(), at(1, 0, 0), at(2, 0, 0));
+        QCOMPARE(view->periodMinutes(), 1440.0);
+        const QwtPlotItem* background = view->plot()->itemList(QwtPlotItem::Rtti_PlotUserItem).value(0);
+        QVERIFY(background);
+
+        const auto draw = [&](double minutes) {
+            QImage image(1200, 20, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QPainter painter(&image);
+            QwtScaleMap x, y;
+            x.setPaintInterval(0, 1200);
+            x.setScaleInterval(0, minutes);
+            background->draw(&painter, x, y, QRectF(0, 0, 1200, 20));
+            return image;
+        };
+        const QImage day = draw(1440);
+        QCOMPARE(QColor(day.pixel(50, 10)), QColor(Qt::white));
+        QCOMPARE(QColor(day.pixel(150, 10)), QColor(Qt::lightGray).lighter(125));
+        QCOMPARE(QColor(day.pixel(250, 10)), QColor(Qt::white));
+        QCOMPARE(QColor(draw(12 * 1440).pixel(50, 10)), QColor(Qt::red));
+
+        report.AlterIntervalValue = 0;  // the designer allows 0: no bands
+        view->setReport(report);
+        QCOMPARE(QColor(draw(1440).pixel(50, 10)), QColor(Qt::red));
+    }
+
+    void curvesAsDrawnAndZoom()
+    {
+        auto view = openGraph(graphReport({tagVariable("Red", 5, 0, "#ff0000"), tagVariable("Blue", 7, 0, "#0000ff"),
+                                           tagVariable("Total", 5, 1, "#00ff00")}),
+                              db->get(), at(1, 10, 0), at(1, 11, 0));
+        view->resize(1000, 700);
+        view->show();
+        QCOMPARE(view->plot()->itemList(QwtPlotItem::Rtti_PlotCurve).size(), 2);
+        QImage image(900, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QwtPlotRenderer().renderTo(view->plot(), image);
+        QVERIFY(pixelsOf(image, qRgb(255, 0, 0)) > 50);
+        QVERIFY(pixelsOf(image, qRgb(0, 0, 255)) > 50);
+        QCOMPARE(pixelsOf(image, qRgb(0, 255, 0)), 0);
+
+        QWidget* canvas = view->plot()->canvas();
+        ScrollZoomer* zoomer = view->zoomer();
+        send(canvas, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(100, 100));
+        send(canvas, QEvent::MouseMove, Qt::LeftButton, QPoint(200, 180));
+        send(canvas, QEvent::MouseMove, Qt::LeftButton, QPoint(300, 250));
+        send(canvas, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(300, 250));
+        QCOMPARE(zoomer->zoomRectIndex(), 1u);
+        QVERIFY(zoomer->horizontalScrollBar());
+        QVERIFY(!zoomer->horizontalScrollBar()->isHidden());
+        QCOMPARE(zoomer->horizontalScrollBar()->y(), canvas->contentsRect().top());
+
+        // Scrolling moves the zoomed window.
+        const double left = zoomer->zoomRect().left();
+        zoomer->horizontalScrollBar()->setValue(zoomer->horizontalScrollBar()->maximum());
+        QVERIFY(zoomer->zoomRect().left() > left);
+
+        send(canvas, QEvent::MouseButtonPress, Qt::RightButton, QPoint(150, 150));
+        send(canvas, QEvent::MouseButtonRelease, Qt::RightButton, QPoint(150, 150));
+        QCOMPARE(zoomer->zoomRectIndex(), 0u);
+        QVERIFY(zoomer->horizontalScrollBar()->isHidden());
+
+        ViewTests::AnsweringDialogs dialogs;
+        view->print();
+        QCOMPARE(dialogs.printDialogs, 1);
+        dialogs.pdfAnswer = QString::fromStdString(ViewTests::runFolder().File("graph.pdf"));
+        view->print();
+        QVERIFY(QFileInfo(dialogs.pdfAnswer).size() > 1000);
+    }
+
+    void denseCurveKeepsEachColumnsExtremes()
+    {
+        // 200000 points on a few hundred pixel columns: drawn reduced, the
+        // curve covers what every point drawn would cover.
+        std::vector<double> x, y;
+        for (int i = 0; i < 200000; ++i) {
+            x.push_back(i / 1000.0);
+            y.push_back((i % 7 == 0 ? -1.0 : 1.0) * std::sin(i / 5000.0));
+        }
+        QwtPlotCurve all;
+        all.setSamples(QVector<double>(x.begin(), x.end()), QVector<double>(y.begin(), y.end()));
+        all.setPaintAttribute(QwtPlotCurve::FilterPoints, false);
+        GraphCurve reduced(QStringLiteral("reduced"), x, y);
+        const auto expected = redExtent(&all);
+        const auto drawn = redExtent(&reduced);
+        int columns = 0;
+        for (size_t c = 0; c < expected.size(); ++c) {
+            if (expected[c].first < 0)
+                continue;
+            ++columns;
+            QVERIFY2(std::abs(drawn[c].first - expected[c].first) <= 1 &&
+                         std::abs(drawn[c].second - expected[c].second) <= 1,
+                     qPrintable(QStringLiteral("column %1: %2..%3, expected %4..%5")
+                                    .arg(c)
+                                    .arg(drawn[c].first)
+                                    .arg(drawn[c].second)
+                                    .arg(expected[c].first)
+                                    .arg(expected[c].second)));
+        }
+        QVERIFY2(columns > 200, qPrintable(QString::number(columns)));
+    }
+
+    void emptyScaleLeavesThePlotEmpty()
+    {
+        Report report = graphReport({tagVariable("Val", 5)});
+        report.ScaleIntervalValue = 0;
+        auto view = openGraph(report, db->get(), at(1, 10, 0), at(1, 11, 0));
+        QVERIFY(view->plot()->itemList(QwtPlotItem::Rtti_PlotCurve).isEmpty());
+        QVERIFY(!view->zoomer());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    GraphViewTest test;
+    return ViewTests::runTests(test, argc, argv);
+}
+
+#include "GraphViewTest.moc"
