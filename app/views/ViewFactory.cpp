@@ -2,6 +2,7 @@
 
 #include "app/reports/DesktopHelpers.h"
 #include "app/views/NarrowText.h"
+#include "app/views/ObjectDataView.h"
 #include "app/views/ReportGraphView.h"
 #include "app/views/ReportGroupView.h"
 #include "app/views/ReportTableView.h"
@@ -24,6 +25,11 @@ ReportView* createReportView(const Report& report, QWidget* parent)
     }
     view->setReport(report);
     return view;
+}
+
+ObjectDataView* createObjectDataView(QWidget* parent)
+{
+    return new ObjectDataView(parent);
 }
 
 QString Views::applicationVersionText()
