@@ -5,7 +5,9 @@
 
 #include "app/reports/Report.h"
 
+class ChildWindow;
 class ObjectDataView;
+class ReportDesignerView;
 class ReportView;
 class QWidget;
 
@@ -15,6 +17,10 @@ ReportView* createReportView(const Report& report, QWidget* parent);
 
 // The view of one object's stored journals.
 ObjectDataView* createObjectDataView(QWidget* parent);
+
+// The designer of the report file at `filePath`, a child of `parent`, which
+// asks it before closing; it tells the main window of every save.
+ReportDesignerView* createReportDesignerView(const Report& report, const char* filePath, ChildWindow* parent);
 
 namespace Views {
 
