@@ -26,6 +26,7 @@ BasicJournalView::BasicJournalView(QWidget* parent) : QWidget(parent)
         *values[i] = new QLabel(this);
         labels->addWidget(captions_[i]);
         labels->addWidget(*values[i]);
+        labels->addSpacing(12);
     }
     labels->addStretch();
     layout->addLayout(labels);
