@@ -20,6 +20,9 @@ const char* const FolderIcon = ":/Resources/folder.png";
 const char* const GearIcon = ":/Resources/Gear Alt.png";
 const char* const ConnectIcon = ":/Resources/Connect.png";
 
+// Tags of every number are listed together.
+const int AllTagNumbers = -1;
+
 // "Дизель " is seven characters; the engine number follows.
 const int DieselPrefixLength = 7;
 
@@ -130,6 +133,15 @@ void appendRows(QStandardItemModel& model, const std::vector<Record>& records)
         }
         model.appendRow(row);
     }
+}
+
+// Reads into a fresh vector and appends a row per record, in the order read.
+template <typename Record, typename Read>
+void appendRead(QStandardItemModel& model, Read read)
+{
+    std::vector<Record> records;
+    read(records);
+    appendRows(model, records);
 }
 
 }  // namespace
@@ -272,48 +284,27 @@ void JournalView::fillRecords(int kind)
 {
     QStandardItemModel& model = *recordModel();
     switch (kind) {
-    case GpsJournal: {
-        std::vector<CommonData::GPSData> records;
-        GetGPSDataList(records);
-        appendRows(model, records);
+    case GpsJournal:
+        appendRead<CommonData::GPSData>(model, [this](auto& out) { GetGPSDataList(out); });
         break;
-    }
-    case DieselJournal: {
-        std::vector<CommonData::DieselData> records;
-        GetDieselDataList(records, selectedDieselNumber());
-        appendRows(model, records);
+    case DieselJournal:
+        appendRead<CommonData::DieselData>(model, [this](auto& out) { GetDieselDataList(out, selectedDieselNumber()); });
         break;
-    }
-    case SysJournal: {
-        std::vector<CommonData::SysData> records;
-        GetSysDataList(records);
-        appendRows(model, records);
+    case SysJournal:
+        appendRead<CommonData::SysData>(model, [this](auto& out) { GetSysDataList(out); });
         break;
-    }
-    case BitTagJournal: {
-        std::vector<CommonData::BitTag> records;
-        GetBitTagList(records, -1);
-        appendRows(model, records);
+    case BitTagJournal:
+        appendRead<CommonData::BitTag>(model, [this](auto& out) { GetBitTagList(out, AllTagNumbers); });
         break;
-    }
-    case ByteTagJournal: {
-        std::vector<CommonData::ByteTag> records;
-        GetByteTagList(records, -1);
-        appendRows(model, records);
+    case ByteTagJournal:
+        appendRead<CommonData::ByteTag>(model, [this](auto& out) { GetByteTagList(out, AllTagNumbers); });
         break;
-    }
-    case IntTagJournal: {
-        std::vector<CommonData::IntTag> records;
-        GetIntTagList(records, -1);
-        appendRows(model, records);
+    case IntTagJournal:
+        appendRead<CommonData::IntTag>(model, [this](auto& out) { GetIntTagList(out, AllTagNumbers); });
         break;
-    }
-    case FloatTagJournal: {
-        std::vector<CommonData::FloatTag> records;
-        GetFloatTagList(records, -1);
-        appendRows(model, records);
+    case FloatTagJournal:
+        appendRead<CommonData::FloatTag>(model, [this](auto& out) { GetFloatTagList(out, AllTagNumbers); });
         break;
-    }
     default:
         break;
     }

@@ -178,12 +178,7 @@ private slots:
     void clickedNodesShowTypedRecords()
     {
         ExposedJournal journal;
-        journal.resize(900, 400);
-        journal.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&journal));
-        journal.setDatabase(database_->get());
-        journal.setObjectId(1001);
-        journal.updateView();
+        showObject(journal);
         QStandardItemModel* records = journal.recordModel();
 
         click(journal, QStringLiteral("Дизель 2"));
@@ -222,12 +217,7 @@ private slots:
     void clickAfterRebuildOnTheRowClickedLastFillsTheTable()
     {
         ExposedJournal journal;
-        journal.resize(900, 400);
-        journal.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&journal));
-        journal.setDatabase(database_->get());
-        journal.setObjectId(1001);
-        journal.updateView();
+        showObject(journal);
         click(journal, QStringLiteral("Данные GPS"));
         QCOMPARE(journal.recordModel()->rowCount(), 1);
         journal.updateView();
@@ -252,6 +242,17 @@ private slots:
     }
 
 private:
+    // Shown, so that nodes can be clicked, and built for object 1001.
+    void showObject(ExposedJournal& journal)
+    {
+        journal.resize(900, 400);
+        journal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&journal));
+        journal.setDatabase(database_->get());
+        journal.setObjectId(1001);
+        journal.updateView();
+    }
+
     std::unique_ptr<TelemetryDatabase> database_;
 };
 
