@@ -19,6 +19,8 @@ packages=(
   qtbase5-dev libqt5opengl5-dev libqwt-qt5-dev poppler-utils python3 fonts-dejavu-core
   # locale definitions: the report tests build a locale with a decimal comma
   locales
+  # the designer tests read saved report files with xmllint
+  libxml2-utils
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev socat
   # installer plug-in: the 32-bit Windows cross compiler, the installer

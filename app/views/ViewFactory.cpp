@@ -1,10 +1,14 @@
 #include "app/views/ViewFactory.h"
 
 #include "app/reports/DesktopHelpers.h"
+#include "app/views/ChildWindow.h"
+#include "app/views/MainWindowRegistry.h"
 #include "app/views/NarrowText.h"
+#include "app/views/ObjectDataView.h"
 #include "app/views/ReportGraphView.h"
 #include "app/views/ReportGroupView.h"
 #include "app/views/ReportTableView.h"
+#include "app/views/designer/ReportDesignerView.h"
 
 ReportView* createReportView(const Report& report, QWidget* parent)
 {
@@ -24,6 +28,22 @@ ReportView* createReportView(const Report& report, QWidget* parent)
     }
     view->setReport(report);
     return view;
+}
+
+ObjectDataView* createObjectDataView(QWidget* parent)
+{
+    return new ObjectDataView(parent);
+}
+
+ReportDesignerView* createReportDesignerView(const Report& report, const char* filePath, ChildWindow* parent)
+{
+    auto* designer = new ReportDesignerView(parent);
+    QObject::connect(parent, &ChildWindow::windowDestroing, designer, &ReportDesignerView::parentClosing);
+    designer->setReportPath(filePath);
+    designer->setReport(report);
+    if (QObject* window = mainWindow())
+        QObject::connect(designer, SIGNAL(reportSaved(Report)), window, SLOT(reportSaved(Report)));
+    return designer;
 }
 
 QString Views::applicationVersionText()

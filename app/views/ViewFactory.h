@@ -5,12 +5,22 @@
 
 #include "app/reports/Report.h"
 
+class ChildWindow;
+class ObjectDataView;
+class ReportDesignerView;
 class ReportView;
 class QWidget;
 
 // The view of the report's type, holding a copy of the report: 1 graph,
 // 3 table, 4 group table; null for any other type.
 ReportView* createReportView(const Report& report, QWidget* parent);
+
+// The view of one object's stored journals.
+ObjectDataView* createObjectDataView(QWidget* parent);
+
+// The designer of the report file at `filePath`, a child of `parent`, which
+// asks it before closing; it tells the main window of every save.
+ReportDesignerView* createReportDesignerView(const Report& report, const char* filePath, ChildWindow* parent);
 
 namespace Views {
 

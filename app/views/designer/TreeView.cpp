@@ -1,0 +1,8 @@
+#include "app/views/designer/TreeView.h"
+
+TreeView::TreeView(QWidget* parent) : QTreeView(parent) {}
+
+void TreeView::contextMenuEvent(QContextMenuEvent* e)
+{
+    emit contextMenu(e);
+}

@@ -1,0 +1,311 @@
+#include "app/views/journal/JournalView.h"
+
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPointer>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <list>
+
+#include "app/views/DateTimeConversion.h"
+#include "app/views/journal/JournalTypeNames.h"
+
+namespace {
+
+const char* const FolderIcon = ":/Resources/folder.png";
+const char* const GearIcon = ":/Resources/Gear Alt.png";
+const char* const ConnectIcon = ":/Resources/Connect.png";
+
+// Tags of every number are listed together.
+const int AllTagNumbers = -1;
+
+// "Дизель " is seven characters; the engine number follows.
+const int DieselPrefixLength = 7;
+
+QStandardItem* newNode(const QString& text, const char* icon)
+{
+    auto* item = new QStandardItem;
+    item->setData(text, Qt::EditRole);
+    item->setData(QIcon(QString::fromLatin1(icon)), Qt::DecorationRole);
+    return item;
+}
+
+QVariant timeCell(const CommonData::DateTime& t)
+{
+    QDateTime shown;
+    dateTimeToQDateTime(t, shown);
+    return shown;
+}
+
+// Hours not wrapped at 24.
+QString workTimeText(int32_t workTime)
+{
+    const auto seconds = static_cast<uint32_t>(workTime);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return QString::fromLatin1(buffer);
+}
+
+QStringList columnHeaders(int kind)
+{
+    const QString date = QStringLiteral("Дата");
+    switch (kind) {
+    case GpsJournal:
+        return {date, QStringLiteral("Широта"), QStringLiteral("Долгота"), QStringLiteral("Скорость"),
+                QStringLiteral("Направление")};
+    case DieselJournal: {
+        QStringList headers = {date,
+                               QStringLiteral("Состояние"),
+                               QStringLiteral("Расход"),
+                               QStringLiteral("Уровень топлива"),
+                               QStringLiteral("Время работы"),
+                               QStringLiteral("Темп. охлаждения"),
+                               QStringLiteral("Давление масла"),
+                               QStringLiteral("Темп. масла"),
+                               QStringLiteral("Темп. воздуха")};
+        for (int i = 1; i <= 6; ++i)
+            headers << QStringLiteral("Термопара %1").arg(i);
+        return headers;
+    }
+    case SysJournal:
+        return {date, QStringLiteral("Событие"), QStringLiteral("Данные 1"), QStringLiteral("Данные 2"),
+                QStringLiteral("Данные 3")};
+    default:
+        return {date, QStringLiteral("Номер"), QStringLiteral("Значение")};
+    }
+}
+
+QList<QVariant> cells(const CommonData::GPSData& r)
+{
+    return {timeCell(r.Time), double(r.Latitude), double(r.Longitude), r.Speed, int(r.Direction)};
+}
+
+QList<QVariant> cells(const CommonData::DieselData& r)
+{
+    QList<QVariant> row = {timeCell(r.Time),     int(r.State),      r.DRT,           int(r.FuelLevel),
+                           workTimeText(r.WorkTime), int(r.RefrigTemp), int(r.OilPress), int(r.OilTemp),
+                           int(r.AirTemp)};
+    for (int16_t t : r.Thermopairs)
+        row << int(t);
+    return row;
+}
+
+QList<QVariant> cells(const CommonData::SysData& r)
+{
+    const QString event = r.Type == 0 ? QStringLiteral("Включение устройства") : QStringLiteral("Выключение устройства");
+    return {timeCell(r.Time), event, int(r.cData), r.nData, double(r.fData)};
+}
+
+QList<QVariant> cells(const CommonData::BitTag& r)
+{
+    return {timeCell(r.Time), r.Number, r.Value ? 1 : 0};
+}
+
+QList<QVariant> cells(const CommonData::ByteTag& r)
+{
+    return {timeCell(r.Time), r.Number, int(r.Value)};
+}
+
+QList<QVariant> cells(const CommonData::IntTag& r)
+{
+    return {timeCell(r.Time), r.Number, r.Value};
+}
+
+QList<QVariant> cells(const CommonData::FloatTag& r)
+{
+    return {timeCell(r.Time), r.Number, double(r.Value)};
+}
+
+template <typename Record>
+void appendRows(QStandardItemModel& model, const std::vector<Record>& records)
+{
+    for (const Record& record : records) {
+        QList<QStandardItem*> row;
+        for (const QVariant& value : cells(record)) {
+            auto* item = new QStandardItem;
+            item->setData(value, Qt::EditRole);
+            row << item;
+        }
+        model.appendRow(row);
+    }
+}
+
+// Reads into a fresh vector and appends a row per record, in the order read.
+template <typename Record, typename Read>
+void appendRead(QStandardItemModel& model, Read read)
+{
+    std::vector<Record> records;
+    read(records);
+    appendRows(model, records);
+}
+
+}  // namespace
+
+JournalView::JournalView(QWidget* parent) : BasicJournalView(parent)
+{
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    typeModel_ = new QStandardItemModel(1, 1, this);
+    typeModel_->setHeaderData(0, Qt::Horizontal, QStringLiteral("Тип данных"), Qt::EditRole);
+    typeTree_ = new QTreeView(this);
+    typeTree_->setMaximumWidth(250);
+    typeTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    typeTree_->setModel(typeModel_);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    splitter->addWidget(recordTable());
+    splitter->addWidget(typeTree_);
+    contentLayout()->addWidget(splitter);
+    setTabOrder(typeTree_, recordTable());
+
+    connect(typeTree_, &QTreeView::clicked, this, &JournalView::on_data_type_clicked);
+}
+
+void JournalView::updateView()
+{
+    typeModel_->removeRows(0, typeModel_->rowCount());
+    tagsNodeCreated_ = false;
+    tagsNodeIndex_ = QModelIndex();
+    lastClickedIndex_ = QModelIndex();
+
+    std::list<unsigned char> engines;
+    GetDieselNumbers(engines);
+    if (!engines.empty()) {
+        QStandardItem* diesel = newNode(journalTypeNames().at(DieselJournal), FolderIcon);
+        diesel->setColumnCount(1);
+        for (unsigned char engine : engines)
+            diesel->appendRow(newNode(QStringLiteral("Дизель %1").arg(int(engine)), GearIcon));
+        typeModel_->appendRow(diesel);
+        typeTree_->expand(diesel->index());
+    }
+
+    if (GPSDataExist())
+        typeModel_->appendRow(newNode(journalTypeNames().at(GpsJournal), ConnectIcon));
+
+    addTagNodes();
+
+    if (SysDataExist())
+        typeModel_->appendRow(newNode(journalTypeNames().at(SysJournal), GearIcon));
+
+    framePtrLabel()->setText(QString::number(GetFramePtr()));
+    sessionLabel()->setText(QString::number(GetSessionID()));
+    rotationLabel()->setText(QString::number(GetRotationCount()));
+
+    fillTable();
+}
+
+void JournalView::addTagNodes()
+{
+    const bool present[] = {BitTagDataExist(), ByteTagDataExist(), IntTagDataExist(), FloatTagDataExist()};
+    QStandardItem* tags = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        if (!present[i])
+            continue;
+        if (!tags) {
+            tags = newNode(QStringLiteral("Теги"), FolderIcon);
+            tags->setColumnCount(1);
+            typeModel_->appendRow(tags);
+            tagsNodeIndex_ = tags->index();
+            tagsNodeCreated_ = true;
+        }
+        tags->appendRow(newNode(journalTypeNames().at(BitTagJournal + i), GearIcon));
+    }
+    if (tags)
+        typeTree_->expand(tags->index());
+}
+
+int JournalView::selectedDataType() const
+{
+    const QModelIndex current = typeTree_->currentIndex();
+    if (!current.isValid())
+        return NoJournalKind;
+    const QModelIndex parent = current.parent();
+    const bool ownText = !parent.isValid() || (tagsNodeCreated_ && parent == tagsNodeIndex_);
+    const QString text = (ownText ? current : parent).data(Qt::DisplayRole).toString();
+    return journalTypeNames().indexOf(text);
+}
+
+int JournalView::selectedDieselNumber() const
+{
+    if (selectedDataType() != DieselJournal)
+        return -1;
+    // A text that is no number reads as engine 0, as the folder does.
+    return typeTree_->currentIndex().data(Qt::DisplayRole).toString().mid(DieselPrefixLength).toInt();
+}
+
+void JournalView::on_data_type_clicked(const QModelIndex& index)
+{
+    if (index == lastClickedIndex_)
+        return;
+    lastClickedIndex_ = index;
+    fillTable();
+}
+
+void JournalView::fillTable()
+{
+    // Detached while refilled, so the table does not follow every row.
+    // Each setModel makes a selection model the view keeps until it dies.
+    QPointer<QItemSelectionModel> previousSelection = recordTable()->selectionModel();
+    recordTable()->setModel(nullptr);
+    QPointer<QItemSelectionModel> emptySelection = recordTable()->selectionModel();
+    recordModel()->removeRows(0, recordModel()->rowCount());
+    recordModel()->removeColumns(0, recordModel()->columnCount());
+
+    const int kind = selectedDataType();
+    const bool folder = !typeTree_->currentIndex().parent().isValid();
+    const bool readsRecords =
+        kind != NoJournalKind && !(folder && (kind == DieselJournal || kind >= BitTagJournal));
+    if (readsRecords) {
+        fillColumns(kind);
+        fillRecords(kind);
+    }
+
+    recordTable()->setModel(recordModel());
+    delete previousSelection;
+    delete emptySelection;
+    recordTable()->setColumnWidth(0, 120);
+    recordCountLabel()->setText(QString::number(recordModel()->rowCount()));
+}
+
+void JournalView::fillColumns(int kind)
+{
+    const QStringList headers = columnHeaders(kind);
+    recordModel()->insertColumns(0, headers.size());
+    for (int i = 0; i < headers.size(); ++i)
+        recordModel()->setHeaderData(i, Qt::Horizontal, headers.at(i), Qt::EditRole);
+}
+
+void JournalView::fillRecords(int kind)
+{
+    QStandardItemModel& model = *recordModel();
+    switch (kind) {
+    case GpsJournal:
+        appendRead<CommonData::GPSData>(model, [this](auto& out) { GetGPSDataList(out); });
+        break;
+    case DieselJournal:
+        appendRead<CommonData::DieselData>(model, [this](auto& out) { GetDieselDataList(out, selectedDieselNumber()); });
+        break;
+    case SysJournal:
+        appendRead<CommonData::SysData>(model, [this](auto& out) { GetSysDataList(out); });
+        break;
+    case BitTagJournal:
+        appendRead<CommonData::BitTag>(model, [this](auto& out) { GetBitTagList(out, AllTagNumbers); });
+        break;
+    case ByteTagJournal:
+        appendRead<CommonData::ByteTag>(model, [this](auto& out) { GetByteTagList(out, AllTagNumbers); });
+        break;
+    case IntTagJournal:
+        appendRead<CommonData::IntTag>(model, [this](auto& out) { GetIntTagList(out, AllTagNumbers); });
+        break;
+    case FloatTagJournal:
+        appendRead<CommonData::FloatTag>(model, [this](auto& out) { GetFloatTagList(out, AllTagNumbers); });
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,369 @@
+// The journal views and the object data view on real local databases filled
+// by isql-fb: the tree of kinds, the typed cells, and deleting records.
+
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTreeView>
+
+#include "app/views/ObjectDataView.h"
+#include "app/views/ViewFactory.h"
+#include "app/views/journal/DBJournalView.h"
+#include "tests/app/views/EditTestSupport.h"
+#include "tests/app/views/ViewTestSupport.h"
+
+using namespace ViewTests;
+
+namespace {
+
+// Objects 1001 and 9; integer tags 5 and 6 of 1001 and tag 5 of 9; for 1001
+// one GPS, one diesel (engine 2) and one system record, and its bookkeeping.
+const std::string JournalFill = std::string(
+    "insert into Device(SN, Name, CardCode) values(1001, 'Truck-1', 0);\n"
+    "insert into Device(SN, Name, CardCode) values(9, '', 0);\n"
+    "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 1001, '2009-03-01 10:00:00', 5, 10);\n"
+    "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 1001, '2009-03-01 10:10:00', 5, 20);\n"
+    "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 1001, '2009-03-01 10:20:00', 5, 30);\n"
+    "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 1001, '2009-03-01 10:05:00', 6, 99);\n"
+    "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 9, '2009-03-02 08:00:00', 5, 7);\n"
+    "insert into GPS values(gen_id(Gen_GPS_ID, 1), 1001, '2009-03-01 09:00:00', 40, 200, 55.5, 37.25);\n"
+    "insert into Diesel values(gen_id(Gen_Diesel_ID, 1), 1001, '2009-03-01 09:30:00', 2, 1, 120, 300, 90061,"
+    " -5, 3, 80, 20, 1, 2, 3, 4, 5, -6);\n"
+    "insert into Sys values(gen_id(Gen_Sys_ID, 1), 1001, '2009-03-01 08:00:00', 0, 1, 2, 1.5);\n"
+    "insert into JournalParam values(1001, 17, 3, 42);\n");
+
+// A second engine's record, for deleting one engine's records only.
+const std::string SecondEngine =
+    "insert into Diesel values(gen_id(Gen_Diesel_ID, 1), 1001, '2009-03-01 09:40:00', 3, 0, 0, 0, 60,"
+    " 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);\n";
+
+class ExposedJournal : public DBJournalView {
+public:
+    ExposedJournal() : DBJournalView(nullptr) {}
+    using BasicJournalView::framePtrLabel;
+    using BasicJournalView::recordCountLabel;
+    using BasicJournalView::recordModel;
+    using BasicJournalView::recordTable;
+    using BasicJournalView::rotationLabel;
+    using BasicJournalView::sessionLabel;
+};
+
+QStandardItemModel* recordsOf(JournalView* journal)
+{
+    return static_cast<ExposedJournal*>(journal)->recordModel();
+}
+
+// The node of the type tree whose text is `text`, searched depth first.
+QModelIndex node(const JournalView& journal, const QString& text, const QModelIndex& parent = QModelIndex())
+{
+    const QAbstractItemModel* model = journal.typeTree()->model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data().toString() == text)
+            return index;
+        const QModelIndex inside = node(journal, text, index);
+        if (inside.isValid())
+            return inside;
+    }
+    return QModelIndex();
+}
+
+// A mouse click on the node: it becomes current and the tree emits clicked.
+void click(JournalView& journal, const QString& text)
+{
+    const QModelIndex index = node(journal, text);
+    QVERIFY2(index.isValid(), qPrintable(text));
+    QTreeView* tree = journal.typeTree();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(index).center());
+    QCOMPARE(tree->currentIndex(), index);
+}
+
+QStringList topNodes(const JournalView& journal)
+{
+    QStringList texts;
+    const QAbstractItemModel* model = journal.typeTree()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, 0).data().toString();
+    return texts;
+}
+
+QStringList childNodes(const JournalView& journal, const QString& parent)
+{
+    QStringList texts;
+    const QModelIndex index = node(journal, parent);
+    for (int row = 0; row < journal.typeTree()->model()->rowCount(index); ++row)
+        texts << index.model()->index(row, 0, index).data().toString();
+    return texts;
+}
+
+std::string databasePath(const std::string& name)
+{
+    return runFolder().File(name + ".fdb");
+}
+
+// A count by isql-fb; the database lets go of its file meanwhile.
+int countRows(Vaultra::IDatabase* db, const std::string& name, const char* sql)
+{
+    db->Disconnect();
+    const QStringList words = isqlOutput(databasePath(name), sql).simplified().split(QLatin1Char(' '));
+    db->Connect("", databasePath(name).c_str(), "SYSDBA", "masterkey", false);
+    return words.isEmpty() ? -1 : words.last().toInt();
+}
+
+}  // namespace
+
+class JournalViewsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { database_ = std::make_unique<TelemetryDatabase>("journal", JournalFill); }
+    void cleanupTestCase() { database_.reset(); }
+
+    void treeListsTheKindsTheObjectHasAndTheBookkeeping()
+    {
+        ExposedJournal journal;
+        journal.setDatabase(database_->get());
+        journal.setObjectId(1001);
+        journal.updateView();
+        QCOMPARE(topNodes(journal), QStringList({QStringLiteral("Данные дизеля"), QStringLiteral("Данные GPS"),
+                                                 QStringLiteral("Теги"), QStringLiteral("Системные данные")}));
+        QCOMPARE(childNodes(journal, QStringLiteral("Данные дизеля")), QStringList{QStringLiteral("Дизель 2")});
+        QCOMPARE(childNodes(journal, QStringLiteral("Теги")), QStringList{QStringLiteral("Целые тэги")});
+        QCOMPARE(journal.framePtrLabel()->text(), QStringLiteral("17"));
+        QCOMPARE(journal.rotationLabel()->text(), QStringLiteral("3"));
+        QCOMPARE(journal.sessionLabel()->text(), QStringLiteral("42"));
+        // No node is current after a rebuild: no columns until one is chosen.
+        QCOMPARE(journal.recordModel()->columnCount(), 0);
+        QCOMPARE(journal.recordCountLabel()->text(), QStringLiteral("0"));
+    }
+
+    void withoutDatabaseNothingIsReadAndTheLabelsReadZero()
+    {
+        ExposedJournal journal;
+        journal.setObjectId(1001);
+        journal.updateView();
+        QCOMPARE(journal.typeTree()->model()->rowCount(), 0);
+        QCOMPARE(journal.framePtrLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(journal.recordCountLabel()->text(), QStringLiteral("0"));
+    }
+
+    void selectedKindAndEngine_data()
+    {
+        QTest::addColumn<QString>("nodeText");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("engine");
+        QTest::newRow("diesel folder") << QStringLiteral("Данные дизеля") << 1 << 0;
+        QTest::newRow("engine 2") << QStringLiteral("Дизель 2") << 1 << 2;
+        QTest::newRow("GPS") << QStringLiteral("Данные GPS") << 0 << -1;
+        QTest::newRow("tags folder") << QStringLiteral("Теги") << -1 << -1;
+        QTest::newRow("integer tags") << QStringLiteral("Целые тэги") << 5 << -1;
+        QTest::newRow("system") << QStringLiteral("Системные данные") << 2 << -1;
+    }
+
+    void selectedKindAndEngine()
+    {
+        QFETCH(QString, nodeText);
+        QFETCH(int, kind);
+        QFETCH(int, engine);
+        ExposedJournal journal;
+        journal.setDatabase(database_->get());
+        journal.setObjectId(1001);
+        journal.updateView();
+        QCOMPARE(journal.selectedDataType(), -1);
+        journal.typeTree()->setCurrentIndex(node(journal, nodeText));
+        QCOMPARE(journal.selectedDataType(), kind);
+        QCOMPARE(journal.selectedDieselNumber(), engine);
+    }
+
+    void clickedNodesShowTypedRecords()
+    {
+        ExposedJournal journal;
+        showObject(journal);
+        QStandardItemModel* records = journal.recordModel();
+
+        click(journal, QStringLiteral("Дизель 2"));
+        QCOMPARE(records->columnCount(), 15);
+        QCOMPARE(records->rowCount(), 1);
+        QCOMPARE(records->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Время работы"));
+        QCOMPARE(records->index(0, 4).data().toString(), QStringLiteral("25:01:01"));
+        QCOMPARE(records->index(0, 0).data().toDateTime(), QDateTime(QDate(2009, 3, 1), QTime(9, 30)));
+        QCOMPARE(records->index(0, 14).data().toInt(), -6);
+        QCOMPARE(journal.recordCountLabel()->text(), QStringLiteral("1"));
+
+        click(journal, QStringLiteral("Данные дизеля"));
+        QCOMPARE(records->columnCount(), 0);
+
+        click(journal, QStringLiteral("Данные GPS"));
+        QCOMPARE(records->columnCount(), 5);
+        QCOMPARE(records->index(0, 4).data().toInt(), -56);
+        QCOMPARE(records->index(0, 2).data().toDouble(), 37.25);
+
+        click(journal, QStringLiteral("Системные данные"));
+        QCOMPARE(records->index(0, 1).data().toString(), QStringLiteral("Включение устройства"));
+        QCOMPARE(records->index(0, 4).data().toDouble(), 1.5);
+
+        click(journal, QStringLiteral("Целые тэги"));
+        QCOMPARE(records->rowCount(), 4);
+        QCOMPARE(records->index(1, 1).data().toInt(), 6);
+        QCOMPARE(records->index(1, 2).data().toInt(), 99);
+        QCOMPARE(journal.recordCountLabel()->text(), QStringLiteral("4"));
+        QCOMPARE(journal.recordTable()->columnWidth(0), 120);
+
+        click(journal, QStringLiteral("Теги"));
+        QCOMPARE(records->columnCount(), 0);
+        QCOMPARE(records->rowCount(), 0);
+    }
+
+    void clickAfterRebuildOnTheRowClickedLastFillsTheTable()
+    {
+        ExposedJournal journal;
+        showObject(journal);
+        click(journal, QStringLiteral("Данные GPS"));
+        QCOMPARE(journal.recordModel()->rowCount(), 1);
+        journal.updateView();
+        QCOMPARE(journal.recordModel()->rowCount(), 0);
+        click(journal, QStringLiteral("Данные GPS"));
+        QCOMPARE(journal.recordModel()->rowCount(), 1);
+    }
+
+    void rangeLimitsTheRecords()
+    {
+        ExposedJournal journal;
+        journal.setDatabase(database_->get());
+        journal.setObjectId(1001);
+        journal.setBegin(CommonData::MakeDateTime(2009, 3, 1, 10, 5, 0));
+        journal.setEnd(CommonData::MakeDateTime(2009, 3, 1, 10, 15, 0));
+        journal.setUseRange(true);
+        journal.updateView();
+        QCOMPARE(topNodes(journal).size(), 4);
+        journal.typeTree()->setCurrentIndex(node(journal, QStringLiteral("Целые тэги")));
+        journal.fillTable();
+        QCOMPARE(journal.recordModel()->rowCount(), 2);
+    }
+
+private:
+    // Shown, so that nodes can be clicked, and built for object 1001.
+    void showObject(ExposedJournal& journal)
+    {
+        journal.resize(900, 400);
+        journal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&journal));
+        journal.setDatabase(database_->get());
+        journal.setObjectId(1001);
+        journal.updateView();
+    }
+
+    std::unique_ptr<TelemetryDatabase> database_;
+};
+
+// Deleting records through the object data view, each case on its own
+// database.
+class ObjectDataDeletionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        static int made = 0;
+        name_ = "deletion" + std::to_string(++made);
+        database_ = std::make_unique<TelemetryDatabase>(name_, JournalFill + SecondEngine);
+        view_.reset(createObjectDataView(nullptr));
+        view_->resize(1000, 500);
+        view_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+        view_->setDatabase(database_->get());
+        view_->setObjectId(1001);
+        view_->updateView();
+    }
+
+    void cleanup()
+    {
+        view_.reset();
+        database_.reset();
+    }
+
+    void yesDeletesTheKindWithinTheRange()
+    {
+        QCOMPARE(count("select count(*) from IntTag where Device=1001;"), 4);
+        view_->setBegin(CommonData::MakeDateTime(2009, 3, 1, 10, 5, 0));
+        view_->setEnd(CommonData::MakeDateTime(2009, 3, 1, 10, 15, 0));
+        QVERIFY(view_->useRange());
+        click(*view_->journal(), QStringLiteral("Целые тэги"));
+        QCOMPARE(recordsOf(view_->journal())->rowCount(), 2);
+        AnsweringEditDialogs dialogs;
+        dialogs.answers << QMessageBox::Yes;
+        view_->on_clear();
+        QCOMPARE(dialogs.questions, QStringList{QStringLiteral("Удаление записей: Удалить все записи?")});
+        QCOMPARE(count("select count(*) from IntTag where Device=1001;"), 2);
+        QCOMPARE(count("select count(*) from IntTag where Device=9;"), 1);
+    }
+
+    void otherAnswersDeleteNothingAndStillRebuild_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No") << int(QMessageBox::No);
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel);
+    }
+
+    void otherAnswersDeleteNothingAndStillRebuild()
+    {
+        QFETCH(int, answer);
+        click(*view_->journal(), QStringLiteral("Целые тэги"));
+        AnsweringEditDialogs dialogs;
+        dialogs.answers << QMessageBox::StandardButton(answer);
+        view_->setUseRange(false);
+        view_->on_clear();
+        QCOMPARE(dialogs.questions.size(), 1);
+        QCOMPARE(view_->journal()->selectedDataType(), -1);
+        QCOMPARE(count("select count(*) from IntTag where Device=1001;"), 4);
+    }
+
+    void foldersAskNothingAndDeleteNothing_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("diesel") << QStringLiteral("Данные дизеля");
+        QTest::newRow("tags") << QStringLiteral("Теги");
+    }
+
+    void foldersAskNothingAndDeleteNothing()
+    {
+        QFETCH(QString, folder);
+        view_->setUseRange(false);
+        click(*view_->journal(), folder);
+        AnsweringEditDialogs dialogs;
+        dialogs.answers << QMessageBox::Yes;
+        view_->on_clear();
+        QVERIFY(dialogs.questions.isEmpty());
+        QCOMPARE(count("select count(*) from Diesel where Device=1001;"), 2);
+        QCOMPARE(count("select count(*) from IntTag where Device=1001;"), 4);
+    }
+
+    void engineNodeWithoutRangeDeletesOnlyItsEngine()
+    {
+        view_->setUseRange(false);
+        click(*view_->journal(), QStringLiteral("Дизель 2"));
+        AnsweringEditDialogs dialogs;
+        dialogs.answers << QMessageBox::Yes;
+        view_->on_clear();
+        QCOMPARE(count("select count(*) from Diesel where Number=2;"), 0);
+        QCOMPARE(count("select count(*) from Diesel where Number=3;"), 1);
+        QCOMPARE(childNodes(*view_->journal(), QStringLiteral("Данные дизеля")), QStringList{QStringLiteral("Дизель 3")});
+    }
+
+private:
+    int count(const char* sql) { return countRows(database_->get(), name_, sql); }
+
+    std::string name_;
+    std::unique_ptr<TelemetryDatabase> database_;
+    std::unique_ptr<ObjectDataView> view_;
+};
+
+int main(int argc, char** argv)
+{
+    JournalViewsTest journals;
+    ObjectDataDeletionTest deletion;
+    const int failed = ViewTests::runTests(journals, argc, argv);
+    return failed | ViewTests::runTests(deletion, argc, argv);
+}
+
+#include "JournalViewsTest.moc"
