@@ -5,6 +5,7 @@
 #include "app/views/ReportGraphView.h"
 #include "app/views/ReportGroupView.h"
 #include "app/views/ReportTableView.h"
+#include "app/views/map/ReportMapView.h"
 
 ReportView* createReportView(const Report& report, QWidget* parent)
 {
@@ -12,6 +13,9 @@ ReportView* createReportView(const Report& report, QWidget* parent)
     switch (report.Type) {
     case GraphReport:
         view = new ReportGraphView(parent);
+        break;
+    case MapReport:
+        view = new ReportMapView(parent);
         break;
     case TableReport:
         view = new ReportTableView(parent);
