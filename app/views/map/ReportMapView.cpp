@@ -18,6 +18,7 @@
 #include "app/reports/DateTimeMath.h"
 #include "app/reports/VariableFactory.h"
 #include "app/shell/core/SettingsKeys.h"
+#include "app/views/BarWidgets.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/ViewDialogs.h"
 #include "app/views/map/MapCanvas.h"
@@ -27,22 +28,6 @@
 using namespace MapPanelHtml;
 
 namespace {
-
-QToolButton* actionButton(QAction* action, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setDefaultAction(action);
-    button->setAutoRaise(true);
-    return button;
-}
-
-QFrame* raisedSeparator(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Raised);
-    return line;
-}
 
 QDockWidget* newPanel(const char* title, QTextEdit*& text, QWidget* parent)
 {
@@ -154,7 +139,8 @@ void ReportMapView::addReportBarButtons()
     const int separator = -1;
     for (int index : {int(ZoomIn), int(ZoomOut), int(ZoomRestore), separator, int(SatelliteSignal), int(TrackAction),
                       int(StopPoints), separator, int(TotalData), int(PointData), separator})
-        insert(index < 0 ? static_cast<QWidget*>(raisedSeparator(this)) : actionButton(actions_[index], this));
+        insert(index == separator ? static_cast<QWidget*>(newSeparator(this, QFrame::Raised))
+                                  : newToolButton(actions_[index], this));
 }
 
 QWidget* ReportMapView::buildPlaybackBar()
@@ -162,8 +148,8 @@ QWidget* ReportMapView::buildPlaybackBar()
     auto* bar = new QWidget(content());
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(actionButton(actions_[Play], bar));
-    layout->addWidget(actionButton(actions_[Stop], bar));
+    layout->addWidget(newToolButton(actions_[Play], bar));
+    layout->addWidget(newToolButton(actions_[Stop], bar));
     playScaleBox_ = new QComboBox(bar);
     playScaleBox_->setMinimumWidth(50);
     playScaleBox_->addItems({QStringLiteral("1x"), QStringLiteral("10x"), QStringLiteral("50x"),
