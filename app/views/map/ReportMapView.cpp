@@ -95,6 +95,10 @@ ReportMapView::ReportMapView(QWidget* parent) : ReportView(parent)
 
 ReportMapView::~ReportMapView()
 {
+    // The base's destruction hides the panels and may move the slider: their
+    // signals must not reach a view that is no longer one.
+    for (QObject* sender : std::initializer_list<QObject*>{totalDock_, pointDock_, slider_, playScaleBox_})
+        disconnect(sender, nullptr, this, nullptr);
     pointVariables.clear();
 }
 
