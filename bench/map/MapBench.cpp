@@ -95,8 +95,10 @@ int main(int argc, char** argv)
     renderer.setYellowSpeed(90);
     renderer.setMap(map);
     const double build = medianMs(3, [&] { renderer.rebuild(); });
-    std::printf("points in the track: %zu in %zu runs\n", renderer.track()->runs.empty() ? 0 : renderer.track()->runs[0].size(),
-                renderer.track()->runs.size());
+    size_t stored = 0;
+    for (const auto& run : renderer.track()->runs)
+        stored += run.size();
+    std::printf("points stored: %zu in %zu runs\n", stored, renderer.track()->runs.size());
 
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     const QRectF area(0, 0, kWidth, kHeight);

@@ -296,7 +296,8 @@ void MapRenderer::setCurrentRecord(const CommonData::GPSData& record)
                 positionShown_ = true;
             }
             // Degrees clockwise from pointing up.
-            double angle = p.y() == o.y() ? 90 : std::atan(std::fabs((p.x() - o.x()) / (p.y() - o.y()))) * 180 / 3.1415926;
+            double angle =
+                p.y() == o.y() ? 90 : std::atan(std::fabs((p.x() - o.x()) / (p.y() - o.y()))) * 180 / 3.1415926;
             if (o.y() <= p.y())
                 angle = 180 - angle;
             if (o.x() > p.x())

@@ -136,7 +136,8 @@ private slots:
         auto view = openMap(mapReport(mapFile), db->get(), 1001);
         auto* map = dynamic_cast<RasterMap*>(view->renderer().map());
         QVERIFY(map);
-        QCOMPARE(QString::fromStdString(map->imagePath), QString::fromStdString(ViewTests::runFolder().File("x/x.png")));
+        QCOMPARE(QString::fromStdString(map->imagePath),
+                 QString::fromStdString(ViewTests::runFolder().File("x/x.png")));
         QCOMPARE(map->records.size(), size_t(4));
 
         QImage image = MapTests::renderScene(view->renderer());
@@ -252,7 +253,8 @@ private slots:
         view->updateView();
         QCOMPARE(view->renderer().builds(), builds + 2);
         auto* map = dynamic_cast<RasterMap*>(view->renderer().map());
-        QCOMPARE(QString::fromStdString(map->imagePath), QString::fromStdString(ViewTests::runFolder().File("y/x.png")));
+        QCOMPARE(QString::fromStdString(map->imagePath),
+                 QString::fromStdString(ViewTests::runFolder().File("y/x.png")));
         QVERIFY(!view->renderer().drawTrack);
         QVERIFY(view->renderer().track()->runs.empty());
         QVERIFY(view->renderer().markers().isEmpty());
@@ -269,7 +271,8 @@ private slots:
         view->print();
         QCOMPARE(dialogs.printDialogs, 1);
         const QString png = QString::fromStdString(ViewTests::runFolder().File("map-page"));
-        ViewTests::commandOutput(QStringLiteral("pdftoppm -r 50 -png -f 1 -singlefile '%1' '%2'").arg(dialogs.pdfAnswer, png));
+        ViewTests::commandOutput(
+            QStringLiteral("pdftoppm -r 50 -png -f 1 -singlefile '%1' '%2'").arg(dialogs.pdfAnswer, png));
         const QImage page(png + QStringLiteral(".png"));
         QVERIFY(!page.isNull());
         QVERIFY(greenPixels(page) > 20);
