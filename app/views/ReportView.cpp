@@ -12,28 +12,13 @@
 
 #include "app/reports/ScaleNames.h"
 #include "app/reports/VariableFactory.h"
+#include "app/views/BarWidgets.h"
 #include "app/views/MainWindowRegistry.h"
 #include "app/views/NarrowText.h"
 #include "app/views/ProgressForm.h"
 #include "app/views/ViewSettings.h"
 
 namespace {
-
-QToolButton* newToolButton(QAction* action, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setDefaultAction(action);
-    button->setAutoRaise(true);
-    return button;
-}
-
-QFrame* newSeparator(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 // A variable that read no record has all-zero times.
 bool readRecords(const VariableLibrary::Variable& variable)

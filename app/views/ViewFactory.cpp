@@ -1,6 +1,6 @@
 #include "app/views/ViewFactory.h"
 
-#include "app/reports/DesktopHelpers.h"
+#include "app/shell/core/DesktopHelpers.h"
 #include "app/views/ChildWindow.h"
 #include "app/views/MainWindowRegistry.h"
 #include "app/views/NarrowText.h"
@@ -9,6 +9,7 @@
 #include "app/views/ReportGroupView.h"
 #include "app/views/ReportTableView.h"
 #include "app/views/designer/ReportDesignerView.h"
+#include "app/views/map/ReportMapView.h"
 
 ReportView* createReportView(const Report& report, QWidget* parent)
 {
@@ -16,6 +17,9 @@ ReportView* createReportView(const Report& report, QWidget* parent)
     switch (report.Type) {
     case GraphReport:
         view = new ReportGraphView(parent);
+        break;
+    case MapReport:
+        view = new ReportMapView(parent);
         break;
     case TableReport:
         view = new ReportTableView(parent);

@@ -12,7 +12,7 @@ class ReportView;
 class QWidget;
 
 // The view of the report's type, holding a copy of the report: 1 graph,
-// 3 table, 4 group table; null for any other type.
+// 2 map, 3 table, 4 group table; null for any other type.
 ReportView* createReportView(const Report& report, QWidget* parent);
 
 // The view of one object's stored journals.

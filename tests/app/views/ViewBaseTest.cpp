@@ -21,6 +21,7 @@
 #include "app/views/ViewClock.h"
 #include "app/views/ViewFactory.h"
 #include "app/views/ViewSettings.h"
+#include "app/views/map/ReportMapView.h"
 #include "tests/app/views/ViewTestSupport.h"
 
 using ViewTests::W;
@@ -133,7 +134,7 @@ private slots:
         QWidget parent;
         Report report;
         report.Name = W("Имя");
-        for (int type : {0, 2, 5, -1}) {
+        for (int type : {0, 5, -1}) {
             report.Type = type;
             QVERIFY2(!createReportView(report, &parent), qPrintable(QString::number(type)));
         }
@@ -148,6 +149,8 @@ private slots:
         QCOMPARE(table->parentWidget(), &parent);
         report.Type = GroupReport;
         QVERIFY(qobject_cast<ReportGroupView*>(createReportView(report, &parent)));
+        report.Type = MapReport;
+        QVERIFY(qobject_cast<ReportMapView*>(createReportView(report, &parent)));
         QCOMPARE(Views::applicationVersionText(), QStringLiteral("2.3.4a Сборка 1"));
     }
 

@@ -1,0 +1,25 @@
+#pragma once
+// The HTML of the map report's two panels: rows of a label and a value.
+
+#include <QString>
+
+#include "app/views/ReportView.h"
+
+namespace MapPanelHtml {
+
+extern const char* const VariableRow;
+extern const char* const TimeRow;
+extern const char* const PositionRow;
+extern const char* const SpeedRow;
+
+// "<html>", "</head>", "<body>".
+void appendStart(QString& html);
+void appendEnd(QString& html);
+void appendTableStart(QString& html);
+void appendTableEnd(QString& html);
+void appendRow(QString& html, const char* rowStart, const QString& label, const QString& value);
+// A row per variable whose value type is not 0: its name and its value (or
+// the empty value's text when the variable has no point).
+void appendVariableRows(QString& html, const ReportView::VariableList& variables);
+
+}  // namespace MapPanelHtml

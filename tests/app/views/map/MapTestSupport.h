@@ -1,0 +1,28 @@
+#pragma once
+// What the map tests share: map files with pictures made on the spot, GPS
+// records, and scenes rendered 1:1.
+
+#include <QColor>
+#include <QImage>
+#include <string>
+
+#include "app/views/map/MapRenderer.h"
+#include "common/CommonData.h"
+
+namespace MapTests {
+
+// Writes `text` to the file at `path`, creating its folder.
+void writeFile(const std::string& path, const std::string& text);
+// A white PNG of the given size.
+void writePicture(const std::string& path, int width, int height);
+// "x.map" holding "x.png 56.0 37.5 55.5 38.0" beside a white 1000 x 500
+// "x.png" in the run's folder `folder`; returns the ".map" path.
+std::string standardMap(const std::string& folder = "x");
+
+CommonData::GPSData gps(float latitude, float longitude, int speed, int hour, int minute, int second = 0);
+
+// The scene's rectangle (0, 0, width, height) painted 1:1, on magenta.
+QImage renderScene(const MapRenderer& renderer, int width = 1000, int height = 500);
+QColor pixel(const QImage& image, int x, int y);
+
+}  // namespace MapTests

@@ -1,0 +1,288 @@
+// The map report on a real database: the scene of an object's track, the
+// settings that colour it, playback, the panels, rebuilds asked for while a
+// build runs, and printing.
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QSettings>
+#include <QSlider>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <memory>
+
+#include "app/shell/core/SettingsKeys.h"
+#include "app/views/DateTimeConversion.h"
+#include "app/views/MainWindowRegistry.h"
+#include "app/views/ViewFactory.h"
+#include "app/views/map/MapItems.h"
+#include "app/views/map/RasterMap.h"
+#include "app/views/map/ReportMapView.h"
+#include "tests/app/views/ViewTestSupport.h"
+#include "tests/app/views/map/MapTestSupport.h"
+
+using MapTests::pixel;
+using ViewTests::W;
+
+namespace {
+
+std::string gpsRow(int serial, const char* time, int speed, const char* latitude, const char* longitude)
+{
+    return "insert into GPS values(gen_id(Gen_GPS_ID, 1), " + std::to_string(serial) + ", '" + time + "', " +
+           std::to_string(speed) + ", 0, " + latitude + ", " + longitude + ");\n";
+}
+
+std::string fill()
+{
+    std::string sql;
+    for (int serial : {1001, 1002, 1003, 1004, 1005, 1006})
+        sql += "insert into Device(SN, Name, CardCode) values(" + std::to_string(serial) + ", 'Truck', 0);\n";
+    // The track: 37.625 to 38.0 along 55.75, exact in 32-bit reals.
+    sql += gpsRow(1001, "2009-03-01 10:00:00", 50, "55.75", "37.625");
+    sql += gpsRow(1001, "2009-03-01 10:01:00", 75, "55.75", "37.75");
+    sql += gpsRow(1001, "2009-03-01 10:02:00", 95, "55.75", "37.875");
+    sql += gpsRow(1001, "2009-03-01 10:03:00", 10, "55.75", "38.0");
+    sql += "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 1001, '2009-03-01 10:00:00', 5, 10);\n";
+    sql += "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 1001, '2009-03-01 10:02:00', 5, 20);\n";
+    // Playback gaps.
+    for (const char* time : {"2009-03-01 09:59:00", "2009-03-01 10:00:00", "2009-03-01 10:05:00"})
+        sql += gpsRow(1002, time, 10, "55.75", "37.75");
+    for (const char* time : {"2009-03-01 09:59:00", "2009-03-01 10:00:00", "2009-03-01 10:00:00"})
+        sql += gpsRow(1003, time, 10, "55.75", "37.75");
+    for (const char* time : {"2009-03-01 09:59:00", "2009-03-01 10:00:00", "2009-03-31 10:00:00"})
+        sql += gpsRow(1004, time, 10, "55.75", "37.75");
+    for (int minute = 0; minute < 10; ++minute)
+        sql += gpsRow(1005, ("2009-03-01 10:0" + std::to_string(minute) + ":00").c_str(), 10, "55.75", "37.75");
+    sql += gpsRow(1006, "2009-03-01 10:00:00", 10, "55.75", "37.75");
+    return sql;
+}
+
+Report mapReport(const std::string& mapFile)
+{
+    Report report;
+    report.Name = W("Карта");
+    report.Type = MapReport;
+    report.UseScale = false;
+    report.MapFile = mapFile;
+    report.Variables = {ViewTests::tagVariable("A<B", 5, 1)};
+    return report;
+}
+
+std::unique_ptr<ReportMapView> openMap(const Report& report, Vaultra::IDatabase* db, int serial)
+{
+    std::unique_ptr<ReportMapView> view(qobject_cast<ReportMapView*>(createReportView(report, nullptr)));
+    view->setDatabase(db);
+    view->assignObjectId(serial);
+    view->setObjectName("Truck");
+    CommonData::DateTime from{}, to{};
+    qDateTimeToDateTime(QDateTime(QDate(2009, 3, 1), QTime(0, 0)), from);
+    qDateTimeToDateTime(QDateTime(QDate(2009, 4, 1), QTime(0, 0)), to);
+    view->setBegin(from);
+    view->setEnd(to);
+    view->setUseRange(true);
+    view->analyse();
+    view->updateView();
+    return view;
+}
+
+void writeSetting(const char* key, int value)
+{
+    QSettings settings(Settings::Organization, Settings::Application);
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+int greenPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            count += c.green() > 200 && c.red() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+    return count;
+}
+
+}  // namespace
+
+class MapViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ViewTests::TelemetryDatabase> db;
+    std::unique_ptr<ViewTests::StandInMainWindow> mainWindow;
+    std::string mapFile;
+
+private slots:
+    void initTestCase()
+    {
+        db = std::make_unique<ViewTests::TelemetryDatabase>("map", fill());
+        mainWindow = std::make_unique<ViewTests::StandInMainWindow>();
+        registerMainWindow(mainWindow.get());
+        mapFile = MapTests::standardMap();
+    }
+
+    void cleanupTestCase()
+    {
+        registerMainWindow(nullptr);
+        mainWindow.reset();
+        db.reset();
+    }
+
+    void cleanup() { QSettings(Settings::Organization, Settings::Application).clear(); }
+
+    void trackSceneAndSettings()
+    {
+        auto view = openMap(mapReport(mapFile), db->get(), 1001);
+        auto* map = dynamic_cast<RasterMap*>(view->renderer().map());
+        QVERIFY(map);
+        QCOMPARE(QString::fromStdString(map->imagePath),
+                 QString::fromStdString(ViewTests::runFolder().File("x/x.png")));
+        QCOMPARE(map->records.size(), size_t(4));
+
+        QImage image = MapTests::renderScene(view->renderer());
+        QCOMPARE(pixel(image, 375, 250), QColor("#00FF00"));
+        QCOMPARE(pixel(image, 625, 250), QColor("#FFFF00"));
+        QCOMPARE(pixel(image, 875, 250), QColor("#FF0000"));
+        QCOMPARE(pixel(image, 375, 200), QColor("#FFFFFF"));
+        QCOMPARE(view->renderer().markers().size(), 2);
+        QCOMPARE(view->renderer().markers()[0]->kind, 0);
+        QCOMPARE(view->renderer().markers()[0]->pos(), QPointF(250, 250));
+        QCOMPARE(view->renderer().markers()[1]->kind, 1);
+        QCOMPARE(view->renderer().markers()[1]->pos(), QPointF(1000, 250));
+        // The slider starts at the second record.
+        QCOMPARE(view->renderer().positionMarker()->pos(), QPointF(500, 250));
+
+        writeSetting(Settings::GreenTrackSpeedKey, 80);
+        emit mainWindow->settingsChanged();
+        QCOMPARE(view->renderer().greenSpeed(), 80);
+        QCOMPARE(pixel(MapTests::renderScene(view->renderer()), 625, 250), QColor("#00FF00"));
+
+        // Unchecking the track leaves the picture and the position marker.
+        view->action(ReportMapView::TrackAction)->trigger();
+        QVERIFY(view->renderer().markers().isEmpty());
+        QCOMPARE(pixel(MapTests::renderScene(view->renderer()), 375, 250), QColor("#FFFFFF"));
+        QCOMPARE(view->renderer().positionMarker()->scene(), view->renderer().scene());
+    }
+
+    void panels()
+    {
+        auto view = openMap(mapReport(mapFile), db->get(), 1001);
+        view->resize(1000, 700);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY2(view->totalDataText()->toPlainText().trimmed().startsWith(QStringLiteral("A<B:")),
+                 qPrintable(view->totalDataText()->toPlainText()));
+        view->on_slider_timer_timeout();
+        const QString point = view->pointDataText()->toPlainText();
+        QVERIFY2(point.contains(QStringLiteral("Широта:\n55.75")), qPrintable(point));
+        QVERIFY2(point.contains(QStringLiteral("Долгота:\n37.75")), qPrintable(point));
+        QVERIFY2(point.contains(QStringLiteral("Скорость (км/ч):\n75")), qPrintable(point));
+        QVERIFY2(point.contains(QStringLiteral("A<B:")), qPrintable(point));
+
+        view->totalDataPanel()->close();
+        QVERIFY(!view->action(ReportMapView::TotalData)->isChecked());
+        view->action(ReportMapView::TotalData)->trigger();
+        QVERIFY(view->totalDataPanel()->isVisible());
+
+    }
+
+    void playback_data()
+    {
+        QTest::addColumn<int>("serial");
+        QTest::addColumn<int>("scaleIndex");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("50x") << 1002 << 2 << 6000;
+        QTest::newRow("1x") << 1002 << 0 << 300000;
+        QTest::newRow("one time") << 1003 << 2 << 0;
+        QTest::newRow("30 days at 1x") << 1004 << 0 << 2147483647;
+    }
+
+    void playback()
+    {
+        QFETCH(int, serial);
+        QFETCH(int, scaleIndex);
+        QFETCH(int, interval);
+        auto view = openMap(mapReport(mapFile), db->get(), serial);
+        QCOMPARE(view->slider()->value(), 1);
+        view->playScaleBox()->setCurrentIndex(scaleIndex);
+        view->action(ReportMapView::Play)->trigger();
+        QVERIFY(view->playTimer().isActive());
+        QCOMPARE(view->playTimer().interval(), interval);
+        QVERIFY(!view->action(ReportMapView::Play)->isEnabled());
+        QVERIFY(view->action(ReportMapView::Stop)->isEnabled());
+        view->action(ReportMapView::Stop)->trigger();
+        QVERIFY(!view->playTimer().isActive());
+        QVERIFY(view->action(ReportMapView::Play)->isEnabled());
+    }
+
+    void playbackFollowsTheSliderAndTheScale()
+    {
+        auto view = openMap(mapReport(mapFile), db->get(), 1002);
+        view->action(ReportMapView::Play)->trigger();
+        QCOMPARE(view->playTimer().interval(), 6000);
+        view->playScaleBox()->setCurrentIndex(0);  // restarts the step
+        QCOMPARE(view->playTimer().interval(), 300000);
+        view->on_play_timer_timeout();  // reaches the last record
+        QCOMPARE(view->slider()->value(), 2);
+        QVERIFY(!view->playTimer().isActive());
+        QVERIFY(view->action(ReportMapView::Play)->isEnabled());
+        QVERIFY(!view->action(ReportMapView::Stop)->isEnabled());
+    }
+
+    void sliderRange()
+    {
+        auto ten = openMap(mapReport(mapFile), db->get(), 1005);
+        QCOMPARE(ten->slider()->minimum(), 1);
+        QCOMPARE(ten->slider()->maximum(), 9);
+        auto one = openMap(mapReport(mapFile), db->get(), 1006);
+        QCOMPARE(one->slider()->minimum(), 0);
+        QCOMPARE(one->slider()->maximum(), 0);
+    }
+
+    void updateDuringABuild()
+    {
+        auto view = openMap(mapReport(mapFile), db->get(), 1001);
+        const std::string otherMap = MapTests::standardMap("y");
+        const int builds = view->renderer().builds();
+        QTimer::singleShot(0, view.get(), [&] { view->action(ReportMapView::TrackAction)->trigger(); });
+        QTimer::singleShot(0, view.get(), [&] {
+            view->setReport(mapReport(otherMap));
+            view->updateView();
+        });
+        view->updateView();
+        QCOMPARE(view->renderer().builds(), builds + 2);
+        auto* map = dynamic_cast<RasterMap*>(view->renderer().map());
+        QCOMPARE(QString::fromStdString(map->imagePath),
+                 QString::fromStdString(ViewTests::runFolder().File("y/x.png")));
+        QVERIFY(!view->renderer().drawTrack);
+        QVERIFY(view->renderer().track()->runs.empty());
+        QVERIFY(view->renderer().markers().isEmpty());
+    }
+
+    void print()
+    {
+        auto view = openMap(mapReport(mapFile), db->get(), 1001);
+        view->resize(1000, 700);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        ViewTests::AnsweringDialogs dialogs;
+        dialogs.pdfAnswer = QString::fromStdString(ViewTests::runFolder().File("map.pdf"));
+        view->print();
+        QCOMPARE(dialogs.printDialogs, 1);
+        const QString png = QString::fromStdString(ViewTests::runFolder().File("map-page"));
+        ViewTests::commandOutput(
+            QStringLiteral("pdftoppm -r 50 -png -f 1 -singlefile '%1' '%2'").arg(dialogs.pdfAnswer, png));
+        const QImage page(png + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        QVERIFY(greenPixels(page) > 20);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    MapViewTest test;
+    return ViewTests::runTests(test, argc, argv);
+}
+
+#include "MapViewTest.moc"
