@@ -17,6 +17,8 @@ packages=(
   locales
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev socat
+  # the Modbus peers of the device tests: libmodbus as an independent slave
+  libmodbus-dev
 )
 
 missing=()

@@ -58,7 +58,7 @@ int BuildWriteSingleRequest(uint8_t code, uint16_t address, uint16_t value, uint
 int BuildWriteCoilsRequest(uint16_t address, uint16_t count, uint8_t byteCount, const uint8_t* coils, uint8_t* pdu)
 {
     if (count > kMaxWriteCoils || kWriteManyHeader + byteCount > kMaxPdu)
-        return modbusTooLarge;
+        return modbusBadRequest;
     BuildReadRequest(fnWriteMultipleCoils, address, count, pdu);
     pdu[5] = byteCount;
     memcpy(pdu + kWriteManyHeader, coils, byteCount);
@@ -68,7 +68,7 @@ int BuildWriteCoilsRequest(uint16_t address, uint16_t count, uint8_t byteCount, 
 int BuildWriteRegistersRequest(uint16_t address, uint16_t count, const uint16_t* values, uint8_t* pdu)
 {
     if (count > kMaxWriteRegisters)
-        return modbusTooLarge;
+        return modbusBadRequest;
     BuildReadRequest(fnWriteMultipleRegisters, address, count, pdu);
     pdu[5] = uint8_t(2 * count);
     for (int i = 0; i < count; ++i)

@@ -32,9 +32,9 @@ int CoilByteCount(uint16_t count);
 // Each builder writes into `pdu` (kMaxPdu bytes) and returns the PDU length.
 int BuildReadRequest(uint8_t code, uint16_t address, uint16_t count, uint8_t* pdu);
 int BuildWriteSingleRequest(uint8_t code, uint16_t address, uint16_t value, uint8_t* pdu);
-// modbusTooLarge when `count` coils exceed one PDU; nothing written.
+// modbusBadRequest when `count` coils exceed one PDU; nothing written.
 int BuildWriteCoilsRequest(uint16_t address, uint16_t count, uint8_t byteCount, const uint8_t* coils, uint8_t* pdu);
-// modbusTooLarge when `count` registers exceed one PDU; nothing written.
+// modbusBadRequest when `count` registers exceed one PDU; nothing written.
 int BuildWriteRegistersRequest(uint16_t address, uint16_t count, const uint16_t* values, uint8_t* pdu);
 
 // The PDU length of the reply a request expects (the receiver adds the

@@ -6,8 +6,8 @@ namespace Linkora {
 
 enum ModbusStatus : int {
     modbusBadFrame = -1,        // wrong CRC or LRC, malformed ASCII, a reply that does not fit its request
-    modbusNoReply = -2,         // nothing arrived within the reply wait
-    modbusTooLarge = -3,        // a request beyond one PDU, or values fewer than the count; nothing sent
+    modbusNoReply = -20,        // nothing arrived within the reply wait
+    modbusBadRequest = -21,     // a request beyond one PDU, or values fewer than the count; nothing sent
     modbusEchoMismatch = -10,   // a write reply echoes another address, value or count
     modbusBadMode = -14,        // framing mode other than RTU, ASCII, TCP; also any exchange in TCP
     modbusWrongFunction = -15,  // the reply's function code differs (exception replies included)

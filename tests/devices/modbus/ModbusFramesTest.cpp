@@ -130,10 +130,10 @@ TEST(ModbusPdu, WriteRequests)
     // Beyond one PDU: refused, nothing built.
     std::vector<uint16_t> many(126, 0);
     pdu[0] = 0xAA;
-    EXPECT_EQ(BuildWriteRegistersRequest(0, 126, many.data(), pdu), modbusTooLarge);
+    EXPECT_EQ(BuildWriteRegistersRequest(0, 126, many.data(), pdu), modbusBadRequest);
     EXPECT_EQ(BuildWriteRegistersRequest(0, 125, many.data(), pdu), 6 + 250);
     std::vector<uint8_t> bits(251, 0);
-    EXPECT_EQ(BuildWriteCoilsRequest(0, 2001, 251, bits.data(), pdu), modbusTooLarge);
+    EXPECT_EQ(BuildWriteCoilsRequest(0, 2001, 251, bits.data(), pdu), modbusBadRequest);
 }
 
 TEST(ModbusPdu, ReplyChecks)
