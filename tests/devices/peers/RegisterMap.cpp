@@ -72,7 +72,10 @@ bool RegisterMap::Coil(int address)
 void RegisterMap::OnHoldingWrite(int address, WriteHook hook)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    hooks_[address] = std::move(hook);
+    if (hook)
+        hooks_[address] = std::move(hook);
+    else
+        hooks_.erase(address);
 }
 
 void RegisterMap::Reply(modbus_t* ctx, const uint8_t* request, int length, int headerLength)

@@ -38,7 +38,8 @@ public:
     bool Coil(int address);
 
     // Runs after a write of the holding register was applied and before the
-    // reply leaves (the map's lock is held, the hook may use the map).
+    // reply leaves (the map's lock is held, the hook may use the map); an
+    // empty hook removes it.
     void OnHoldingWrite(int address, WriteHook hook);
 
     // libmodbus's answer to `request` (an indication of `length` bytes) into

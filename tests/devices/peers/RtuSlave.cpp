@@ -113,6 +113,8 @@ void RtuSlave::Handle(const Bytes& request)
             RtuFault fault = faults_.front();
             faults_.pop_front();
             switch (fault) {
+            case RtuFault::None:
+                break;
             case RtuFault::Silence:
                 note = "silence";
                 reply.clear();

@@ -28,6 +28,7 @@
 namespace Peers {
 
 enum class RtuFault {
+    None,       // the reply as libmodbus made it (to let replies pass in a queue)
     Silence,    // no reply
     BadCrc,     // the last check byte flipped
     OtherUnit,  // the reply names the next unit, with a valid CRC
