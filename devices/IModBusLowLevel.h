@@ -10,6 +10,7 @@
 #include "common/Ref.h"
 #include "devices/IDataStream.h"
 #include "devices/LinkoraApi.h"
+#include "devices/ModbusStatus.h"
 
 namespace Linkora {
 

@@ -7,7 +7,7 @@
 #include "devices/modbus/ModBusReceivers.h"
 #include "devices/modbus/ModbusFrames.h"
 #include "devices/modbus/ModbusPdu.h"
-#include "devices/modbus/ModbusStatus.h"
+#include "devices/ModbusStatus.h"
 #include "devices/modbus/RegisterWords.h"
 #include "devices/stream/ISerialLine.h"
 

@@ -10,7 +10,7 @@
 #include "devices/modbus/ModbusChecks.h"
 #include "devices/modbus/ModbusFrames.h"
 #include "devices/modbus/ModbusHex.h"
-#include "devices/modbus/ModbusStatus.h"
+#include "devices/ModbusStatus.h"
 
 namespace Linkora {
 

@@ -4,7 +4,7 @@
 
 #include "devices/modbus/ModbusChecks.h"
 #include "devices/modbus/ModbusHex.h"
-#include "devices/modbus/ModbusStatus.h"
+#include "devices/ModbusStatus.h"
 
 namespace Linkora {
 

@@ -1,6 +1,6 @@
 #include "devices/modbus/ModbusHex.h"
 
-#include "devices/modbus/ModbusStatus.h"
+#include "devices/ModbusStatus.h"
 
 namespace Linkora {
 

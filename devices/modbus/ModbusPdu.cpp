@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "devices/modbus/ModbusFrames.h"
-#include "devices/modbus/ModbusStatus.h"
+#include "devices/ModbusStatus.h"
 
 namespace Linkora {
 

@@ -6,7 +6,7 @@
 #include "devices/IModBusDeviceFuelFlow.h"
 #include "devices/IModBusDeviceMarkers.h"
 #include "devices/IModBusDeviceTachometer.h"
-#include "devices/modbus/ModbusStatus.h"
+#include "devices/ModbusStatus.h"
 #include "tests/devices/modbus/ModbusFixture.h"
 
 namespace ModbusTests {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "devices/modbus/ModbusStatus.h"
+#include "devices/ModbusStatus.h"
 #include "tests/devices/modbus/ModbusFixture.h"
 
 namespace ModbusTests {

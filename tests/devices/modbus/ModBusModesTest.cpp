@@ -3,7 +3,7 @@
 // tests' own.
 
 #include "common/Paths.h"
-#include "devices/modbus/ModbusStatus.h"
+#include "devices/ModbusStatus.h"
 #include "tests/devices/modbus/ModbusFixture.h"
 #include "tests/devices/peers/AsciiSlave.h"
 #include "tests/devices/peers/TcpServer.h"

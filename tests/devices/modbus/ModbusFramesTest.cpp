@@ -11,7 +11,7 @@
 #include "devices/modbus/ModbusFrames.h"
 #include "devices/modbus/ModbusHex.h"
 #include "devices/modbus/ModbusPdu.h"
-#include "devices/modbus/ModbusStatus.h"
+#include "devices/ModbusStatus.h"
 
 namespace {
 
