@@ -32,6 +32,16 @@ protected:
         return dynamic_cast<Feature*>(option_.Get());
     }
 
+    // A unit that runs command 5: its command register is back to 0 once 2
+    // is in.
+    void RunCommands()
+    {
+        slave_.Map().OnHoldingWrite(1000, [](Peers::RegisterMap& map, uint16_t value) {
+            if (value == 2)
+                map.SetHolding(1000, 0);
+        });
+    }
+
     InterfacePtr<IDevice> device_;
     InterfacePtr<IDeviceOption> option_;
 };
@@ -110,11 +120,7 @@ TEST_F(MBDeviceTest, CommandFiveWaitsForTheCommandRegister)
 {
     IDevice* device = Create();
     ASSERT_NE(device, nullptr);
-    // A unit that runs the command: register 1000 is back to 0 once 2 is in.
-    slave_.Map().OnHoldingWrite(1000, [](Peers::RegisterMap& map, uint16_t value) {
-        if (value == 2)
-            map.SetHolding(1000, 0);
-    });
+    RunCommands();
     slave_.Log().Clear();
     EXPECT_TRUE(device->SendCommand5()) << slave_.Log().Text();
     EXPECT_EQ(slave_.Map().Holding(1000), 1) << "command 4 follows";
@@ -133,10 +139,7 @@ TEST_F(MBDeviceTest, SilentCommandRegisterIsNotDone)
 {
     IDevice* device = Create();
     ASSERT_NE(device, nullptr);
-    slave_.Map().OnHoldingWrite(1000, [](Peers::RegisterMap& map, uint16_t value) {
-        if (value == 2)
-            map.SetHolding(1000, 0);
-    });
+    RunCommands();
     Linkora::ModBusLowLevelFactory::SetWaits(50, 1, 1);
     slave_.Inject(Peers::RtuFault::None, 2);  // the first reading and the write pass
     slave_.Inject(Peers::RtuFault::Silence, 10);

@@ -82,7 +82,14 @@ bool WaitReadable(int fd, int wake, int timeoutMs)
 void PeerLog::Add(const Exchange& exchange)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    exchanges_.push_back(exchange);
+    if (keep_)
+        exchanges_.push_back(exchange);
+}
+
+void PeerLog::KeepLog(bool keep)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    keep_ = keep;
 }
 
 std::vector<Exchange> PeerLog::Exchanges() const

@@ -48,6 +48,8 @@ struct Exchange {
 class PeerLog {
 public:
     void Add(const Exchange& exchange);
+    // The log is kept unless switched off (a benchmark's many requests).
+    void KeepLog(bool keep);
     std::vector<Exchange> Exchanges() const;
     // "-> request <- reply [note]" per exchange, for failure messages.
     std::string Text() const;
@@ -58,6 +60,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<Exchange> exchanges_;
+    bool keep_ = true;
 };
 
 // The Modbus serial-line CRC, computed bit by bit (independent of the
