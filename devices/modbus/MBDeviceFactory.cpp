@@ -1,7 +1,7 @@
 #include "common/InterfacePtr.h"
+#include "common/Registry.h"
 #include "devices/DeviceFactory.h"
 #include "devices/ModBusLowLevelFactory.h"
-#include "devices/Registry.h"
 #include "devices/modbus/MBDeviceImpl.h"
 #include "devices/modbus/ModBusProbe.h"
 
@@ -9,7 +9,7 @@ namespace Linkora {
 
 namespace {
 
-using ModBusRegistry = Registry<MBDeviceImpl, IDevice, unsigned>;
+using ModBusRegistry = Common::Registry<MBDeviceImpl, IDevice, unsigned, Common::HandOverLifetime>;
 
 // Apart from the loggers' registry, and never destroyed: devices still held
 // while the process exits deregister themselves after static objects are gone.
@@ -24,42 +24,33 @@ void OnModBusDeviceClosed(IDevice* device)
     ModBusDevices().Remove(device);
 }
 
+// A new device when the unit answers with a positive input register 1, probed
+// for its features; asked without the registry lock, since a silent unit
+// costs a reply time-out.
+MBDeviceImpl* CreateDevice(unsigned address, IDataStream* stream)
+{
+    const CommonData::MB_SERIAL_INFO info = SerialInfoOf(stream);
+    Common::InterfacePtr<IModBusLowLevel> probe(ModBusLowLevelFactory::CreateInstance(info, stream));
+    if (ReadPresence(probe, address) <= 0)
+        return nullptr;
+    auto* created = new MBDeviceImpl(address, info);
+    created->SetStream(probe->GetStream());
+    created->DetectCapabilities();
+    created->SetCloseCallback(&OnModBusDeviceClosed);
+    return created;
+}
+
 }  // namespace
 
 IDevice* DeviceFactory::CreateModBusInstance(unsigned address, IDataStream* stream)
 {
     if (!stream)
         return nullptr;
-
-    std::unique_lock<std::mutex> lock;
-    if (MBDeviceImpl* device = ModBusDevices().Take(address, lock)) {
-        lock.unlock();
+    MBDeviceImpl* device = ModBusDevices().FindOrCreate(
+        address, [&] { return CreateDevice(address, stream); }, [](MBDeviceImpl* unused) { delete unused; });
+    if (device)
         device->SetStream(stream);
-        return device;
-    }
-    // Asked without the registry lock: a silent unit costs a reply time-out.
-    lock.unlock();
-
-    const CommonData::MB_SERIAL_INFO info = SerialInfoOf(stream);
-    Common::InterfacePtr<IModBusLowLevel> probe(ModBusLowLevelFactory::CreateInstance(info, stream));
-    if (ReadPresence(probe, address) <= 0)
-        return nullptr;
-
-    auto* created = new MBDeviceImpl(address, info);
-    created->SetStream(probe->GetStream());
-    created->DetectCapabilities();
-
-    // Another thread may have created the same address meanwhile: the first
-    // registered wins.
-    if (MBDeviceImpl* device = ModBusDevices().Take(address, lock)) {
-        lock.unlock();
-        delete created;
-        device->SetStream(stream);
-        return device;
-    }
-    created->SetCloseCallback(&OnModBusDeviceClosed);
-    ModBusDevices().Add(created, address, lock);
-    return created;
+    return device;
 }
 
 }  // namespace Linkora

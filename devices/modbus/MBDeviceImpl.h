@@ -8,14 +8,14 @@
 
 #include "common/CloseNotify.h"
 #include "common/InterfacePtr.h"
-#include "devices/HandOverRef.h"
+#include "common/HandOverRef.h"
 #include "devices/IDevice.h"
 #include "devices/IModBusLowLevel.h"
 #include "devices/MBSerialInfo.h"
 
 namespace Linkora {
 
-class MBDeviceImpl : public virtual HandOverRef, public virtual IDevice, public CloseNotify<IDevice> {
+class MBDeviceImpl : public virtual Common::HandOverRef, public virtual IDevice, public CloseNotify<IDevice> {
 public:
     // The status of an operation a Modbus slave does not support.
     static const int kNotSupported = -1000;
