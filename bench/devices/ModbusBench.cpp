@@ -59,7 +59,7 @@ void ModbusLibmodbusMaster(benchmark::State& state)
             modbus_free(ctx);
         return;
     }
-    std::vector<uint16_t> values(size_t(count));
+    std::vector<uint16_t> values(static_cast<size_t>(count));
     for (auto _ : state) {
         if (modbus_read_registers(ctx, 0, count, values.data()) != count) {
             state.SkipWithError("read failed");

@@ -139,8 +139,13 @@ TEST_F(MBDeviceTest, SilentCommandRegisterIsNotDone)
 {
     IDevice* device = Create();
     ASSERT_NE(device, nullptr);
-    RunCommands();
-    Linkora::ModBusLowLevelFactory::SetWaits(50, 1, 1);
+    // Once command 5 is in, the unit goes silent: short waits from then on.
+    slave_.Map().OnHoldingWrite(1000, [](Peers::RegisterMap& map, uint16_t value) {
+        if (value == 2) {
+            map.SetHolding(1000, 0);
+            Linkora::ModBusLowLevelFactory::SetWaits(50, 1, 1);
+        }
+    });
     slave_.Inject(Peers::RtuFault::None, 2);  // the first reading and the write pass
     slave_.Inject(Peers::RtuFault::Silence, 10);
     EXPECT_FALSE(device->SendCommand5()) << slave_.Log().Text();

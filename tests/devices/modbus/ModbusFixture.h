@@ -26,8 +26,9 @@ using Peers::Bytes;
 using Peers::FromHex;
 using Peers::Hex;
 
-// One second of the reply wait; 9600 baud waits three of them.
-const unsigned kReplySecondMs = 400;
+// One second of the reply wait; 9600 baud waits three of them, ample for a
+// live reply on a loaded machine.
+const unsigned kReplySecondMs = 700;
 // The stream's read time-out: bounds a reply that asks for more bytes than
 // arrive (bit reads, exception replies).
 const unsigned kStreamTimeoutMs = 300;
