@@ -18,6 +18,13 @@ public:
     // for a quick answer). The result carries no reference for the caller:
     // take it into a Common::InterfacePtr at once.
     static IDevice* CreateInstance(unsigned address, IDataStream* stream);
+
+    // The Modbus device already created for `address`, rebound to `stream`; or
+    // a new one when input register 1 of unit (address & 0xFF) reads above 0,
+    // probed for its features once. Addresses differing above the low 8 bits
+    // are different devices on the same unit. Null for a null stream or a unit
+    // that does not answer so. Take the result into a Common::InterfacePtr.
+    static IDevice* CreateModBusInstance(unsigned address, IDataStream* stream);
 };
 
 }  // namespace Linkora

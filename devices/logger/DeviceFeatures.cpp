@@ -5,6 +5,7 @@
 #include "devices/logger/DeviceDataFlashImpl.h"
 #include "devices/logger/DeviceFuelFlowImpl.h"
 #include "devices/logger/DeviceJournalImpl.h"
+#include "devices/logger/ModBusScannerImpl.h"
 
 namespace Linkora {
 
@@ -15,6 +16,7 @@ IDeviceOption* CreateFeature(DeviceImpl* device, unsigned option)
     case optJournal: return new DeviceJournalImpl(device);
     case optFlowmeter: return new DeviceFuelFlowImpl(device);
     case optClock: return new DeviceClockImpl(device);
+    case optModBusScanner: return new ModBusScannerImpl(device);
     case optArchiver: return new DeviceArchiverImpl(device);
     default: return nullptr;
     }

@@ -1,0 +1,14 @@
+#pragma once
+// The process-wide waits of the Modbus side (ModBusLowLevelFactory::SetWaits).
+
+#include <chrono>
+
+namespace Linkora {
+
+// How long a master waits for the first bytes of a reply: `replyTimeout` + 1
+// seconds, so that 0 still waits a whole second.
+std::chrono::milliseconds ReplyWait(int replyTimeoutSeconds);
+std::chrono::milliseconds AsciiPause();
+std::chrono::milliseconds CommandPause();
+
+}  // namespace Linkora
