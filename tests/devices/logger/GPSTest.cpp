@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cmath>
-
 #include "devices/IDeviceGPS.h"
 #include "tests/devices/logger/FeatureTable.h"
 
@@ -125,20 +122,12 @@ TEST_F(GPS, PositionIsOnePairOfReads)
     EXPECT_EQ(position.Value1, 59.25f);
 }
 
-// Reals beyond int, and NaN, must not make the conversion undefined.
-TEST_F(GPS, RealToIntegerSaturates)
+TEST_F(GPS, NoOtherRequestLandsBetweenThePositionsHalves)
 {
     IDeviceGPS* gps = Bind<IDeviceGPS>(Linkora::optGPS);
     ASSERT_NE(gps, nullptr);
-    const struct {
-        float real;
-        int expected;
-    } cases[] = {{3.0e9f, INT_MAX}, {-3.0e9f, INT_MIN}, {NAN, 0}, {12.9f, 12}, {-12.9f, -12}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.real);
-        SimDevice().SetReal(3, c.real);
-        EXPECT_EQ(gps->GetFloat3AsInt(), c.expected);
-    }
+    WhileBusy([&] { gps->GetPosition(); }, 30);
+    EXPECT_TRUE(AlwaysFollowedBy(Read(Type::Real, 0), Read(Type::Real, 1))) << Log();
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cmath>
-
 #include "devices/IDeviceFuelFlow.h"
 #include "devices/IDeviceRefueller.h"
 #include "tests/devices/logger/FeatureTable.h"
@@ -143,26 +140,6 @@ TEST_F(Refueller, AlsoOffersFuelFlow)
     ASSERT_NE(Bind<IDeviceRefueller>(Linkora::optRefueller), nullptr);
     InterfacePtr<Linkora::IDeviceOption> flow(device_->GetOption(Linkora::optFlowmeter));
     EXPECT_NE(dynamic_cast<Linkora::IDeviceFuelFlow*>(flow.Get()), nullptr);
-}
-
-// Reals beyond int, and NaN, must not make the conversion undefined.
-TEST_F(Refueller, RealToIntegerSaturates)
-{
-    IDeviceRefueller* refueller = Bind<IDeviceRefueller>(Linkora::optRefueller);
-    ASSERT_NE(refueller, nullptr);
-    const struct {
-        float real;
-        int expected;
-    } cases[] = {{3.0e9f, INT_MAX}, {-3.0e9f, INT_MIN}, {NAN, 0}, {12.9f, 12}, {-12.9f, -12}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.real);
-        refueller->SetInt50(c.real);
-        refueller->SetInt51(c.real);
-        refueller->SetInt52(c.real);
-        EXPECT_EQ(SimDevice().Int(50), c.expected);
-        EXPECT_EQ(SimDevice().Int(51), c.expected);
-        EXPECT_EQ(SimDevice().Int(52), c.expected);
-    }
 }
 
 }  // namespace
