@@ -125,20 +125,14 @@ bool DeviceJournalImpl::Read(int& framePtr, int& rotationCount, int& sessionID, 
     }
 
     sessionID = plan.done.sessionID;
-    if (completed) {
-        parser.Finish();
-        framePtr = int(plan.done.position);
-        rotationCount = plan.done.rotationCount;
-        return true;
-    }
-    // A diesel group cut off by the failure is read again whole next time.
-    if (parser.HasPendingGroup()) {
-        stop = parser.PendingPlace();
-        parser.WithdrawPendingGroup();
-    }
-    framePtr = int(stop.position);
-    rotationCount = stop.rotationCount;
-    return false;
+    JournalPlace next = completed ? JournalPlace{plan.done.position, plan.done.rotationCount} : stop;
+    // A diesel group cut off by the end of what was read is read again whole
+    // next time.
+    if (parser.Finish(completed))
+        next = parser.PendingPlace();
+    framePtr = int(next.position);
+    rotationCount = next.rotationCount;
+    return completed;
 }
 
 }  // namespace Linkora

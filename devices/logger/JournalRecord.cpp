@@ -72,8 +72,14 @@ void JournalRecords::Truncate(const Counts& counts)
 void JournalParser::Parse(const uint8_t* record, const JournalPlace& place)
 {
     int8_t kind = int8_t(record[4]);
-    if (!IsIntact(record) || kind < kindSystem || kind > kindDieselPart2)
+    if (!IsIntact(record) || kind < kindSystem || kind > kindDieselPart2) {
+        // It may have been the head of the parts that follow: they must not
+        // fill into the group before.
+        EndGroup();
         return;
+    }
+    if (pending_ && kind < kindDieselHead)
+        othersAfterHead_ = true;
     CommonData::DateTime time = CommonData::UnpackTimeWord(U32(record));
     switch (kind) {
     case kindSystem: ParseSystem(record, time); break;
@@ -81,23 +87,7 @@ void JournalParser::Parse(const uint8_t* record, const JournalPlace& place)
     case kindGPS: ParseGPS(record, time); break;
     case kindDieselHead: StartGroup(record, time, place); break;
     case kindDieselPart1:
-        // Parts without a head before them in this read have no record to
-        // belong to.
-        if (pending_) {
-            group_.RefrigTemp = int8_t(record[5]);
-            group_.OilPress = int8_t(record[6]);
-            group_.OilTemp = int8_t(record[7]);
-            group_.AirTemp = int8_t(record[8]);
-            group_.FuelLevel = I16(record + 9);
-            group_.Thermopairs[0] = I16(record + 11);
-        }
-        break;
-    case kindDieselPart2:
-        if (pending_) {
-            for (int i = 0; i < 5; ++i)
-                group_.Thermopairs[i + 1] = I16(record + 5 + 2 * i);
-        }
-        break;
+    case kindDieselPart2: ParsePart(record, kind); break;
     }
 }
 
@@ -169,6 +159,31 @@ void JournalParser::StartGroup(const uint8_t* record, const CommonData::DateTime
     group_.DRT = int32_t(U32(record + 7));
     group_.WorkTime = int32_t(U32(record + 11));
     pending_ = true;
+    nextPart_ = kindDieselPart1;
+    othersAfterHead_ = false;
+}
+
+void JournalParser::ParsePart(const uint8_t* record, int8_t kind)
+{
+    // A part out of its order has no group here: without a head before it in
+    // this read, or after its head was lost.
+    if (!pending_ || kind != nextPart_) {
+        EndGroup();
+        return;
+    }
+    if (kind == kindDieselPart1) {
+        group_.RefrigTemp = int8_t(record[5]);
+        group_.OilPress = int8_t(record[6]);
+        group_.OilTemp = int8_t(record[7]);
+        group_.AirTemp = int8_t(record[8]);
+        group_.FuelLevel = I16(record + 9);
+        group_.Thermopairs[0] = I16(record + 11);
+        nextPart_ = kindDieselPart2;
+        return;
+    }
+    for (int i = 0; i < 5; ++i)
+        group_.Thermopairs[i + 1] = I16(record + 5 + 2 * i);
+    EndGroup();
 }
 
 void JournalParser::EndGroup()
@@ -178,17 +193,20 @@ void JournalParser::EndGroup()
     pending_ = false;
 }
 
-void JournalParser::Finish()
+bool JournalParser::Finish(bool completed)
 {
+    // After a failure the parts may lie in the frames not read. After a
+    // completed read they are still to come when nothing but the group's own
+    // parts followed its head: the device wrote no more yet. A group followed
+    // by other records gets no more parts; holding it back would hold back
+    // those records as well, for as long as the device writes no diesel record.
+    if (pending_ && (!completed || !othersAfterHead_)) {
+        records_.Truncate(beforeGroup_);
+        pending_ = false;
+        return true;
+    }
     EndGroup();
-}
-
-void JournalParser::WithdrawPendingGroup()
-{
-    if (!pending_)
-        return;
-    records_.Truncate(beforeGroup_);
-    pending_ = false;
+    return false;
 }
 
 }  // namespace Linkora

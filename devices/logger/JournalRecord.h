@@ -43,35 +43,38 @@ struct JournalPlace {
     int rotationCount = 0;
 };
 
-// Parses the records of one read in the order read. A diesel group (a head,
-// kind 3, and its parts, kinds 4 and 5) may span two frames: the group stays
-// pending until the next head or the end of the read.
+// Parses the records of one read in the order read. A diesel group is a head
+// (kind 3), then part 1 (kind 4), then part 2 (kind 5); other records may lie
+// between them, and a group may span frames and the end of the ring. The group
+// stays pending until its part 2, the next head, a part out of order or a
+// record that is skipped.
 class JournalParser {
 public:
     explicit JournalParser(JournalRecords& records) : records_(records) {}
 
     // One record; a corrupt one (checksum, unknown kind) is skipped.
     void Parse(const uint8_t* record, const JournalPlace& place);
-    // The read completed: the pending diesel group is handed over.
-    void Finish();
-
-    bool HasPendingGroup() const { return pending_; }
+    // The read ended, `completed` or stopped by a failure. A pending group
+    // that may still get parts is withdrawn with every record parsed after its
+    // head, and true returned: the next read starts at PendingPlace(). Any
+    // other pending group is handed over.
+    bool Finish(bool completed);
     // The place of the pending group's head.
     const JournalPlace& PendingPlace() const { return pendingPlace_; }
-    // The read stopped inside a diesel group: withdraws the group and every
-    // record parsed after its head, so that the next read starts at the head.
-    void WithdrawPendingGroup();
 
 private:
     void ParseSystem(const uint8_t* record, const CommonData::DateTime& time);
     void ParseTag(const uint8_t* record, const CommonData::DateTime& time);
     void ParseGPS(const uint8_t* record, const CommonData::DateTime& time);
     void StartGroup(const uint8_t* record, const CommonData::DateTime& time, const JournalPlace& place);
+    void ParsePart(const uint8_t* record, int8_t kind);
     void EndGroup();
 
     JournalRecords& records_;
     bool pending_ = false;
     CommonData::DieselData group_;
+    int8_t nextPart_ = 0;           // the kind the pending group expects
+    bool othersAfterHead_ = false;  // records of other kinds came after its head
     JournalPlace pendingPlace_;
     JournalRecords::Counts beforeGroup_{};
 };

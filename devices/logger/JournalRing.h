@@ -30,8 +30,11 @@ struct JournalPlan {
 };
 
 // `ringEnd` is the number of records the data flash holds.
-//  - another session: up to the current position, from the start of the flash
-//    when the rotation count is unchanged, else from the stored position;
+//  - another session and rotation count, the stored position beyond the
+//    current one, which is not 0: the whole ring, oldest first;
+//  - another session otherwise: up to the current position, from the start of
+//    the flash when the rotation count is unchanged, else from the stored
+//    position;
 //  - same session and rotation count: from the stored position on;
 //  - one wrap (rotation count one higher, stored position at or beyond the
 //    current one): the rest of the older lap, then the start of the ring;

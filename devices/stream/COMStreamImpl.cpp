@@ -5,11 +5,14 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 
 #include "devices/LineProbe.h"
 #include "devices/PortNames.h"
@@ -48,6 +51,49 @@ bool SetUpLine(int fd, int baudRate)
     return tcsetattr(fd, TCSANOW, &line) == 0;
 }
 
+// Whether the device number belongs to a terminal driver, as the kernel lists
+// them: "name node major minor-or-range type" a line.
+bool IsTerminalDevice(dev_t device)
+{
+    std::ifstream drivers("/proc/tty/drivers");
+    std::string line;
+    while (std::getline(drivers, line)) {
+        std::istringstream fields(line);
+        std::string name, node, minors;
+        unsigned driverMajor = 0;
+        if (!(fields >> name >> node >> driverMajor >> minors) || driverMajor != major(device))
+            continue;
+        unsigned first = 0, last = 0;
+        char dash = 0;
+        std::istringstream range(minors);
+        if (!(range >> first))
+            continue;
+        if (!(range >> dash >> last) || dash != '-')
+            last = first;
+        if (minor(device) >= first && minor(device) <= last)
+            return true;
+    }
+    return false;
+}
+
+// Opens `path` for reading and writing only when it is a terminal. Opening a
+// device may act on it (a watchdog arms on open), so the node is looked at
+// first without opening the device, and what was looked at is what is opened.
+int OpenTerminal(const std::string& path)
+{
+    int node = open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (node < 0)
+        return -1;
+    struct stat info {};
+    int fd = -1;
+    if (fstat(node, &info) == 0 && S_ISCHR(info.st_mode) && IsTerminalDevice(info.st_rdev)) {
+        std::string same = "/proc/self/fd/" + std::to_string(node);
+        fd = open(same.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+    close(node);
+    return fd;
+}
+
 }  // namespace
 
 COMStreamImpl::COMStreamImpl()
@@ -76,16 +122,12 @@ bool COMStreamImpl::OpenLocked(const std::string& port, int baudRate)
 {
     CloseLocked();
     std::string path = ResolvePortName(port);
-    struct stat node {};
-    if (path.empty() || stat(path.c_str(), &node) != 0 || !S_ISCHR(node.st_mode)) {
-        Fail(streamOpenFailed);
-        return false;
-    }
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = path.empty() ? -1 : OpenTerminal(path);
     if (fd < 0) {
         Fail(streamOpenFailed);
         return false;
     }
+    struct stat node {};
     // Checked again on what was opened; then held exclusively. The lock keeps
     // out our own second open even where TIOCEXCL does not (root); it is taken
     // first so that a refused open never touches the holder's TIOCEXCL.

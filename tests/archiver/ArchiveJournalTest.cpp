@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <string>
 
 #include "tests/archiver/ArchiverFixture.h"
 
@@ -108,6 +110,16 @@ TEST_P(RingWalk, EveryRingModeStoresEachRecordOnce)
         EXPECT_EQ(ring.ReadPosition(), 0u);
         Write(4);
         stored.insert(stored.end(), Written().end() - 4, Written().end());
+        ArchiveAndCompare(stored);
+    }
+    {
+        SCOPED_TRACE("cleared after reading, then the new session laps the ring past the old position");
+        Write(3);
+        stored.insert(stored.end(), Written().end() - 3, Written().end());
+        ArchiveAndCompare(stored, true);
+        Write(capacity + 2);
+        Ints survivors = Last(Written(), size_t(capacity));
+        stored.insert(stored.end(), survivors.begin(), survivors.end());
         ArchiveAndCompare(stored);
     }
 }
@@ -404,6 +416,31 @@ TEST_F(ArchiveJournal, ArchiveOnceReadsEveryObject)
     EXPECT_TRUE(Logged("(Сообщение) - Архивирование единожды"));
     EXPECT_TRUE(Logged("(Отладка) - Количество устройств: 3"));
     EXPECT_TRUE(Logged("(Ошибка) - Невозможно подключиться к устройству, 13"));
+}
+
+// A manual read beside an automatic one: two threads archive the same device
+// at once, round after round, and every record is stored once.
+TEST_F(ArchiveJournal, TwoThreadsArchivingOneDeviceStoreEachRecordOnce)
+{
+    UseTestDatabase();
+    AddRing(64, 8);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Write(20);
+        std::promise<void> start;
+        std::shared_future<void> started = start.get_future().share();
+        auto archive = [&] {
+            started.wait();
+            return Archive();
+        };
+        auto first = std::async(std::launch::async, archive);
+        auto second = std::async(std::launch::async, archive);
+        start.set_value();
+        EXPECT_TRUE(first.get()) << ArchiverLog();
+        EXPECT_TRUE(second.get()) << ArchiverLog();
+        EXPECT_EQ(StoredRecords(), Written());
+        EXPECT_EQ(StoredPosition(), DevicePosition());
+    }
 }
 
 }  // namespace

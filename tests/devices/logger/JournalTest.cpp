@@ -175,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
         RingCase{"OverrunPointerAtStart", {20, 3, 7}, {-1, 5, 7}, Range(0, 1000), {1000, 5, 7}},
         RingCase{"NewSessionSameRotation", {20, 3, 7}, {49, 3, 8}, Range(0, 50), {50, 3, 8}},
         RingCase{"NewSessionOtherRotation", {20, 3, 7}, {49, 5, 8}, Range(20, 50), {50, 5, 8}},
+        // Cleared, then the new session lapped the ring beyond the old position.
+        RingCase{"NewSessionLappedTheRing", {500, 3, 7}, {49, 4, 8}, Join(Range(50, 1000), Range(0, 50)),
+                 {50, 4, 8}},
+        RingCase{"NewSessionOtherRotationNothingWritten", {500, 3, 7}, {-1, 4, 8}, {}, {0, 4, 8}},
         RingCase{"FirstRead", {0, 0, 0}, {9, 0, 5}, Range(0, 10), {10, 0, 5}},
         RingCase{"EmptyJournal", {0, 0, 0}, {-1, 0, 0}, {}, {0, 0, 0}},
         RingCase{"EmptyNewSession", {600, 2, 4}, {-1, 2, 5}, {}, {0, 2, 5}}),
@@ -228,12 +232,13 @@ TEST_F(Journal, ParsesEveryKindOfRecord)
         Sim::DieselPart2(kTime, thermocouples),
         corrupt,
         Sim::Record(kTime, 6, {1, 2, 3}),                            // unknown kind
-        Sim::DieselPart1(kTime, 1, 1, 1, 1, 1, 1),                   // belongs to the group above
+        Sim::DieselPart1(kTime, 1, 1, 1, 1, 1, 1),                   // after skipped records: no group
         Sim::DieselHead(kTime, 3, 0, 5, 6),                          // a head alone
+        Sim::TagRecord(kTime, 4, 16, 1),                             // no such tag type
     };
-    for (int q = 0; q < 15; ++q)
+    for (int q = 0; q < 16; ++q)
         PutRecord(q, records[q]);
-    SetDevice(14, 0, 1);
+    SetDevice(15, 0, 1);
     IDeviceJournal* journal = Bind();
     ASSERT_NE(journal, nullptr);
     Pointers stored{0, 0, 1};
@@ -292,10 +297,11 @@ TEST_F(Journal, ParsesEveryKindOfRecord)
     EXPECT_EQ(diesel[0].State, 1);
     EXPECT_EQ(diesel[0].DRT, 3600);
     EXPECT_EQ(diesel[0].WorkTime, -7);
-    // The stray part after the corrupt records still belongs to this group.
-    EXPECT_EQ(uint8_t(diesel[0].RefrigTemp), 1);
-    EXPECT_EQ(diesel[0].FuelLevel, 1);
-    EXPECT_EQ(diesel[0].Thermopairs[0], 1);
+    EXPECT_EQ(uint8_t(diesel[0].RefrigTemp), 90);
+    EXPECT_EQ(diesel[0].OilPress, 4);
+    EXPECT_EQ(uint8_t(diesel[0].AirTemp), 200);
+    EXPECT_EQ(diesel[0].FuelLevel, -12);
+    EXPECT_EQ(diesel[0].Thermopairs[0], 700);
     EXPECT_EQ(diesel[0].Thermopairs[1], 2);
     EXPECT_EQ(diesel[0].Thermopairs[5], 6);
     EXPECT_EQ(diesel[1].Number, 3);
@@ -331,6 +337,139 @@ TEST_F(Journal, ADieselGroupAcrossFramesAndTheRingsEndIsKeptWhole)
     }
     EXPECT_EQ(diesel[0].Number, 1);
     EXPECT_EQ(diesel[1].Number, 2);
+}
+
+// Diesel groups as read, each record in its own position from 0 on, and one
+// more record after them so that no group is still open at the end.
+struct DieselRow {
+    int engine;
+    int fuelLevel;      // from part 1
+    int thermocouple2;  // from part 2
+};
+
+bool operator==(const DieselRow& a, const DieselRow& b)
+{
+    return a.engine == b.engine && a.fuelLevel == b.fuelLevel && a.thermocouple2 == b.thermocouple2;
+}
+
+std::ostream& operator<<(std::ostream& out, const DieselRow& row)
+{
+    return out << "{" << row.engine << ", " << row.fuelLevel << ", " << row.thermocouple2 << "}";
+}
+
+Bytes Head(int engine)
+{
+    return Sim::DieselHead(kTime, uint8_t(engine), 1, 10, 20);
+}
+
+Bytes Part1(int fuelLevel)
+{
+    return Sim::DieselPart1(kTime, 0, 0, 0, 0, int16_t(fuelLevel), 0);
+}
+
+Bytes Part2(int thermocouple2)
+{
+    const int16_t thermocouples[5] = {int16_t(thermocouple2), 0, 0, 0, 0};
+    return Sim::DieselPart2(kTime, thermocouples);
+}
+
+Bytes Corrupt(Bytes record)
+{
+    record[15] ^= 1;
+    return record;
+}
+
+const Bytes kOther = Sim::TagRecord(kTime, 2, 1, 0);
+
+struct DieselCase {
+    const char* name;
+    std::vector<Bytes> records;
+    std::vector<DieselRow> rows;
+};
+
+void PrintTo(const DieselCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DieselGroups : public Journal, public ::testing::WithParamInterface<DieselCase> {};
+
+TEST_P(DieselGroups, PartsFillOnlyTheirOwnGroup)
+{
+    const DieselCase& c = GetParam();
+    sim_.SetDataFlash(64, Bytes(64 * 4));
+    int position = 0;
+    for (const Bytes& record : c.records)
+        PutRecord(position++, record);
+    PutRecord(position, kOther);
+    SetDevice(position, 0, 1);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    Pointers stored{0, 0, 1};
+    ASSERT_TRUE(Read(journal, stored));
+    EXPECT_EQ(stored, (Pointers{position + 1, 0, 1}));
+    std::vector<CommonData::DieselData> diesel;
+    journal->GetDieselData(diesel);
+    std::vector<DieselRow> rows;
+    for (const auto& record : diesel)
+        rows.push_back({record.Number, record.FuelLevel, record.Thermopairs[1]});
+    EXPECT_EQ(rows, c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journal, DieselGroups,
+    ::testing::Values(
+        DieselCase{"OtherRecordsBetweenTheParts", {Head(1), kOther, Part1(11), kOther, Part2(12)}, {{1, 11, 12}}},
+        DieselCase{"NextHead", {Head(1), Part1(11), Head(2), Part1(21), Part2(22)}, {{1, 11, 0}, {2, 21, 22}}},
+        DieselCase{"HeadAlone", {Head(1)}, {{1, 0, 0}}},
+        // The parts of a group whose head is corrupt have no group.
+        DieselCase{"CorruptHeadAfterAWholeGroup", {Head(1), Part1(11), Part2(12), Corrupt(Head(2)), Part1(21),
+                                                   Part2(22)},
+                   {{1, 11, 12}}},
+        DieselCase{"CorruptHeadAfterAnOpenGroup", {Head(1), Part1(11), Corrupt(Head(2)), Part2(22)}, {{1, 11, 0}}},
+        DieselCase{"UnknownKind", {Head(1), Sim::Record(kTime, 6, {}), Part1(11), Part2(12)}, {{1, 0, 0}}},
+        DieselCase{"SecondPartFirst", {Head(1), Part2(12), Part1(11)}, {{1, 0, 0}}},
+        DieselCase{"FirstPartTwice", {Head(1), Part1(11), Part1(21), Part2(22)}, {{1, 11, 0}}},
+        DieselCase{"SecondPartTwice", {Head(1), Part1(11), Part2(12), Part2(22)}, {{1, 11, 12}}}),
+    [](const ::testing::TestParamInfo<DieselCase>& info) { return std::string(info.param.name); });
+
+// The read ends while the device has written only the head of a group, or the
+// head and its first part: the group is held back, and the next read, which
+// starts at the head, hands it over whole.
+TEST_F(Journal, AGroupOpenAtTheEndOfTheReadIsReadWholeNextTime)
+{
+    sim_.SetDataFlash(64, Bytes(64 * 4));
+    SetDevice(-1, 0, 1);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    for (int partsWritten = 0; partsWritten < 2; ++partsWritten) {
+        SCOPED_TRACE(partsWritten);
+        sim_.SetDataFlash(64, Bytes(64 * 4));
+        PutRecord(0, Sim::TagRecord(kTime, 2, 1, 0));
+        PutRecord(1, Head(1));
+        if (partsWritten == 1)
+            PutRecord(2, Part1(11));
+        SetDevice(1 + partsWritten, 0, 1);
+        Pointers stored{0, 0, 1};
+        ASSERT_TRUE(Read(journal, stored));
+        EXPECT_EQ(Delivered(journal), Ints({0}));
+        std::vector<CommonData::DieselData> diesel;
+        journal->GetDieselData(diesel);
+        EXPECT_TRUE(diesel.empty());
+        EXPECT_EQ(stored, (Pointers{1, 0, 1}));
+
+        PutRecord(2, Part1(11));
+        PutRecord(3, Part2(12));
+        PutRecord(4, Sim::TagRecord(kTime, 2, 1, 4));
+        SetDevice(4, 0, 1);
+        ASSERT_TRUE(Read(journal, stored));
+        EXPECT_EQ(Delivered(journal), Ints({4}));
+        journal->GetDieselData(diesel);
+        ASSERT_EQ(diesel.size(), 1u);
+        EXPECT_EQ(diesel[0].FuelLevel, 11);
+        EXPECT_EQ(diesel[0].Thermopairs[1], 12);
+        EXPECT_EQ(stored, (Pointers{5, 0, 1}));
+    }
 }
 
 // A failed frame read hands over what came before it and leaves the position
@@ -389,7 +528,9 @@ INSTANTIATE_TEST_SUITE_P(
         // An overrun stopped in its first pass goes on as one wrap.
         FailureCase{"OverrunFirstPass", {20, 3, 7}, {49, 6, 7}, 100, Range(50, 400), {400, 5, 7},
                     Join(Range(400, 1000), Range(0, 50))},
-        FailureCase{"NewSession", {20, 3, 7}, {49, 3, 8}, 3, Range(0, 12), {12, 3, 8}, Range(12, 50)}),
+        FailureCase{"NewSession", {20, 3, 7}, {49, 3, 8}, 3, Range(0, 12), {12, 3, 8}, Range(12, 50)},
+        FailureCase{"NewSessionLappedTheRing", {500, 3, 7}, {49, 4, 8}, 100, Range(50, 400), {400, 3, 8},
+                    Join(Range(400, 1000), Range(0, 50))}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Journal, AFailureInsideADieselGroupReadsTheGroupAgain)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,11 +34,12 @@ TEST_F(SerialStream, OnlyPortNamesAndLinkedTerminalsOpen)
     std::string ports = Common::GetPortsFolder();
     std::ofstream(ports + "/FILE") << "not a terminal";
     std::filesystem::create_symlink("/dev/null", ports + "/NULL");
+    std::filesystem::create_symlink("/dev/zero", ports + "/ZERO");
     std::filesystem::create_symlink(logger_.Path(), folder_.File("outside"));
 
     const char* refused[] = {
         "", "../SIM1", "ports/SIM1", "/dev/ptmx", "SIM1 ", ".", "..", "COM0", "COM", "COMX1", "COM1234",
-        "TTY1", "FILE", "NULL", "MISSING", "../../outside",
+        "TTY1", "FILE", "NULL", "ZERO", "MISSING", "../../outside",
     };
     for (const char* name : refused) {
         InterfacePtr<IDataStream> stream(StreamFactory::CreateCOMPortInstance(name, kBaudRate));
@@ -48,6 +52,60 @@ TEST_F(SerialStream, OnlyPortNamesAndLinkedTerminalsOpen)
     ASSERT_NE(linked.Get(), nullptr);
     EXPECT_TRUE(linked->IsOpen());
     EXPECT_EQ(linked->GetLastError(), 0);
+}
+
+// Counts how often a file was closed after being opened for writing.
+class WritingOpens {
+public:
+    explicit WritingOpens(const char* path) : events_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        watching_ = events_ >= 0 && inotify_add_watch(events_, path, IN_CLOSE_WRITE) >= 0;
+    }
+    ~WritingOpens() { close(events_); }
+
+    bool Watching() const { return watching_; }
+    // The count since the last call.
+    int Take()
+    {
+        int count = 0;
+        alignas(struct inotify_event) char buffer[4096];
+        struct pollfd ready = {events_, POLLIN, 0};
+        while (poll(&ready, 1, 0) > 0) {
+            ssize_t length = read(events_, buffer, sizeof buffer);
+            if (length <= 0)
+                break;
+            for (char* at = buffer; at < buffer + length;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+                count += (event->mask & IN_CLOSE_WRITE) != 0;
+                at += sizeof *event + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int events_;
+    bool watching_ = false;
+};
+
+// Opening a device may act on it (a watchdog arms on open), so a linked device
+// that is not a terminal is refused before it is opened. /dev/full stands for
+// such a device: anyone may write it, and nothing else on the machine does.
+// The stream opens for reading and writing only, so an open of it shows as a
+// close after writing; looking at the node alone is no open of the device
+// (older kernels report that as an open too, but never as one for writing).
+TEST_F(SerialStream, ALinkedDeviceThatIsNoTerminalIsNeverOpened)
+{
+    const char* target = "/dev/full";
+    std::filesystem::create_symlink(target, Common::GetPortsFolder() + "/FULL");
+    WritingOpens opens(target);
+    ASSERT_TRUE(opens.Watching());
+    close(open(target, O_WRONLY | O_CLOEXEC));
+    ASSERT_EQ(opens.Take(), 1);
+
+    InterfacePtr<IDataStream> stream(StreamFactory::CreateCOMPortInstance("FULL", kBaudRate));
+    EXPECT_EQ(stream.Get(), nullptr);
+    EXPECT_EQ(opens.Take(), 0);
 }
 
 TEST_F(SerialStream, SameNameSharesTheStreamAndTheNewRateWaitsForProbe)
