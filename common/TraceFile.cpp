@@ -167,9 +167,6 @@ void TraceFile::Record(int level, const char* format, va_list args)
 TraceFile& ModuleTraceFile()
 {
     static TraceFile* const writer = new TraceFile;
-    // The closer writes one of the fixed texts, so they are made first and
-    // torn down after it.
-    Texts();
     // Writes the closing line when the module's static objects are torn down;
     // the writer itself stays valid (and closed) for anything tracing later.
     static struct Closer {
