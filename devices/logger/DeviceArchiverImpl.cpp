@@ -1,8 +1,5 @@
 #include "devices/logger/DeviceArchiverImpl.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace Linkora {
 
 namespace {
@@ -18,7 +15,6 @@ const uint32_t kEntryCodeTag = 31;
 const uint32_t kEntryFirstTag = 73;
 const uint32_t kEntrySecondTag = 74;
 const uint32_t kEntryNameTag = 3;
-const size_t kNameSize = 16;
 
 }  // namespace
 
@@ -51,14 +47,11 @@ bool DeviceArchiverImpl::GetEntry(int index, ArchiveEntry& entry)
     auto lock = LockDevice();
     TagRequests requests = Requests();
     ArchiveEntry read;
-    char name[kNameSize] = {};
     bool done = requests.WriteInt(kIndexTag, index) && requests.WriteByte(kTransferTag, kLoadEntry) &&
                 requests.ReadInt(kEntryFirstTag, read.firstValue) &&
                 requests.ReadInt(kEntrySecondTag, read.secondValue) &&
-                requests.ReadByte(kEntryCodeTag, read.code) && requests.ReadPage(tagPage16, kEntryNameTag, name);
-    if (done)
-        read.name.assign(name, strnlen(name, kNameSize));
-    else
+                requests.ReadByte(kEntryCodeTag, read.code) && requests.ReadText(tagPage16, kEntryNameTag, read.name);
+    if (!done)
         read = ArchiveEntry();
     entry = read;
     return done;
@@ -68,13 +61,11 @@ bool DeviceArchiverImpl::SetEntry(int index, const ArchiveEntry& entry)
 {
     auto lock = LockDevice();
     TagRequests requests = Requests();
-    char name[kNameSize] = {};
-    memcpy(name, entry.name.data(), std::min(entry.name.size(), kNameSize));
     // The store command goes out only when every field reached the entry the
     // index selected.
     return requests.WriteInt(kIndexTag, index) && requests.WriteInt(kEntryFirstTag, entry.firstValue) &&
            requests.WriteInt(kEntrySecondTag, entry.secondValue) &&
-           requests.WriteByte(kEntryCodeTag, entry.code) && requests.WritePage(tagPage16, kEntryNameTag, name) &&
+           requests.WriteByte(kEntryCodeTag, entry.code) && requests.WriteText(tagPage16, kEntryNameTag, entry.name) &&
            requests.WriteByte(kTransferTag, kStoreEntry);
 }
 

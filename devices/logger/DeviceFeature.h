@@ -4,6 +4,7 @@
 // holds the device lock for its whole run and caches nothing.
 
 #include <mutex>
+#include <utility>
 
 #include "common/InterfacePtr.h"
 #include "devices/ILowLevelTag.h"
@@ -20,6 +21,21 @@ protected:
     std::unique_lock<std::recursive_mutex> LockDevice() { return std::unique_lock<std::recursive_mutex>(impl_->Mutex()); }
     // Requests at the device's address; hold the device lock while using them.
     TagRequests Requests() { return TagRequests(tag_.Get(), device_->GetAddress()); }
+    // A single request under the device lock: `Locked()->IntOr(6, 0)` holds
+    // the lock to the end of the statement.
+    class LockedRequests {
+    public:
+        LockedRequests(std::unique_lock<std::recursive_mutex> lock, TagRequests requests)
+            : lock_(std::move(lock)), requests_(requests)
+        {
+        }
+        TagRequests* operator->() { return &requests_; }
+
+    private:
+        std::unique_lock<std::recursive_mutex> lock_;
+        TagRequests requests_;
+    };
+    LockedRequests Locked() { return LockedRequests(LockDevice(), Requests()); }
     int LastStatus()
     {
         auto lock = LockDevice();

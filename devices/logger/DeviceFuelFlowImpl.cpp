@@ -1,17 +1,15 @@
 #include "devices/logger/DeviceFuelFlowImpl.h"
 
-#include <climits>
-#include <cmath>
 #include <cstring>
+
+#include "devices/logger/RealToInt.h"
+#include "devices/tag/TagNumbers.h"
 
 namespace Linkora {
 
 namespace {
 
-const uint32_t kCommandByte = 4;
-const uint8_t kResetCommand = 0;
 const uint32_t kKindByte = 8;
-const uint32_t kSelectorByte = 9;
 const uint32_t kIntValueTag = 42;
 const uint32_t kRealValueTag = 10;
 const uint32_t kChannelCountTag = 278;
@@ -32,25 +30,12 @@ const int kIntKind = 0;
 const int kRealKind = 1;
 const size_t kPageSize = 512;
 
-// Toward zero, held within int (NaN gives 0), so no value from a caller makes
-// the conversion undefined.
-int TruncateToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(INT_MAX))
-        return INT_MAX;
-    if (value <= double(INT_MIN))
-        return INT_MIN;
-    return int(value);
-}
-
 }  // namespace
 
 TagRequests DeviceFuelFlowImpl::Select(int channel)
 {
     TagRequests requests = Requests();
-    requests.WriteByte(kSelectorByte, uint8_t(channel));
+    requests.WriteByte(kChannelSelectorByte, uint8_t(channel));
     return requests;
 }
 
@@ -209,7 +194,7 @@ bool DeviceFuelFlowImpl::GetChannelFloat18(int channel, float* value)
 int DeviceFuelFlowImpl::GetChannelKind(int channel)
 {
     auto lock = LockDevice();
-    return int8_t(Select(channel).ByteOr(kKindByte, 0));
+    return Select(channel).SignedByteOr(kKindByte, 0);
 }
 
 void DeviceFuelFlowImpl::SetChannelKind(int channel, unsigned char kind)
@@ -221,7 +206,7 @@ void DeviceFuelFlowImpl::SetChannelKind(int channel, unsigned char kind)
 void DeviceFuelFlowImpl::ResetChannel(int channel)
 {
     auto lock = LockDevice();
-    Select(channel).WriteByte(kCommandByte, kResetCommand);
+    Select(channel).WriteByte(kCommandByte, kResetChannelCommand);
 }
 
 float DeviceFuelFlowImpl::GetThousandths(uint32_t number)

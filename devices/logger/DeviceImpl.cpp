@@ -8,8 +8,6 @@ namespace Linkora {
 
 namespace {
 
-// Byte tag 4 is the device's command byte.
-const uint32_t kCommandByte = 4;
 const uint8_t kCommand4 = 4;
 const uint8_t kCommand5 = 5;
 // Bit tag 4: the battery state.

@@ -1,13 +1,11 @@
 // A device's initial state: each supported feature's defaults, then command 5.
-// Features that have no object in this library yet get their defaults as the
-// tag writes their operations make; each such step moves onto the feature's
-// own operations once that feature exists.
 
 #include <ctime>
 
-#include "common/InterfacePtr.h"
 #include "devices/IDeviceClock.h"
+#include "devices/IDeviceCurrent.h"
 #include "devices/IDeviceFuelFlow.h"
+#include "devices/IDeviceFuelLevel.h"
 #include "devices/IDeviceJournal.h"
 #include "devices/logger/DeviceFeatures.h"
 #include "devices/logger/DeviceImpl.h"
@@ -16,32 +14,10 @@ namespace Linkora {
 
 namespace {
 
-// Bit tag 0: the fuel level's one channel on.
-const uint32_t kFuelLevelChannelBit = 0;
-// The three real settings of the current values.
-const uint32_t kCurrentSettingTags[] = {12, 13, 14};
-
-// The feature object for `option` as its interface; null when the device does
-// not hand it out.
-template <class Feature>
-class FeatureOf {
-public:
-    FeatureOf(DeviceImpl* device, unsigned option)
-        : option_(device->GetOption(option)), feature_(dynamic_cast<Feature*>(option_.Get()))
-    {
-    }
-    Feature* operator->() const { return feature_; }
-    explicit operator bool() const { return feature_ != nullptr; }
-
-private:
-    Common::InterfacePtr<IDeviceOption> option_;
-    Feature* feature_;
-};
-
 // Journal: cleared and switched on.
 bool InitializeJournal(DeviceImpl* device)
 {
-    FeatureOf<IDeviceJournal> journal(device, optJournal);
+    auto journal = TakeFeature<IDeviceJournal>(device, optJournal);
     if (!journal)
         return false;
     journal->ClearJournal();
@@ -49,17 +25,25 @@ bool InitializeJournal(DeviceImpl* device)
     return true;
 }
 
-// Fuel level: its one channel switched off (bit tag 0).
-void InitializeFuelLevel(TagRequests& requests)
+// Fuel level: every channel switched off.
+bool InitializeFuelLevel(DeviceImpl* device)
 {
-    requests.WriteBit(kFuelLevelChannelBit, false);
+    auto level = TakeFeature<IDeviceFuelLevel>(device, optLevelmeter);
+    if (!level)
+        return false;
+    int channels = level->GetChannelCount();
+    for (int channel = 0; channel < channels; ++channel) {
+        level->SelectChannel(channel);
+        level->SetState(channel, flsOFF);
+    }
+    return true;
 }
 
 // Fuel flow: every channel reset, made kind 0 and given the value 1000; then
 // the device-wide settings.
 bool InitializeFuelFlow(DeviceImpl* device)
 {
-    FeatureOf<IDeviceFuelFlow> flow(device, optFlowmeter);
+    auto flow = TakeFeature<IDeviceFuelFlow>(device, optFlowmeter);
     if (!flow)
         return false;
     flow->SetInt46(1);
@@ -75,17 +59,10 @@ bool InitializeFuelFlow(DeviceImpl* device)
     return true;
 }
 
-// Current values: the three real settings 12, 13 and 14 := 1.0.
-void InitializeCurrentValues(TagRequests& requests)
-{
-    for (uint32_t number : kCurrentSettingTags)
-        requests.WriteFloat(number, 1.0f);
-}
-
 // Clock: the computer's local time, milliseconds 0.
 bool InitializeClock(DeviceImpl* device)
 {
-    FeatureOf<IDeviceClock> clock(device, optClock);
+    auto clock = TakeFeature<IDeviceClock>(device, optClock);
     if (!clock)
         return false;
     time_t now = time(nullptr);
@@ -102,23 +79,37 @@ bool InitializeClock(DeviceImpl* device)
     return true;
 }
 
+// Current values: the three real settings of every channel := 1.0.
+bool InitializeCurrentValues(DeviceImpl* device)
+{
+    auto current = TakeFeature<IDeviceCurrent>(device, optCurrent);
+    if (!current)
+        return false;
+    int channels = current->GetChannelCount();
+    for (int channel = 0; channel < channels; ++channel) {
+        current->SetFloat12(channel, 1.0f);
+        current->SetFloat13(channel, 1.0f);
+        current->SetFloat14(channel, 1.0f);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool InitializeFeatures(DeviceImpl* device)
 {
     std::lock_guard<std::recursive_mutex> lock(device->Mutex());
-    TagRequests requests = device->Requests();
     bool result = true;
     if (device->IsSupported(optJournal))
         result = InitializeJournal(device) && result;
     if (device->IsSupported(optLevelmeter))
-        InitializeFuelLevel(requests);
+        result = InitializeFuelLevel(device) && result;
     if (device->IsSupported(optFlowmeter))
         result = InitializeFuelFlow(device) && result;
     if (device->IsSupported(optClock))
         result = InitializeClock(device) && result;
     if (device->IsSupported(optCurrent))
-        InitializeCurrentValues(requests);
+        result = InitializeCurrentValues(device) && result;
     device->SendCommand5();
     return result;
 }

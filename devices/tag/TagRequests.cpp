@@ -1,5 +1,9 @@
 #include "devices/tag/TagRequests.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace Linkora {
 
 bool TagRequests::ReadBit(uint32_t number, bool& value)
@@ -82,6 +86,27 @@ bool TagRequests::WritePage(TagType type, uint32_t number, const void* buffer)
     return done && ok;
 }
 
+bool TagRequests::ReadText(TagType type, uint32_t number, std::string& text)
+{
+    std::vector<char> page(TagValueLength(type), 0);
+    text.clear();
+    if (page.empty())
+        return false;
+    bool valid = ReadPage(type, number, page.data());
+    if (valid)
+        text.assign(page.data(), strnlen(page.data(), page.size()));
+    return valid;
+}
+
+bool TagRequests::WriteText(TagType type, uint32_t number, const std::string& text)
+{
+    std::vector<char> page(TagValueLength(type), 0);
+    if (page.empty())
+        return false;
+    memcpy(page.data(), text.data(), std::min(text.size(), page.size()));
+    return WritePage(type, number, page.data());
+}
+
 bool TagRequests::BitOr(uint32_t number, bool fallback)
 {
     bool value = false;
@@ -98,6 +123,12 @@ int TagRequests::IntOr(uint32_t number, int fallback)
 {
     int value = 0;
     return ReadInt(number, value) ? value : fallback;
+}
+
+int TagRequests::SignedByteOr(uint32_t number, int fallback)
+{
+    uint8_t value = 0;
+    return ReadByte(number, value) ? int(int8_t(value)) : fallback;
 }
 
 float TagRequests::FloatOr(uint32_t number, float fallback)

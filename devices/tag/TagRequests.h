@@ -5,6 +5,7 @@
 // holds the device lock.
 
 #include <cstdint>
+#include <string>
 
 #include "devices/ILowLevelTag.h"
 #include "devices/tag/TagFrames.h"
@@ -28,11 +29,19 @@ public:
     bool WriteFloat(uint32_t number, float value);
     bool WritePage(TagType type, uint32_t number, const void* buffer);
 
+    // A text in a page: the page's bytes up to the first zero byte, at most
+    // the page's length; empty when the read fails or the tag is absent.
+    bool ReadText(TagType type, uint32_t number, std::string& text);
+    // The text's bytes, cut to the page's length, then zeros to its end.
+    bool WriteText(TagType type, uint32_t number, const std::string& text);
+
     // The value read, or `fallback` when the read failed or the tag is absent.
     bool BitOr(uint32_t number, bool fallback);
     uint8_t ByteOr(uint32_t number, uint8_t fallback);
     int IntOr(uint32_t number, int fallback);
     float FloatOr(uint32_t number, float fallback);
+    // The byte taken as signed 8-bit (255 is -1), or `fallback`.
+    int SignedByteOr(uint32_t number, int fallback);
 
     int Status() const { return tag_ ? tag_->GetLastStatus() : 0; }
 

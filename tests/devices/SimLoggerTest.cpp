@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "tests/devices/sim/SimIndexRegister.h"
 #include "tests/devices/sim/SimLogger.h"
 
 namespace {
@@ -125,6 +126,53 @@ TEST(SimLogger, ReconnectsAfterAHangUpWithItsDevices)
     EXPECT_TRUE(Exchange(logger, Sim::ReadRequest(1, Type::Int, 0), 15).empty());
     logger.Reconnect();
     EXPECT_EQ(Exchange(logger, Sim::ReadRequest(1, Type::Int, 0), 15), good);
+}
+
+// Reads and writes of the window go to the row the register selects, for
+// tags of every type; a tag a row lacks is absent while it shows.
+TEST(SimLogger, IndexRegisterShowsTheSelectedRow)
+{
+    Sim::Logger logger;
+    Sim::Device& device = logger.AddDevice(9);
+    device.SetInt(19, 190);  // row 0 as the window held it
+    Sim::IndexRegister index(device, Type::Int, 18,
+                             {{Type::Int, 19}, {Type::Int, 20}, {Type::Byte, 15}, {Type::Real, 19}, {Type::Page16, 2}});
+    Bytes text(16, 'x');
+    index.SetRowInt(3, 19, 7);
+    index.SetRow(3, Type::Byte, 15, {200});
+    index.SetRow(3, Type::Page16, 2, text);
+    EXPECT_EQ(device.Int(18), 0);
+    EXPECT_EQ(index.RowInt(0, 19), 190);
+    EXPECT_THROW(index.SetRowInt(3, 21, 1), std::invalid_argument);
+
+    auto write = [&](Type type, uint32_t tag, const Bytes& value) {
+        return Exchange(logger, Sim::WriteRequest(9, type, tag, value), 11);
+    };
+    auto read = [&](Type type, uint32_t tag) {
+        return Exchange(logger, Sim::ReadRequest(9, type, tag), 9 + Sim::LengthOf(type) + 2);
+    };
+    EXPECT_EQ(write(Type::Int, 18, Sim::IntBytes(3)), Sim::WriteReply(9, Type::Int, 18, true));
+    EXPECT_EQ(index.Selected(), 3u);
+    EXPECT_EQ(read(Type::Int, 19), Sim::ValueReply(9, Type::Int, 19, Sim::IntBytes(7)));
+    EXPECT_EQ(read(Type::Byte, 15), Sim::ValueReply(9, Type::Byte, 15, {200}));
+    EXPECT_EQ(read(Type::Page16, 2), Sim::ValueReply(9, Type::Page16, 2, text));
+    EXPECT_EQ(read(Type::Int, 20), Sim::AbsentReply(9, Type::Int, 20));
+    write(Type::Real, 19, Sim::RealBytes(1.5f));
+
+    // Row 4 has nothing yet; row 3 keeps what was written while it showed.
+    write(Type::Int, 18, Sim::IntBytes(4));
+    EXPECT_EQ(read(Type::Int, 19), Sim::AbsentReply(9, Type::Int, 19));
+    EXPECT_EQ(read(Type::Real, 19), Sim::AbsentReply(9, Type::Real, 19));
+    EXPECT_EQ(Sim::RealOf(index.Row(3, Type::Real, 19)), 1.5f);
+    write(Type::Int, 18, Sim::IntBytes(3));
+    EXPECT_EQ(read(Type::Real, 19), Sim::ValueReply(9, Type::Real, 19, Sim::RealBytes(1.5f)));
+    write(Type::Int, 18, Sim::IntBytes(0));
+    EXPECT_EQ(read(Type::Int, 19), Sim::ValueReply(9, Type::Int, 19, Sim::IntBytes(190)));
+
+    // A refused write of the register selects nothing.
+    device.RefuseWrites(Type::Int, 18);
+    EXPECT_EQ(write(Type::Int, 18, Sim::IntBytes(3)), Sim::WriteReply(9, Type::Int, 18, false));
+    EXPECT_EQ(index.Selected(), 0u);
 }
 
 }  // namespace

@@ -4,10 +4,17 @@
 #include <thread>
 #include <vector>
 
+#include "devices/IDeviceArchiver.h"
 #include "devices/IDeviceClock.h"
+#include "devices/IDeviceCurrent.h"
 #include "devices/IDeviceDataFlash.h"
 #include "devices/IDeviceFuelFlow.h"
+#include "devices/IDeviceFuelLevel.h"
+#include "devices/IDeviceGPRS.h"
+#include "devices/IDeviceGPS.h"
 #include "devices/IDeviceJournal.h"
+#include "devices/IDeviceRefueller.h"
+#include "devices/IDeviceTOLVANE.h"
 #include "tests/devices/LineFixture.h"
 
 namespace DeviceTests {
@@ -84,14 +91,21 @@ TEST_F(Devices, TypeSixIsARefueller)
     EXPECT_EQ(device->GetDeviceType(), 6);
 }
 
+// Whether `option` is the feature interface `Feature`.
+template <class Feature>
+bool Is(IDeviceOption* option)
+{
+    return dynamic_cast<Feature*>(option) != nullptr;
+}
+
 TEST_F(Devices, OptionsAreHandedOutOneBitAtATime)
 {
-    Sim::Device& sim = AddDevice(kAddress);
+    Sim::Device& sim = AddDevice(kAddress, 6);  // a refueller
     sim.SetDataFlash(512, Sim::Bytes(2048));
-    sim.SetInt(1, 0);
-    sim.SetInt(9, 0);
-    sim.SetInt(40, 0);
-    sim.SetInt(90, 0);
+    for (uint32_t tag : {1, 9, 40, 90, 256, 6, 80, 71})
+        sim.SetInt(tag, 0);
+    sim.SetReal(12, 0.0f);
+    sim.SetByte(19, 0);
     InterfacePtr<IDevice> device(Create());
     ASSERT_NE(device.Get(), nullptr);
 
@@ -100,21 +114,37 @@ TEST_F(Devices, OptionsAreHandedOutOneBitAtATime)
     InterfacePtr<IDeviceOption> second(device->GetOption(Linkora::optDataflash));
     ASSERT_NE(first.Get(), nullptr);
     EXPECT_NE(first.Get(), second.Get());
-    EXPECT_NE(dynamic_cast<Linkora::IDeviceDataFlash*>(first.Get()), nullptr);
-    InterfacePtr<IDeviceOption> clock(device->GetOption(Linkora::optClock));
-    EXPECT_NE(dynamic_cast<Linkora::IDeviceClock*>(clock.Get()), nullptr);
 
-    InterfacePtr<IDeviceOption> journal(device->GetOption(Linkora::optJournal));
-    EXPECT_NE(dynamic_cast<Linkora::IDeviceJournal*>(journal.Get()), nullptr);
-    InterfacePtr<IDeviceOption> flow(device->GetOption(Linkora::optFlowmeter));
-    EXPECT_NE(dynamic_cast<Linkora::IDeviceFuelFlow*>(flow.Get()), nullptr);
+    const struct {
+        unsigned option;
+        bool (*is)(IDeviceOption*);
+    } features[] = {
+        {Linkora::optDataflash, Is<Linkora::IDeviceDataFlash>}, {Linkora::optJournal, Is<Linkora::IDeviceJournal>},
+        {Linkora::optFlowmeter, Is<Linkora::IDeviceFuelFlow>},  {Linkora::optLevelmeter, Is<Linkora::IDeviceFuelLevel>},
+        {Linkora::optTolvane, Is<Linkora::IDeviceTOLVANE>},     {Linkora::optCurrent, Is<Linkora::IDeviceCurrent>},
+        {Linkora::optClock, Is<Linkora::IDeviceClock>},         {Linkora::optRefueller, Is<Linkora::IDeviceRefueller>},
+        {Linkora::optGPS, Is<Linkora::IDeviceGPS>},             {Linkora::optArchiver, Is<Linkora::IDeviceArchiver>},
+        {Linkora::optGPRS, Is<Linkora::IDeviceGPRS>},
+    };
+    for (const auto& feature : features) {
+        InterfacePtr<IDeviceOption> option(device->GetOption(feature.option));
+        EXPECT_TRUE(feature.is(option.Get())) << feature.option;
+    }
 
     // Supported, but this library has no object for it (yet): null, cleanly.
-    EXPECT_TRUE(device->IsSupported(Linkora::optLevelmeter));
-    EXPECT_EQ(device->GetOption(Linkora::optLevelmeter), nullptr);
-    // Not supported.
-    EXPECT_EQ(device->GetOption(Linkora::optArchiver), nullptr);
+    EXPECT_TRUE(device->IsSupported(Linkora::optModBusScanner));
+    EXPECT_EQ(device->GetOption(Linkora::optModBusScanner), nullptr);
     EXPECT_EQ(device->GetOption(0), nullptr);
+}
+
+TEST_F(Devices, UnsupportedOptionsGiveNull)
+{
+    AddDevice(kAddress).SetInt(9, 0);
+    InterfacePtr<IDevice> device(Create());
+    ASSERT_NE(device.Get(), nullptr);
+    for (unsigned option : {Linkora::optGPS, Linkora::optCurrent, Linkora::optLevelmeter, Linkora::optTolvane,
+                            Linkora::optRefueller, Linkora::optGPRS, Linkora::optArchiver})
+        EXPECT_EQ(device->GetOption(option), nullptr) << option;
 }
 
 TEST_F(Devices, NoTypeNoDevice)

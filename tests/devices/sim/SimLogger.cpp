@@ -63,7 +63,10 @@ void Device::RefuseWrites(Type type, uint32_t number)
 void Device::OnWrite(Type type, uint32_t number, WriteHook hook)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    hooks_[{uint8_t(type), number}] = std::move(hook);
+    if (hook)
+        hooks_[{uint8_t(type), number}] = std::move(hook);
+    else
+        hooks_.erase({uint8_t(type), number});
 }
 
 void Device::SetDataFlash(int frameSize, const Bytes& image)

@@ -56,7 +56,7 @@ public:
     // Writes of this tag are answered as refused and change nothing.
     void RefuseWrites(Type type, uint32_t number);
     // Runs after the device accepted a write of the tag (the logger's lock is
-    // held, so the hook may use this device freely).
+    // held, so the hook may use this device freely). An empty hook removes it.
     void OnWrite(Type type, uint32_t number, WriteHook hook);
 
     // The data flash, served through the page tags from 0x80000000: page tag
