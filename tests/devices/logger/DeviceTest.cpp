@@ -15,6 +15,7 @@
 #include "devices/IDeviceJournal.h"
 #include "devices/IDeviceRefueller.h"
 #include "devices/IDeviceTOLVANE.h"
+#include "devices/IModBusScanner.h"
 #include "tests/devices/LineFixture.h"
 
 namespace DeviceTests {
@@ -124,16 +125,13 @@ TEST_F(Devices, OptionsAreHandedOutOneBitAtATime)
         {Linkora::optTolvane, Is<Linkora::IDeviceTOLVANE>},     {Linkora::optCurrent, Is<Linkora::IDeviceCurrent>},
         {Linkora::optClock, Is<Linkora::IDeviceClock>},         {Linkora::optRefueller, Is<Linkora::IDeviceRefueller>},
         {Linkora::optGPS, Is<Linkora::IDeviceGPS>},             {Linkora::optArchiver, Is<Linkora::IDeviceArchiver>},
-        {Linkora::optGPRS, Is<Linkora::IDeviceGPRS>},
+        {Linkora::optGPRS, Is<Linkora::IDeviceGPRS>},           {Linkora::optModBusScanner, Is<Linkora::IModBusScanner>},
     };
     for (const auto& feature : features) {
         InterfacePtr<IDeviceOption> option(device->GetOption(feature.option));
         EXPECT_TRUE(feature.is(option.Get())) << feature.option;
     }
 
-    // Supported, but this library has no object for it (yet): null, cleanly.
-    EXPECT_TRUE(device->IsSupported(Linkora::optModBusScanner));
-    EXPECT_EQ(device->GetOption(Linkora::optModBusScanner), nullptr);
     EXPECT_EQ(device->GetOption(0), nullptr);
 }
 
