@@ -6,7 +6,7 @@ namespace Linkora {
 
 namespace {
 
-// The serial-line specification's two lookup tables, both derived from the
+// Modbus RTU's two lookup tables, both derived from the
 // reflected polynomial 0xA001: one lookup per byte, no bit loop.
 struct CrcTables {
     std::array<uint8_t, 256> high;
