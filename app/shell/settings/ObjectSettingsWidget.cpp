@@ -47,8 +47,8 @@ ObjectSettingsWidget::ObjectSettingsWidget(QWidget* parent)
       clearAfterRead_(new QCheckBox(QStringLiteral("Очищать устройство после чтения"), this)),
       group_(new QComboBox(this))
 {
-    speed_->addItems({QStringLiteral("9600"), QStringLiteral("14400"), QStringLiteral("19200"),
-                      QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("115200")});
+    speed_->addItems({QStringLiteral("9600"), QStringLiteral("14400"), QStringLiteral("19200"), QStringLiteral("38400"),
+                      QStringLiteral("57600"), QStringLiteral("115200")});
     speed_->setCurrentIndex(0);
 
     auto* refresh = new QPushButton(this);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <qt5keychain/keychain.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -12,7 +13,6 @@
 #include <QThread>
 #include <map>
 #include <mutex>
-#include <qt5keychain/keychain.h>
 
 #include "app/shell/core/SettingsKeys.h"
 #include "app/views/NarrowText.h"
@@ -101,9 +101,7 @@ void restrictToOwner(const QString& fileName)
 
 QString readFromFile(const char* key, const char* fallback)
 {
-    return QSettings(Settings::Organization, Settings::Application)
-        .value(key, QString::fromUtf8(fallback))
-        .toString();
+    return QSettings(Settings::Organization, Settings::Application).value(key, QString::fromUtf8(fallback)).toString();
 }
 
 void writeToFile(const char* key, const QString& password)

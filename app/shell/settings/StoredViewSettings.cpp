@@ -9,8 +9,7 @@ MapSettings readMapSettings()
     QSettings settings(Settings::Organization, Settings::Application);
     MapSettings result;
     result.greenTrackSpeed = settings.value(Settings::GreenTrackSpeedKey, Settings::DefaultGreenTrackSpeed).toInt();
-    result.yellowTrackSpeed =
-        settings.value(Settings::YellowTrackSpeedKey, Settings::DefaultYellowTrackSpeed).toInt();
+    result.yellowTrackSpeed = settings.value(Settings::YellowTrackSpeedKey, Settings::DefaultYellowTrackSpeed).toInt();
     result.stopTime = settings.value(Settings::StopTimeKey, Settings::DefaultStopTime).toInt();
     return result;
 }
