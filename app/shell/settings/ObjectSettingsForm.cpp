@@ -1,24 +1,16 @@
 #include "app/shell/settings/ObjectSettingsForm.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/shell/settings/DialogButtons.h"
 #include "app/shell/settings/ObjectSettingsWidget.h"
 
 ObjectSettingsForm::ObjectSettingsForm(QWidget* parent) : QDialog(parent), page_(new ObjectSettingsWidget(this))
 {
     setWindowTitle(QStringLiteral("Параметры устройства"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = createOkCancelRow(*this);
+    buttons->insertStretch(0);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(6);

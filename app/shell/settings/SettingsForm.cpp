@@ -1,11 +1,11 @@
 #include "app/shell/settings/SettingsForm.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/shell/settings/DatabaseSettingsWidget.h"
+#include "app/shell/settings/DialogButtons.h"
 #include "app/shell/settings/EnterpriseSettingsWidget.h"
 #include "app/shell/settings/MapSettingsWidget.h"
 
@@ -21,15 +21,7 @@ SettingsForm::SettingsForm(QWidget* parent)
     tabs_->addTab(database_, QStringLiteral("Параметры базы данных"));
     tabs_->addTab(enterprise_, QStringLiteral("Параметры предприятия"));
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = createOkCancelRow(*this);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);

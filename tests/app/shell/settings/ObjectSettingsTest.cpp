@@ -1,5 +1,6 @@
 // The object dialog: records in and out unchanged, what it offers, and its
-// link test against a simulated logger on a pseudo-terminal.
+// link test against a simulated logger on a pseudo-terminal; the buttons of
+// both dialogs.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/shell/settings/ObjectSettingsForm.h"
+#include "app/shell/settings/SettingsForm.h"
 #include "common/Cp1251.h"
 #include "common/Paths.h"
 #include "devices/StreamFactory.h"
@@ -77,7 +79,7 @@ protected:
                 return box;
         return nullptr;
     }
-    static QPushButton* button(ObjectSettingsForm& form, const QString& text)
+    static QPushButton* buttonOf(QWidget& form, const QString& text)
     {
         for (QPushButton* each : form.findChildren<QPushButton*>())
             if (each->text() == text)
@@ -130,6 +132,23 @@ TEST_F(ObjectSettingsTest, NewObjectOffersTheFirstPortSpeedAndGroup)
     QComboBox* groupBox = comboHolding(form, QStringLiteral("Карьер"));
     ASSERT_NE(groupBox, nullptr);
     EXPECT_EQ(groupBox->itemText(1), QStringLiteral("Карьер"));
+}
+
+// Both dialogs close the same way.
+TEST_F(ObjectSettingsTest, OkAcceptsAndCancelRejects)
+{
+    ObjectSettingsForm objectForm;
+    SettingsForm settingsForm;
+    for (QDialog* dialog : {static_cast<QDialog*>(&objectForm), static_cast<QDialog*>(&settingsForm)}) {
+        SCOPED_TRACE(dialog->metaObject()->className());
+        QPushButton* ok = buttonOf(*dialog, QStringLiteral("OK"));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(ok->isDefault());
+        ok->click();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        buttonOf(*dialog, QStringLiteral("Отмена"))->click();
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    }
 }
 
 TEST_F(ObjectSettingsTest, TextThatIsNoNumberIsCollectedAsZero)
@@ -206,7 +225,7 @@ TEST_F(ObjectSettingsTest, LinkTestAsksTheLoggerAtTheSerialNumber)
         form.setDevice(each.device);
         ScriptedShellDialogs dialogs;
         logger_.ClearLog();
-        button(form, QStringLiteral("Проверка соединения"))->click();
+        buttonOf(form, QStringLiteral("Проверка соединения"))->click();
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].kind, each.kind);
         EXPECT_EQ(dialogs.shown[0].title, title);
