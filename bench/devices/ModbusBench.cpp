@@ -1,8 +1,9 @@
 // Holding registers read per second over a pseudo-terminal from one libmodbus
 // RTU slave: our master against libmodbus's own master (modbus_read_registers),
 // 1 and 125 registers per request. Ours runs with the poll interval
-// FillSerialInfo gives at 9600 baud (2 ms, a pause after every reply's first
-// read) and with 0.
+// FillSerialInfo gives at 9600 baud (2 ms) and with 0: the interval is the
+// pause between the reads of a reply that came short, so a whole reply, which
+// one read takes in, should cost the same with either.
 //
 //   build with -DNORVATH_BUILD_BENCH=ON, then: build/bin/device_bench --benchmark_filter=Modbus
 

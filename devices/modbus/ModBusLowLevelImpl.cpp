@@ -106,41 +106,47 @@ int ModBusLowLevelImpl::ReadWords(uint8_t code, uint8_t unit, uint16_t address, 
     return 0;
 }
 
-int ModBusLowLevelImpl::WriteSingle(uint8_t code, uint8_t unit, uint16_t address, uint16_t value)
+int ModBusLowLevelImpl::ExchangeWrite(uint8_t code, uint8_t unit, const uint8_t* request, int requestLength,
+                                      uint16_t address, uint16_t echo)
 {
-    uint8_t request[kMaxPdu];
-    int requestLength = BuildWriteSingleRequest(code, address, value, request);
+    if (requestLength < 0)
+        return requestLength;
     uint8_t reply[kMaxPdu];
+    // A write's reply has the same length whatever was written.
     int length = Exchange(unit, request, requestLength, ExpectedReplyPdu(code, 1), reply);
     if (length < 0)
         return length;
     uint16_t echoedAddress = 0;
-    uint16_t echoedValue = 0;
-    int status = ParseWriteReply(code, reply, length, &echoedAddress, &echoedValue);
+    uint16_t echoed = 0;
+    int status = ParseWriteReply(code, reply, length, &echoedAddress, &echoed);
     if (status != 0)
         return status;
-    return echoedAddress == address && echoedValue == value ? 0 : modbusEchoMismatch;
+    return echoedAddress == address && echoed == echo ? 0 : modbusEchoMismatch;
+}
+
+int ModBusLowLevelImpl::WriteSingle(uint8_t code, uint8_t unit, uint16_t address, uint16_t value)
+{
+    uint8_t request[kMaxPdu];
+    int requestLength = BuildWriteSingleRequest(code, address, value, request);
+    return ExchangeWrite(code, unit, request, requestLength, address, value);
 }
 
 int ModBusLowLevelImpl::WriteWords(uint8_t unit, uint16_t address, const std::vector<uint16_t>& words)
 {
-    uint8_t request[kMaxPdu];
     if (words.size() > size_t(kMaxWriteRegisters))
         return modbusBadRequest;
     const uint16_t count = uint16_t(words.size());
+    uint8_t request[kMaxPdu];
     int requestLength = BuildWriteRegistersRequest(address, count, words.data(), request);
-    if (requestLength < 0)
-        return requestLength;
-    uint8_t reply[kMaxPdu];
-    int length = Exchange(unit, request, requestLength, ExpectedReplyPdu(fnWriteMultipleRegisters, count), reply);
-    if (length < 0)
-        return length;
-    uint16_t echoedAddress = 0;
-    uint16_t echoedCount = 0;
-    int status = ParseWriteReply(fnWriteMultipleRegisters, reply, length, &echoedAddress, &echoedCount);
-    if (status != 0)
-        return status;
-    return echoedAddress == address && echoedCount == count ? 0 : modbusEchoMismatch;
+    return ExchangeWrite(fnWriteMultipleRegisters, unit, request, requestLength, address, count);
+}
+
+template <class T>
+int ModBusLowLevelImpl::WriteAs(uint8_t unit, uint16_t address, uint16_t count, const std::vector<T>& values)
+{
+    if (values.size() < count)
+        return modbusBadRequest;
+    return WriteWords(unit, address, ToWords(values, count));
 }
 
 int ModBusLowLevelImpl::ReadBits(uint8_t code, uint8_t unit, uint16_t address, uint16_t count, std::vector<bool>& bits)
@@ -263,25 +269,19 @@ int ModBusLowLevelImpl::WriteHoldingFloat(uint8_t unit, uint16_t address, float 
 int ModBusLowLevelImpl::WriteHoldingRegisters(uint8_t unit, uint16_t address, uint16_t count,
                                               const std::vector<short>& values)
 {
-    if (values.size() < count)
-        return modbusBadRequest;
-    return WriteWords(unit, address, ToWords(values, count));
+    return WriteAs(unit, address, count, values);
 }
 
 int ModBusLowLevelImpl::WriteHoldingInts(uint8_t unit, uint16_t address, uint16_t count,
                                          const std::vector<int>& values)
 {
-    if (values.size() < count)
-        return modbusBadRequest;
-    return WriteWords(unit, address, ToWords(values, count));
+    return WriteAs(unit, address, count, values);
 }
 
 int ModBusLowLevelImpl::WriteHoldingFloats(uint8_t unit, uint16_t address, uint16_t count,
                                            const std::vector<float>& values)
 {
-    if (values.size() < count)
-        return modbusBadRequest;
-    return WriteWords(unit, address, ToWords(values, count));
+    return WriteAs(unit, address, count, values);
 }
 
 // ---- bits ------------------------------------------------------------------
@@ -313,18 +313,7 @@ int ModBusLowLevelImpl::WriteCoils(uint8_t unit, uint16_t address, uint16_t coun
     }
     uint8_t request[kMaxPdu];
     int requestLength = BuildWriteCoilsRequest(address, count, uint8_t(byteCount), packed, request);
-    if (requestLength < 0)
-        return requestLength;
-    uint8_t reply[kMaxPdu];
-    int length = Exchange(unit, request, requestLength, ExpectedReplyPdu(fnWriteMultipleCoils, count), reply);
-    if (length < 0)
-        return length;
-    uint16_t echoedAddress = 0;
-    uint16_t echoedCount = 0;
-    int status = ParseWriteReply(fnWriteMultipleCoils, reply, length, &echoedAddress, &echoedCount);
-    if (status != 0)
-        return status;
-    return echoedAddress == address && echoedCount == count ? 0 : modbusEchoMismatch;
+    return ExchangeWrite(fnWriteMultipleCoils, unit, request, requestLength, address, count);
 }
 
 }  // namespace Linkora

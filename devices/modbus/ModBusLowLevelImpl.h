@@ -59,7 +59,14 @@ private:
     // `count` values of two registers each (one for shorts).
     template <class T>
     int ReadAs(uint8_t code, uint8_t unit, uint16_t address, uint16_t count, std::vector<T>& values);
+    // Sends a write request; the reply must echo `address` and `echo` (the
+    // value written, or the count). A negative `requestLength` is a status.
+    int ExchangeWrite(uint8_t code, uint8_t unit, const uint8_t* request, int requestLength, uint16_t address,
+                      uint16_t echo);
     int WriteWords(uint8_t unit, uint16_t address, const std::vector<uint16_t>& words);
+    // The first `count` values (the vector must hold them) as registers.
+    template <class T>
+    int WriteAs(uint8_t unit, uint16_t address, uint16_t count, const std::vector<T>& values);
     int WriteSingle(uint8_t code, uint8_t unit, uint16_t address, uint16_t value);
     int ReadBits(uint8_t code, uint8_t unit, uint16_t address, uint16_t count, std::vector<bool>& bits);
 

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -18,30 +19,41 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A reply has begun once more than this many bytes wait.
+// A reply has begun once more than this many bytes arrived.
 const int kReplyStarted = 2;
 
-// Waits on the port's handle until more than two bytes are queued, or until
-// the reply wait is over (on a monotonic clock: a tick of the time of day
-// must not cut a live reply short).
-bool WaitForReply(IDataStream* stream, int replyTimeoutSeconds)
+// Takes the first bytes of a reply into `frame` as they arrive, at most
+// `limit`, and waits on the port's handle for the next one in between: a poll
+// sleeps until a byte comes, where a peek at the queue would report the same
+// byte or two again and again. True once more than two bytes (or `limit`)
+// are in; false when the reply wait is over first (on a monotonic clock: a
+// tick of the time of day must not cut a live reply short) or the line hung
+// up. `got` holds what was taken in either case.
+bool ReceiveReplyStart(IDataStream* stream, int replyTimeoutSeconds, uint8_t* frame, int limit, int& got)
 {
     const Clock::time_point deadline = Clock::now() + ReplyWait(replyTimeoutSeconds);
+    got = 0;
     for (;;) {
-        if (stream->BytesInQueue() > kReplyStarted)
+        const int queued = stream->BytesInQueue();
+        if (queued > 0) {
+            // What is queued is read at once, without waiting.
+            unsigned more = 0;
+            stream->Read(frame + got, unsigned(std::min(queued, limit - got)), &more);
+            got += int(more);
+        }
+        if (got > kReplyStarted || got >= limit)
             return true;
-        Clock::time_point now = Clock::now();
-        int fd = stream->GetHandle();
+        const Clock::time_point now = Clock::now();
+        const int fd = stream->GetHandle();
         if (now >= deadline || fd < 0)
             return false;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
         pollfd line{fd, POLLIN, 0};
-        // Once a byte or two are in, poll reports them at once: pause briefly
-        // instead of spinning until the rest arrives.
-        if (stream->BytesInQueue() > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        else if (poll(&line, 1, int(std::min<long long>(left, 1000))) < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int ready = poll(&line, 1, int(std::min<long long>(left, 1000)));
+        const bool failed = ready > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL));
+        // Hung up or failed with nothing left to read: nothing more will come.
+        if ((ready < 0 && errno != EINTR) || (failed && stream->BytesInQueue() <= 0))
+            return false;
     }
 }
 
@@ -55,18 +67,23 @@ bool ReadByte(IDataStream* stream, char& c)
 
 int ReceiveRtu(IDataStream* stream, const CommonData::MB_SERIAL_INFO& info, int expected, uint8_t* frame)
 {
-    if (!WaitForReply(stream, info.replyTimeout))
+    const int wanted = std::clamp(expected, 0, kRtuBuffer);
+    int started = 0;
+    if (!ReceiveReplyStart(stream, info.replyTimeout, frame, wanted, started))
         return modbusNoReply;
-    const unsigned wanted = unsigned(std::clamp(expected, 0, kRtuBuffer));
-    unsigned received = 0;
-    stream->Read(frame, wanted, &received);
+    unsigned received = unsigned(started);
+    if (received < unsigned(wanted)) {
+        unsigned more = 0;
+        stream->Read(frame + received, unsigned(wanted) - received, &more);
+        received += more;
+    }
     const Clock::time_point firstRead = Clock::now();
-    while (received < wanted) {
+    while (received < unsigned(wanted)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::max(info.pollInterval, 0)));
         if (stream->BytesInQueue() <= 0)
             break;
         unsigned more = 0;
-        stream->Read(frame + received, wanted - received, &more);
+        stream->Read(frame + received, unsigned(wanted) - received, &more);
         received += more;
         if (Clock::now() - firstRead > std::chrono::milliseconds(info.frameTimeout))
             break;
@@ -82,11 +99,17 @@ int ReceiveRtu(IDataStream* stream, const CommonData::MB_SERIAL_INFO& info, int 
 
 int ReceiveAscii(IDataStream* stream, const CommonData::MB_SERIAL_INFO& info, uint8_t* frame)
 {
-    if (!WaitForReply(stream, info.replyTimeout))
+    // The characters the reply wait took in come first, then the stream's.
+    uint8_t start[kReplyStarted + 1];
+    int started = 0;
+    if (!ReceiveReplyStart(stream, info.replyTimeout, start, int(sizeof start), started))
         return modbusNoReply;
+    int taken = 0;
     char c = 0;
     do {
-        if (!ReadByte(stream, c))
+        if (taken < started)
+            c = char(start[taken++]);
+        else if (!ReadByte(stream, c))
             return modbusBadFrame;  // the stream has nothing more: no frame began
     } while (c != ':');
 
@@ -94,11 +117,15 @@ int ReceiveAscii(IDataStream* stream, const CommonData::MB_SERIAL_INFO& info, ui
     int length = 0;
     bool carriageReturn = false;
     for (;;) {
-        std::this_thread::sleep_for(AsciiPause());
-        if (stream->BytesInQueue() <= 0)
-            break;  // the frame is over
-        if (!ReadByte(stream, c))
-            continue;
+        if (taken < started) {
+            c = char(start[taken++]);
+        } else {
+            std::this_thread::sleep_for(AsciiPause());
+            if (stream->BytesInQueue() <= 0)
+                break;  // the frame is over
+            if (!ReadByte(stream, c))
+                continue;
+        }
         if (c == ':') {
             length = 0;
             carriageReturn = false;

@@ -1,12 +1,12 @@
-// The logger's Modbus scanner on the simulated logger: the order of the index,
-// window command and window requests, and entries that keep apart by index.
+// The logger's Modbus scanner on the simulated logger's index register: the
+// order of the index, window command and window requests, and entries that
+// keep apart by index.
 
-#include <map>
-#include <utility>
 #include <vector>
 
 #include "devices/IModBusScanner.h"
 #include "tests/devices/LineFixture.h"
+#include "tests/devices/sim/SimIndexRegister.h"
 
 namespace DeviceTests {
 namespace {
@@ -17,50 +17,25 @@ using Sim::Type;
 
 const uint32_t kAddress = 4321;
 
-// The window of one entry, as tag type and number.
-const std::pair<Type, uint32_t> kWindow[] = {
+// The window that shows the entry integer 18 selects.
+const std::vector<Sim::TagName> kWindow = {
     {Type::Int, 19},  {Type::Int, 20},  {Type::Int, 21},    {Type::Byte, 15},
     {Type::Byte, 16}, {Type::Real, 19}, {Type::Page16, 2},
 };
 
 class ModBusScannerTest : public LineTest {
 protected:
-    ModBusScannerTest() : device_(AddDevice(kAddress))
+    ModBusScannerTest() : device_(AddDevice(kAddress)), entries_(device_, Type::Int, 18, kWindow)
     {
         device_.SetByte(19, 1);  // the scanner's marker
-        ServeEntryTable();
         stream_ = OpenStream();
-    }
-
-    // The logger's entry table behind its window: writing the index (integer
-    // 18) loads the entry into the window, a window command of 1 (byte 14)
-    // stores the window into the entry.
-    void ServeEntryTable()
-    {
-        device_.OnWrite(Type::Int, 18, [this](Sim::Device& device, const Sim::Bytes& value) {
-            index_ = Sim::IntOf(value);
-            for (const auto& tag : kWindow) {
-                auto stored = rows_[index_].find(tag);
-                if (stored != rows_[index_].end())
-                    device.Set(tag.first, tag.second, stored->second);
-                else
-                    device.Remove(tag.first, tag.second);
-            }
-        });
-        device_.OnWrite(Type::Byte, 14, [this](Sim::Device& device, const Sim::Bytes& value) {
-            if (value.at(0) != 1)
-                return;
-            for (const auto& tag : kWindow)
-                rows_[index_][tag] = device.Get(tag.first, tag.second);
-        });
     }
 
     IModBusScanner* Scanner() { return BindFeature<IModBusScanner>(stream_, kAddress, Linkora::optModBusScanner); }
 
     Sim::Device& device_;
+    Sim::IndexRegister entries_;
     InterfacePtr<IDataStream> stream_;
-    int index_ = 0;
-    std::map<int, std::map<std::pair<Type, uint32_t>, Sim::Bytes>> rows_;
 };
 
 MBSensorInfo Sensor(int seed, const std::string& text)

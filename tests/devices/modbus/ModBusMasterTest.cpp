@@ -119,6 +119,21 @@ TEST_F(ModBusMasterTest, FaultsLeaveOutputsUntouched)
     EXPECT_EQ(words, (std::vector<short>{5, 6}));
 }
 
+// The master takes in the first bytes of a reply and waits for the rest.
+TEST_F(ModBusMasterTest, ReplyInPiecesIsReadWhole)
+{
+    IModBusLowLevel* master = NewMaster();
+    for (int i = 0; i < 125; ++i)
+        slave_.Map().SetHolding(uint16_t(i), uint16_t(i * 3));
+    for (size_t count : {1u, 125u}) {
+        slave_.Inject(Peers::RtuFault::Pieces);
+        std::vector<short> words;
+        ASSERT_EQ(master->ReadHoldingRegisters(1, 0, uint16_t(count), words), 0) << slave_.Log().Text();
+        ASSERT_EQ(words.size(), count);
+        EXPECT_EQ(words.back(), short((count - 1) * 3));
+    }
+}
+
 TEST_F(ModBusMasterTest, LateReplyNeverAnswersTheNextRequest)
 {
     IModBusLowLevel* master = NewMaster();

@@ -1,17 +1,15 @@
 #include "tests/devices/peers/PeerLine.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
-#include <stdexcept>
 #include <thread>
+
+#include "tests/support/RawPty.h"
 
 namespace Peers {
 
@@ -40,21 +38,10 @@ Bytes FromHex(const std::string& text)
 
 Pty::Pty()
 {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-        throw std::runtime_error("cannot open a pseudo-terminal");
-    char name[128];
-    if (ptsname_r(master, name, sizeof name) != 0)
-        throw std::runtime_error("cannot name the pseudo-terminal");
-    path = name;
-    slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0)
-        throw std::runtime_error("cannot open the pseudo-terminal's far end");
-    struct termios line {};
-    if (tcgetattr(slave, &line) == 0) {
-        cfmakeraw(&line);
-        tcsetattr(slave, TCSANOW, &line);
-    }
+    TestSupport::PtyEnds ends = TestSupport::OpenRawPty();
+    master = ends.master;
+    slave = ends.slave;
+    path = ends.path;
 }
 
 Pty::~Pty()

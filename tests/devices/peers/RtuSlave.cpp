@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace Peers {
 
@@ -12,6 +14,9 @@ namespace {
 // A reply to a request already whole arrives at once; this only bounds a
 // peer that lost its way.
 const int kByteWaitMs = 2000;
+// Between the pieces of a reply sent in pieces: long enough for the master to
+// look at the line in between.
+const auto kPiecePause = std::chrono::milliseconds(20);
 
 }  // namespace
 
@@ -107,6 +112,7 @@ void RtuSlave::Handle(const Bytes& request)
 {
     Bytes reply = LibmodbusReply(request);
     std::string note;
+    bool inPieces = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!faults_.empty() && !reply.empty()) {
@@ -138,13 +144,23 @@ void RtuSlave::Handle(const Bytes& request)
                 late_ = reply;
                 reply.clear();
                 break;
+            case RtuFault::Pieces:
+                note = "in pieces";
+                inPieces = true;
+                break;
             }
         }
     }
     // Logged first: once the reply is out, the master may go on and look.
     log_.Add({request, reply, note});
-    if (!reply.empty())
-        (void)!write(line_.master, reply.data(), reply.size());
+    size_t sent = 0;
+    for (size_t piece = 0; inPieces && piece < 2 && sent < reply.size(); ++piece) {
+        (void)!write(line_.master, reply.data() + sent, 1);
+        ++sent;
+        std::this_thread::sleep_for(kPiecePause);
+    }
+    if (sent < reply.size())
+        (void)!write(line_.master, reply.data() + sent, reply.size() - sent);
 }
 
 }  // namespace Peers

@@ -34,6 +34,7 @@ enum class RtuFault {
     OtherUnit,  // the reply names the next unit, with a valid CRC
     Cut,        // the reply's last byte missing
     Late,       // held back until SendLateReply
+    Pieces,     // a byte, a byte and the rest, a moment apart (a whole reply)
 };
 
 class RtuSlave {

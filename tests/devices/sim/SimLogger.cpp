@@ -3,13 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
+
+#include "tests/support/RawPty.h"
 
 namespace Sim {
 
@@ -152,15 +153,6 @@ std::string Exchange::Describe() const
 
 namespace {
 
-void MakeRaw(int fd)
-{
-    struct termios line {};
-    if (tcgetattr(fd, &line) == 0) {
-        cfmakeraw(&line);
-        tcsetattr(fd, TCSANOW, &line);
-    }
-}
-
 const char* FaultName(Fault fault)
 {
     switch (fault) {
@@ -210,17 +202,10 @@ Logger::~Logger()
 void Logger::OpenLine()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-        throw std::runtime_error("cannot open a pseudo-terminal");
-    char name[128];
-    if (ptsname_r(master_, name, sizeof name) != 0)
-        throw std::runtime_error("cannot name the pseudo-terminal");
-    slavePath_ = name;
-    slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0)
-        throw std::runtime_error("cannot open the pseudo-terminal's far side");
-    MakeRaw(slave_);
+    TestSupport::PtyEnds ends = TestSupport::OpenRawPty();
+    master_ = ends.master;
+    slave_ = ends.slave;
+    slavePath_ = ends.path;
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
