@@ -13,7 +13,7 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   # the web service client: stub generators, runtime (with https) and the
   # schema checker of the message tests
-  gsoap libgsoap-dev libxml2-utils
+  gsoap libgsoap-dev libxml2-utils libxml2-dev
   # report files
   libtinyxml-dev
   # locale definitions: the report tests build a locale with a decimal comma

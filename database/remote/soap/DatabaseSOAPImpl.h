@@ -157,6 +157,8 @@ private:
     void Transaction(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
                      const char* name, const char* text);
 
+    // False, traced as the runtime's item-limit error, for a longer list.
+    bool WithinItemLimit(std::size_t count);
     void TraceDevice(const CommonData::Device& device);
     std::string TracedUrl() const;
 
