@@ -1,7 +1,7 @@
 #pragma once
 // The stored tables, as the table operations number them.
 
-enum enTableType {
+enum enTableType : int {  // fixed, so that any number a caller passes is a value to refuse, not undefined
     tabDevice = 0,
     tabGPS = 1,
     tabDiesel = 2,

@@ -20,23 +20,35 @@ packages=(
   locales
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev socat
+  # installer plug-in: the 32-bit Windows cross compiler, the installer
+  # compiler, and wine with a headless X server for its end-to-end test;
+  # dpkg-dev unpacks TinyXML's source package; xmllint reads the results
+  mingw-w64 nsis wine wine32:i386 xvfb xauth dpkg-dev libxml2-utils
 )
+
+# wine32 comes from the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "The i386 architecture is missing; run this script as root to add it." >&2
+    exit 1
+  fi
+  dpkg --add-architecture i386
+fi
 
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages: ${missing[*]}; run this script as root to install them." >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages: ${missing[*]}; run this script as root to install them." >&2
-  exit 1
-fi
-
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"$(dirname "$0")/fetch-tinyxml-source.sh"

@@ -4,9 +4,17 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${NORVATH_BUILD_DIR:-$top/build}
+# The same libraries and tests again with AddressSanitizer and
+# UndefinedBehaviorSanitizer, for the memory and undefined-behaviour faults
+# that tests pass over.
+sanitized=${NORVATH_SANITIZER_BUILD_DIR:-$top/build-asan}
 
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh"
+"$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON
+# The installer plug-in's DLL runs under wine, not as our native code: the
+# sanitized build leaves it out, and its native core is tested there.
+NORVATH_BUILD_DIR=$sanitized "$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON -DNORVATH_SANITIZERS=ON \
+  -DNORVATH_PLUGIN_DLL=OFF
 
 # Each tests/servers/<name>.sh, when sourced, starts one server on 127.0.0.1,
 # exports what the tests need to reach it and appends its stop command to
@@ -18,7 +26,13 @@ stop_servers() {
     eval "${cleanups[$i]}" || true
   done
 }
-trap stop_servers EXIT
+# Tests that had to skip leave their reasons in skip-notices/ of the build;
+# they are repeated after all other output, where nobody can miss them.
+rm -rf "$build/skip-notices"
+repeat_skip_notices() {
+  cat "$build"/skip-notices/* 2>/dev/null || true
+}
+trap 'stop_servers; repeat_skip_notices' EXIT
 for server in "$top"/tests/servers/*.sh; do
   [ -e "$server" ] || continue
   # shellcheck source=/dev/null
@@ -28,10 +42,19 @@ done
 cd "$build"
 ctest --output-on-failure --timeout 300 -j"$(nproc)"
 
+echo "Sanitizer pass:"
+(
+  # shellcheck source=/dev/null
+  source "$top/tests/sanitizers/options.sh"
+  cd "$sanitized"
+  ctest --output-on-failure --timeout 300 -j"$(nproc)"
+)
+
 # Serial ports behave differently for an ordinary user: a terminal's exclusive
 # hold (TIOCEXCL) outlives close() and keeps even the holder's own reopen out
 # unless it is released first, and root never sees this. So the device tests
-# run once more as the unprivileged user nobody, from a copy it can read.
+# run once more as the unprivileged user nobody, from a copy it can read. The
+# code they run is the same as root's, so the sanitizer pass leaves them out.
 if [ "$(id -u)" -eq 0 ]; then
   unprivileged=$(mktemp -d)
   cleanups+=("rm -rf '$unprivileged'")

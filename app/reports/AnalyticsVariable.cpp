@@ -166,7 +166,9 @@ void AnalyticsVariable::idleTime(Vaultra::IDatabase* database, const DateTime* b
 
     const EffectiveScale& intervals = scale();
     bool firstOne = true;
-    DateTime previous;
+    // Without a scale a point covers the time since the reading before it, the
+    // first point the time since the first reading.
+    DateTime previous = work->firstTime();
     work->first();
     while (work->next()) {
         DateTime time;
@@ -183,7 +185,7 @@ void AnalyticsVariable::idleTime(Vaultra::IDatabase* database, const DateTime* b
         } else if (intervals.use) {
             DateTime intervalEnd = addUnits(time, intervals.unit, intervals.count);
             storePoint(duration(secondsBetween(time, intervalEnd) - worked), time);
-        } else if (!firstOne) {
+        } else {
             storePoint(duration(secondsBetween(previous, time) - worked), time);
             lastTime_ = time;
         }

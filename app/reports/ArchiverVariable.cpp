@@ -70,7 +70,7 @@ void ArchiverVariable::addSample(const DateTime& time, const ValueCell& value, i
     if (sourceKind() == KindDuration && kind != KindInt && kind != KindDuration) {
         // Shown as a duration, a reading counts whole seconds, whatever its
         // record holds.
-        computation_->addSample(time, ValueCell::fromInt(ReportText::TruncateToInt(realOf(value, kind))), KindInt);
+        computation_->addSample(time, ValueCell::fromInt(ReportText::TruncateToInt(value.toReal(kind))), KindInt);
         return;
     }
     computation_->addSample(time, value, kind);

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "app/reports/NumberText.h"
 #include "app/reports/XmlElements.h"
 #include "app/reports/XmlFile.h"
 #include "common/Cp1251.h"
@@ -13,47 +12,29 @@ namespace {
 
 const int32_t kConstantSource = 28;
 
+// A constant's type is the value kind of its cell.
 enum ConstantType { ConstantBool = 1, ConstantByte = 2, ConstantInt = 3, ConstantReal = 4 };
+
+bool isNumberType(int type)
+{
+    return type >= ConstantByte && type <= ConstantReal;
+}
 
 void writeConstant(TiXmlElement* variable, const VariableDescriptor& d)
 {
-    switch (d.Type) {
-    case ConstantBool:
-        addBoolElement(variable, "Value", d.Value.firstByte() != 0);
-        break;
-    case ConstantByte:
-        addIntElement(variable, "Value", d.Value.asByte());
-        break;
-    case ConstantInt:
-        addIntElement(variable, "Value", d.Value.asInt());
-        break;
-    case ConstantReal:
-        // Stored as an integer: the fraction is lost, as it always was.
-        addIntElement(variable, "Value", ReportText::TruncateToInt(d.Value.asFloat()));
-        break;
-    default:
-        break;
-    }
+    // A real is stored as an integer: the fraction is lost, as it always was.
+    if (d.Type == ConstantBool)
+        addBoolElement(variable, "Value", d.Value.toBool(ConstantBool));
+    else if (isNumberType(d.Type))
+        addIntElement(variable, "Value", d.Value.toInt(d.Type));
 }
 
 void readConstant(const TiXmlElement* variable, VariableDescriptor& d)
 {
-    switch (d.Type) {
-    case ConstantBool:
-        d.Value.bytes[0] = readBoolElement(variable, "Value") ? 1 : 0;
-        break;
-    case ConstantByte:
-        d.Value.bytes[0] = uint8_t(readIntElement(variable, "Value"));
-        break;
-    case ConstantInt:
-        d.Value = ValueCell::fromInt(readIntElement(variable, "Value"));
-        break;
-    case ConstantReal:
-        d.Value = ValueCell::fromFloat(float(readIntElement(variable, "Value")));
-        break;
-    default:
-        break;
-    }
+    if (d.Type == ConstantBool)
+        d.Value = ValueCell::fromBool(readBoolElement(variable, "Value"));
+    else if (isNumberType(d.Type))
+        d.Value = ValueCell::fromInteger(readIntElement(variable, "Value"), d.Type);
 }
 
 void writeVariable(TiXmlElement* variables, const VariableDescriptor& d)

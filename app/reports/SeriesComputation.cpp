@@ -39,21 +39,6 @@ struct KindOps<float> {
     static float from(const ValueCell& c) { return c.asFloat(); }
 };
 
-ValueCell addByKind(const ValueCell& a, const ValueCell& b, int kind)
-{
-    switch (kind) {
-    case KindByte:
-        return KindOps<int8_t>::cell(KindOps<int8_t>::add(a.asByte(), b.asByte()));
-    case KindInt:
-    case KindDuration:
-        return KindOps<int32_t>::cell(KindOps<int32_t>::add(a.asInt(), b.asInt()));
-    case KindFloat:
-        return KindOps<float>::cell(a.asFloat() + b.asFloat());
-    default:  // a bool replaces
-        return b;
-    }
-}
-
 int64_t secondsOfUnit(int unit)
 {
     switch (unit) {
@@ -67,23 +52,6 @@ int64_t secondsOfUnit(int unit)
 }
 
 }  // namespace
-
-double realOf(const ValueCell& value, int kind)
-{
-    switch (kind) {
-    case KindBool:
-        return value.firstByte() != 0 ? 1.0 : 0.0;
-    case KindByte:
-        return value.asByte();
-    case KindInt:
-    case KindDuration:
-        return value.asInt();
-    case KindFloat:
-        return value.asFloat();
-    default:
-        return 0.0;
-    }
-}
 
 EffectiveScale effectiveScale(const SeriesSettings& settings)
 {
@@ -119,7 +87,7 @@ void SeriesComputation::addSample(const DateTime& time, ValueCell value, int kin
     if (kind < KindBool || kind > KindDuration)
         return;
     if (settings_.multiplier != 0.0f) {
-        value = ValueCell::fromFloat(float(realOf(value, kind)) * settings_.multiplier);
+        value = ValueCell::fromFloat(float(value.toReal(kind)) * settings_.multiplier);
         kind = KindFloat;
     }
     DateTime at = time;
@@ -149,7 +117,6 @@ void SeriesComputation::addSample(const DateTime& time, ValueCell value, int kin
 template <class T>
 bool SeriesComputation::accumulate(Accumulator<T>& a, T v, DateTime& time)
 {
-    using Ops = KindOps<T>;
     const int calcType = settings_.calcType;
     if (calcType != CalcIntegral && calcType != CalcDifferential)
         return false;
@@ -157,26 +124,15 @@ bool SeriesComputation::accumulate(Accumulator<T>& a, T v, DateTime& time)
     // The first reading of the computation resets the state; under the
     // difference calculation it only primes the differences.
     if (!a.primed) {
-        a = Accumulator<T>();
-        a.primed = true;
-        a.previous = v;
-        a.previousTime = time;
-        pending_ = false;
-        pendingValue_ = ValueCell();
+        restart(a, v, time);
         if (calcType == CalcDifferential)
             return false;
     }
-    T p = a.previous;
+    T previous = a.previous;
     a.previous = v;
 
-    if (settings_.valType == ValTotal) {
-        if (v != T(0)) {
-            if (calcType == CalcDifferential)
-                v = Ops::sub(v, p);
-            accumulated_ = Ops::cell(Ops::add(Ops::from(accumulated_), v));
-        }
-        return true;
-    }
+    if (settings_.valType == ValTotal)
+        return addToTotal(v, previous);
 
     if (scale_.use && a.newIntervalNeeded) {
         DateTime from = a.end;
@@ -185,39 +141,85 @@ bool SeriesComputation::accumulate(Accumulator<T>& a, T v, DateTime& time)
         openInterval(a, from);
     }
     a.previousTime = time;
+    if (calcType == CalcDifferential && !takeDifference(a, v, previous))
+        return false;
 
-    if (calcType == CalcDifferential) {
-        if (v == p) {
-            // An unchanged reading adds nothing and never closes an interval;
-            // what is pending is the interval's value, or the minimum or
-            // maximum seen so far.
-            bool tracked = (settings_.valType == ValMinimum || settings_.valType == ValMaximum) && !a.trackerUnset;
-            accumulated_ = pendingValue_ = Ops::cell(tracked ? a.tracker : a.intervalValue);
-            pendingTime_ = a.start;
-            return false;
-        }
-        if (v == T(0))
-            return false;  // skipped, but it has become the previous reading
-        v = Ops::sub(v, p);
+    bool store = placeInInterval(a, v, time);
+    if (!showByValType(a))
+        store = false;
+    if (store && scale_.use)
+        a.intervalValue = v;  // the reading that closed the interval opens the next
+    pendingValue_ = accumulated_;
+    return store;
+}
+
+template <class T>
+void SeriesComputation::restart(Accumulator<T>& a, T v, const DateTime& time)
+{
+    a = Accumulator<T>();
+    a.primed = true;
+    a.previous = v;
+    a.previousTime = time;
+    pending_ = false;
+    pendingValue_ = ValueCell();
+}
+
+template <class T>
+bool SeriesComputation::addToTotal(T v, T previous)
+{
+    using Ops = KindOps<T>;
+    if (v != T(0)) {
+        if (settings_.calcType == CalcDifferential)
+            v = Ops::sub(v, previous);
+        accumulated_ = Ops::cell(Ops::add(Ops::from(accumulated_), v));
     }
+    return true;
+}
 
-    bool store = true;
-    if (scale_.use) {
+template <class T>
+bool SeriesComputation::takeDifference(Accumulator<T>& a, T& v, T previous)
+{
+    using Ops = KindOps<T>;
+    if (v == previous) {
+        // An unchanged reading adds nothing and never closes an interval;
+        // what is pending is the interval's value, or the minimum or maximum
+        // seen so far.
+        bool tracked = (settings_.valType == ValMinimum || settings_.valType == ValMaximum) && !a.trackerUnset;
+        accumulated_ = pendingValue_ = Ops::cell(tracked ? a.tracker : a.intervalValue);
         pendingTime_ = a.start;
-        if (isLater(time, a.end)) {
-            // The reading closes the interval and opens the next one.
-            a.newIntervalNeeded = true;
-            pending_ = false;
-        } else {
-            a.intervalValue = calcType == CalcDifferential ? Ops::add(a.intervalValue, v) : v;
-            store = false;
-        }
-        time = a.start;
-    } else {
+        return false;
+    }
+    if (v == T(0))
+        return false;  // skipped, but it has become the previous reading
+    v = Ops::sub(v, previous);
+    return true;
+}
+
+template <class T>
+bool SeriesComputation::placeInInterval(Accumulator<T>& a, T v, DateTime& time)
+{
+    if (!scale_.use) {
         pendingTime_ = time;
         a.intervalValue = v;
+        return true;
     }
+    pendingTime_ = a.start;
+    bool closes = isLater(time, a.end);
+    if (closes) {
+        // The reading closes the interval and opens the next one.
+        a.newIntervalNeeded = true;
+        pending_ = false;
+    } else {
+        a.intervalValue = settings_.calcType == CalcDifferential ? KindOps<T>::add(a.intervalValue, v) : v;
+    }
+    time = a.start;
+    return closes;
+}
 
+template <class T>
+bool SeriesComputation::showByValType(Accumulator<T>& a)
+{
+    using Ops = KindOps<T>;
     if (a.trackerUnset) {
         a.tracker = a.intervalValue;
         a.trackerUnset = false;
@@ -226,27 +228,22 @@ bool SeriesComputation::accumulate(Accumulator<T>& a, T v, DateTime& time)
     case ValTable:
     case ValAverage:  // the mean is taken over the stores
         accumulated_ = Ops::cell(a.intervalValue);
-        break;
+        return true;
     case ValMinimum:
         if (a.intervalValue < a.tracker)
             a.tracker = a.intervalValue;
         accumulated_ = Ops::cell(a.tracker);
-        break;
+        return true;
     case ValMaximum:
         if (a.intervalValue > a.tracker)
             a.tracker = a.intervalValue;
         accumulated_ = Ops::cell(a.tracker);
-        break;
+        return true;
     case ValCounter:
-        break;
+        return true;
     default:
-        store = false;
-        break;
+        return false;
     }
-    if (store && scale_.use)
-        a.intervalValue = v;
-    pendingValue_ = accumulated_;
-    return store;
 }
 
 template <class T>
@@ -329,7 +326,7 @@ void SeriesComputation::storePoint(const ValueCell& value, const DateTime& time,
     switch (settings_.valType) {
     case ValTable:
         if (ValueCell* existing = series_.find(time))
-            *existing = addByKind(*existing, value, kind);
+            *existing = existing->plus(value, kind);
         else
             series_.insert(time, value);
         break;
@@ -345,7 +342,7 @@ void SeriesComputation::storePoint(const ValueCell& value, const DateTime& time,
         series_.insert(time, value);
         break;
     case ValAverage: {
-        averageSum_ += realOf(value, kind);
+        averageSum_ += value.toReal(kind);
         ++averageCount_;
         double mean = averageSum_ / double(averageCount_);
         series_.clear();

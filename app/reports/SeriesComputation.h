@@ -46,7 +46,10 @@ struct EffectiveScale {
 EffectiveScale effectiveScale(const SeriesSettings& settings);
 
 // A value of `kind` as a real: a bool as 0 or 1, a byte sign-extended.
-double realOf(const ValueCell& value, int kind);
+inline double realOf(const ValueCell& value, int kind)
+{
+    return value.toReal(kind);
+}
 
 // The most points the zero filling of one computation adds: a range of years
 // at a scale of minutes, or dates damaged into the far future, must not eat the
@@ -86,8 +89,26 @@ private:
         T tracker{};
     };
 
+    // Folds one reading in; true when it is to be stored, at `time` (moved
+    // to its interval's start under a scale).
     template <class T>
     bool accumulate(Accumulator<T>& a, T v, DateTime& time);
+    template <class T>
+    void restart(Accumulator<T>& a, T v, const DateTime& time);
+    // The running sum of the total value type.
+    template <class T>
+    bool addToTotal(T v, T previous);
+    // Turns `v` into its difference from `previous`; false when the reading
+    // changes nothing.
+    template <class T>
+    bool takeDifference(Accumulator<T>& a, T& v, T previous);
+    // True when the reading closes the interval (always without a scale).
+    template <class T>
+    bool placeInInterval(Accumulator<T>& a, T v, DateTime& time);
+    // Sets what the value type shows of the interval; false for an unknown
+    // value type.
+    template <class T>
+    bool showByValType(Accumulator<T>& a);
     template <class T>
     void openInterval(Accumulator<T>& a, const DateTime& from);
     template <class T>

@@ -23,81 +23,31 @@ std::string formatDuration(int32_t seconds)
 
 }  // namespace
 
-bool Variable::toBool()
+ValueCell Variable::currentCell()
 {
     ValueCell value;
     currentValue(value);
-    switch (valueKind()) {
-    case KindBool:
-        return value.firstByte() != 0;
-    case KindByte:
-        return value.asByte() > 0;
-    case KindInt:
-        return value.asInt() > 0;
-    case KindFloat:
-        return value.asFloat() > 0.0f;
-    default:
-        return false;
-    }
+    return value;
+}
+
+bool Variable::toBool()
+{
+    return currentCell().toBool(valueKind());
 }
 
 int8_t Variable::toByte()
 {
-    ValueCell value;
-    currentValue(value);
-    switch (valueKind()) {
-    case KindBool:
-        return value.firstByte() != 0 ? 1 : 0;
-    case KindByte:
-        return value.asByte();
-    case KindInt:
-        return int8_t(value.asInt());
-    case KindFloat: {
-        // The low 8 bits of the value truncated toward zero, exact for any
-        // finite real.
-        double whole = std::trunc(double(value.asFloat()));
-        return std::isfinite(whole) ? int8_t(int(std::fmod(whole, 256.0))) : 0;
-    }
-    default:
-        return 0;
-    }
+    return currentCell().toByte(valueKind());
 }
 
 int32_t Variable::toInt()
 {
-    ValueCell value;
-    currentValue(value);
-    switch (valueKind()) {
-    case KindBool:
-        return value.firstByte() != 0 ? 1 : 0;
-    case KindByte:
-        return value.asByte();
-    case KindInt:
-    case KindDuration:
-        return value.asInt();
-    case KindFloat:
-        return ReportText::TruncateToInt(value.asFloat());
-    default:
-        return 0;
-    }
+    return currentCell().toInt(valueKind());
 }
 
 float Variable::toFloat()
 {
-    ValueCell value;
-    currentValue(value);
-    switch (valueKind()) {
-    case KindBool:
-        return value.firstByte() != 0 ? 1.0f : 0.0f;
-    case KindByte:
-        return value.asByte();
-    case KindInt:
-        return float(value.asInt());
-    case KindFloat:
-        return value.asFloat();
-    default:
-        return 0.0f;
-    }
+    return currentCell().toFloat(valueKind());
 }
 
 void Variable::formatValue(std::string& out)

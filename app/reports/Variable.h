@@ -111,6 +111,9 @@ protected:
     CollisionIntervals collisions_;
 
 private:
+    // The value of the point under the cursor; zero bytes when there is none.
+    ValueCell currentCell();
+
     bool useScale_ = false;
     int scaleIntervalType_ = 0;
     int scaleIntervalValue_ = 0;

@@ -1,14 +1,137 @@
 #include "app/reports/XmlFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <tinyxml.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/reports/XmlNesting.h"
 
 namespace ReportXml {
 
+namespace {
+
+// Far above any real report or report list.
+const off_t kMaxDocumentBytes = 4 << 20;
+// Real files nest three levels deep.
+const int kMaxNesting = 32;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    // The result of close(2), which reports what delayed writes failed.
+    bool close()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// The whole content of a regular file of a sane size; false for anything
+// else. Opened without blocking, so a named pipe never waits for a writer.
+bool readRegularFile(const char* path, std::string& text)
+{
+    FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st;
+    if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxDocumentBytes)
+        return false;
+    // One byte more than its size tells a file that grew meanwhile.
+    text.resize(size_t(st.st_size) + 1);
+    size_t filled = 0;
+    while (filled < text.size()) {
+        ssize_t got = ::read(file.get(), &text[filled], text.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        filled += size_t(got);
+    }
+    if (filled > size_t(st.st_size))
+        return false;
+    text.resize(filled);
+    return true;
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t put = ::write(fd, text.data() + written, text.size() - written);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        written += size_t(put);
+    }
+    return true;
+}
+
+// A new file beside `path`, created with the usual mode (or the mode of the
+// file it will replace); -1 when none can be created.
+int createTemporary(const std::string& path, std::string& temporary)
+{
+    struct stat target;
+    bool replacing = ::stat(path.c_str(), &target) == 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) {
+            if (replacing)
+                (void)fchmod(fd, target.st_mode & 07777);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// Makes the rename itself durable; a failure here no longer loses the file.
+void syncFolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        (void)fsync(dir.get());
+}
+
+}  // namespace
+
 bool LoadDocument(TiXmlDocument& document, const char* path)
 {
-    return path && document.LoadFile(path, TIXML_ENCODING_UNKNOWN);
+    std::string text;
+    if (!path || !readRegularFile(path, text) || text.empty() || !NestingWithin(text, kMaxNesting))
+        return false;
+    // The parser's own file reading (line ends and all) over exactly the bytes
+    // checked above.
+    FILE* memory = fmemopen(&text[0], text.size(), "rb");
+    if (!memory)
+        return false;
+    bool loaded = document.LoadFile(memory, TIXML_ENCODING_UNKNOWN);
+    fclose(memory);
+    return loaded;
 }
 
 bool SaveDocument(const TiXmlDocument& document, const char* path)
@@ -23,12 +146,31 @@ bool SaveDocument(const TiXmlDocument& document, const char* path)
     document.Accept(&printer);
     const std::string& text = printer.Str();
 
-    FILE* file = fopen(path, "wb");
-    if (!file)
+    // Written beside the target and renamed over it, so that a full disk or a
+    // crash leaves either the old file or the new one, never a cut-off one.
+    // A link is followed, as writing through it always did.
+    std::string target = path;
+    struct stat link;
+    if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* resolved = ::realpath(path, nullptr);
+        if (!resolved)
+            return false;
+        target = resolved;
+        free(resolved);
+    }
+    std::string temporary;
+    FileDescriptor file(createTemporary(target, temporary));
+    if (file.get() < 0)
         return false;
-    bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-    bool closed = fclose(file) == 0;
-    return written && closed;
+    bool saved = writeAll(file.get(), text) && fsync(file.get()) == 0;
+    saved = file.close() && saved;
+    saved = saved && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!saved) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolderOf(target);
+    return true;
 }
 
 }  // namespace ReportXml

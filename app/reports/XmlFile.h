@@ -7,10 +7,12 @@ class TiXmlDocument;
 
 namespace ReportXml {
 
-// False when the file cannot be read or is not well-formed (an empty file
-// included).
+// False when the file cannot be read, is not a regular file of at most a few
+// megabytes, nests its elements deeper than any real file, or is not
+// well-formed (an empty file included).
 bool LoadDocument(TiXmlDocument& document, const char* path);
-// Replaces the file; false when it cannot be created or fully written.
+// Replaces the file at once, keeping its mode; false, with the file as it was,
+// when the new content cannot be fully written and synced beside it.
 bool SaveDocument(const TiXmlDocument& document, const char* path);
 
 }  // namespace ReportXml

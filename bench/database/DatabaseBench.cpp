@@ -1,27 +1,32 @@
-// Records per second written and read through IDatabase (the local back-end,
-// on an embedded database) and, beside each, the same statements run directly
-// through the Firebird client layer with one prepared statement: the cost of
-// the interface is the ratio of the two.
+// Records per second of wall-clock time written and read through IDatabase
+// (the local back-end, on an embedded database) and, beside each, the same
+// statements run through the Firebird client API directly with one prepared
+// statement and one message buffer: the cost of our layer is the ratio.
 //
-// Every benchmark works on a database of its own in a temporary folder; the
-// user data folder (Vaultra.log) points there too.
+// Both paths of a kind work on the same database file: reads on one filled
+// once, writes on one that grows by a batch per iteration. Every record of a
+// file has a time of its own. Repetitions of all benchmarks run interleaved
+// in random order, so a load that comes and goes on the machine falls on both
+// paths alike; the summary compares medians.
+//
+// The user data folder (Vaultra.log) points to the temporary folder too.
 
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "RawClient.h"
+#include "RawRecords.h"
 #include "common/InterfacePtr.h"
-#include "database/firebird/Attachment.h"
-#include "database/firebird/Statement.h"
-#include "database/firebird/Transaction.h"
 #include "database/local/DatabaseImpl.h"
-#include "database/local/RecordFamilies.h"
-#include "database/local/TimestampConversion.h"
 
 namespace {
 
@@ -53,52 +58,56 @@ Folder& BenchFolder()
 }
 
 // A new database with the full schema and one device, reached through the
-// interface and directly.
+// interface and through the raw client. `next` counts the times handed out.
 struct Database {
     Database()
     {
         static int count = 0;
-        path = BenchFolder().Path() + "/bench" + std::to_string(++count) + ".fdb";
+        const std::string path = BenchFolder().Path() + "/bench" + std::to_string(++count) + ".fdb";
         instance = new DatabaseImpl;
         if (!instance->Connect("", path.c_str(), "SYSDBA", "", true))
             throw std::runtime_error("cannot create " + path);
-        Fb::ConnectionParams params;
-        params.database = path;
-        params.user = "SYSDBA";
-        params.charset = "WIN1252";
-        direct = std::make_shared<Fb::Attachment>(params);
-        direct->Attach();
-        auto transaction = Begin();
-        Fb::Statement(transaction).ExecuteImmediate("insert into Device(SN) values(1)");
-        transaction->Commit();
+        raw = std::make_unique<RawClient::Database>(path);
+        RawClient::Transaction transaction(*raw);
+        RawClient::Statement(*raw, transaction, "insert into Device(SN) values(" + std::to_string(kDevice) + ")")
+            .Execute(transaction);
+        transaction.Commit();
     }
 
-    std::shared_ptr<Fb::Transaction> Begin()
-    {
-        auto transaction = std::make_shared<Fb::Transaction>(direct);
-        transaction->Start();
-        return transaction;
-    }
-
-    std::string path;
     Common::InterfacePtr<IDatabase> instance;
-    std::shared_ptr<Fb::Attachment> direct;
+    std::unique_ptr<RawClient::Database> raw;
+    int next = 0;
 };
 
+// One second apart from 2024-01-01 on, in months of 28 days: distinct and
+// ascending across calls on the same database.
 template <class Record>
-std::vector<Record> MakeRecords(int count)
+void Stamp(std::vector<Record>& records, Database& database)
 {
-    std::vector<Record> records(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        Record& record = records[size_t(i)];
-        record.Time.year = uint16_t(2024 + i / 500000);
-        record.Time.month = uint8_t(1 + i / 40000 % 12);
-        record.Time.day = uint8_t(1 + i / 1440 % 28);
-        record.Time.hour = uint8_t(i / 60 % 24);
-        record.Time.minute = uint8_t(i % 60);
-        record.Time.second = uint8_t(i % 53);
+    for (Record& record : records) {
+        const int n = database.next++;
+        const int day = n / 86400;
+        record.Time.year = uint16_t(2024 + day / 336);
+        record.Time.month = uint8_t(1 + day / 28 % 12);
+        record.Time.day = uint8_t(1 + day % 28);
+        record.Time.hour = uint8_t(n / 3600 % 24);
+        record.Time.minute = uint8_t(n / 60 % 60);
+        record.Time.second = uint8_t(n % 60);
     }
-    return records;
+}
+
+template <class Record>
+size_t Batch()
+{
+    return std::is_same<Record, CommonData::GPSData>::value ? kGpsBatch : kOtherBatch;
+}
+
+// Writes wait for the disk (the database has forced writes): a tenth of the
+// read batch keeps a whole run within minutes.
+template <class Record>
+size_t WriteBatch()
+{
+    return Batch<Record>() / 10;
 }
 
 // The interface's writer and reader of each kind.
@@ -140,123 +149,214 @@ bool Get(IDatabase& db, std::vector<CommonData::FloatTag>& r)
     return db.GetFloatTagList(kDevice, 0, r, nullptr, nullptr, false, collisions);
 }
 
-// The direct path: one prepared insert, rebound and executed per record, in
-// one transaction.
-template <class Family>
-void DirectInsert(Database& database, const std::vector<typename Family::Record>& records)
+// The raw paths: what the interface's writer and reader do, in one
+// transaction with one prepared statement each.
+template <class Record>
+void RawInsert(RawClient::Database& database, const std::vector<Record>& records)
 {
-    auto transaction = database.Begin();
-    Fb::Statement statement(transaction);
-    statement.Prepare(Family::insertSql);
-    statement.SetInteger(1, kDevice);
-    for (const auto& record : records) {
-        CommonData::DateTime time = record.Time;
-        ISC_TIMESTAMP timestamp;
-        ToTimestamp(time, timestamp);
-        statement.SetTimestamp(2, timestamp);
-        Family::BindFields(statement, record);
-        statement.Execute();
+    using Kind = RawRecords::Kind<Record>;
+    std::string sql = std::string("insert into ") + Kind::table + " values(GEN_ID(Gen_" + Kind::table + "_ID, 1),?,?";
+    for (int i = 0; i < Kind::fields; ++i)
+        sql += ",?";
+    sql += ")";
+    RawClient::Transaction transaction(database);
+    RawClient::Statement statement(database, transaction, sql);
+    statement.Set(0, kDevice);
+    for (const Record& record : records) {
+        statement.SetTime(1, record.Time);
+        Kind::Bind(statement, record);
+        statement.Execute(transaction);
     }
-    transaction->Commit();
+    transaction.Commit();
 }
 
-template <class Family>
-void DirectSelect(Database& database, std::vector<typename Family::Record>& records)
+template <class Record>
+void RawSelect(RawClient::Database& database, std::vector<Record>& records)
 {
-    records.clear();
-    auto transaction = database.Begin();
+    using Kind = RawRecords::Kind<Record>;
+    const bool numbered = Kind::fields == 2 || std::is_same<Record, CommonData::DieselData>::value;
+    RawClient::Transaction transaction(database);
+    std::vector<Record> read;
     {
-        Fb::Statement statement(transaction);
-        const bool numbered = Family::table != tabGPS && Family::table != tabSys;
-        statement.Prepare(std::string("select * from ") + TableName(Family::table) + " where Device=? " +
-                          (numbered ? " and Number=? " : "") + " order by DateTime ");
-        statement.SetInteger(1, kDevice);
+        RawClient::Statement statement(database, transaction,
+                                       std::string("select * from ") + Kind::table + " where Device=? " +
+                                           (numbered ? " and Number=? " : "") + " order by DateTime ");
+        statement.Set(0, kDevice);
         if (numbered)
-            statement.SetInteger(2, 0);
-        statement.Execute();
+            statement.Set(1, 0);
+        statement.Execute(transaction);
         while (statement.Fetch()) {
-            typename Family::Record record;
-            ISC_TIMESTAMP timestamp;
-            if (statement.GetTimestamp(3, timestamp))
-                FromTimestamp(timestamp, record.Time);
-            Family::ReadFields(statement, record);
-            records.push_back(record);
+            Record record;
+            record.Time = statement.Time(2);
+            Kind::Read(statement, record);
+            read.push_back(record);
         }
     }
-    transaction->Commit();
+    transaction.Commit();
+    records.swap(read);
 }
 
-template <class Family>
-int Batch()
+// One database per kind for the reads, filled once; one per kind for the
+// writes.
+template <class Record>
+Database& ReadDatabase()
 {
-    return Family::table == tabGPS ? kGpsBatch : kOtherBatch;
+    static Database database;
+    static bool filled = false;
+    if (!filled) {
+        std::vector<Record> records(Batch<Record>());
+        Stamp(records, database);
+        RawInsert(*database.raw, records);
+        filled = true;
+    }
+    return database;
 }
 
-template <class Family>
-void InterfaceWrite(benchmark::State& state)
+template <class Record>
+Database& WriteDatabase()
 {
-    Database database;
-    const auto records = MakeRecords<typename Family::Record>(Batch<Family>());
+    static Database database;
+    return database;
+}
+
+// Each path's whole write and read of a batch.
+template <class Record>
+bool InterfaceStore(Database& database, const std::vector<Record>& records)
+{
+    database.instance->StartTransaction();
+    const bool stored = Add(*database.instance, records);
+    database.instance->CommitTransaction();
+    return stored;
+}
+
+template <class Record>
+bool RawStore(Database& database, const std::vector<Record>& records)
+{
+    RawInsert(*database.raw, records);
+    return true;
+}
+
+template <class Record>
+bool InterfaceLoad(Database& database, std::vector<Record>& records)
+{
+    return Get(*database.instance, records);
+}
+
+template <class Record>
+bool RawLoad(Database& database, std::vector<Record>& records)
+{
+    RawSelect(*database.raw, records);
+    return true;
+}
+
+template <class Record, bool (*Store)(Database&, const std::vector<Record>&)>
+void Write(benchmark::State& state)
+{
+    Database& database = WriteDatabase<Record>();
+    std::vector<Record> records(WriteBatch<Record>());
     for (auto _ : state) {
-        database.instance->StartTransaction();
-        if (!Add(*database.instance, records))
+        state.PauseTiming();
+        Stamp(records, database);
+        state.ResumeTiming();
+        if (!Store(database, records))
             state.SkipWithError("write failed");
-        database.instance->CommitTransaction();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(records.size()));
 }
 
-template <class Family>
-void DirectWrite(benchmark::State& state)
+template <class Record, bool (*Load)(Database&, std::vector<Record>&)>
+void Read(benchmark::State& state)
 {
-    Database database;
-    const auto records = MakeRecords<typename Family::Record>(Batch<Family>());
-    for (auto _ : state)
-        DirectInsert<Family>(database, records);
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(records.size()));
-}
-
-template <class Family>
-void InterfaceRead(benchmark::State& state)
-{
-    Database database;
-    DirectInsert<Family>(database, MakeRecords<typename Family::Record>(Batch<Family>()));
-    std::vector<typename Family::Record> records;
+    Database& database = ReadDatabase<Record>();
+    std::vector<Record> records;
     for (auto _ : state) {
-        if (!Get(*database.instance, records))
+        if (!Load(database, records) || records.size() != Batch<Record>())
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(records.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(records.size()));
 }
 
-template <class Family>
-void DirectRead(benchmark::State& state)
+// Names are "<Write|Read>/<kind>/<Interface|Raw>".
+template <class Record>
+void Register(const std::string& kind)
 {
-    Database database;
-    DirectInsert<Family>(database, MakeRecords<typename Family::Record>(Batch<Family>()));
-    std::vector<typename Family::Record> records;
-    for (auto _ : state) {
-        DirectSelect<Family>(database, records);
-        benchmark::DoNotOptimize(records.data());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(records.size()));
+    auto add = [&kind](const char* operation, const char* path, void (*function)(benchmark::State&), int runs) {
+        benchmark::RegisterBenchmark((std::string(operation) + "/" + kind + "/" + path).c_str(), function)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(runs)
+            ->DisplayAggregatesOnly(true);
+    };
+    add("Write", "Interface", Write<Record, InterfaceStore<Record>>, 3);
+    add("Write", "Raw", Write<Record, RawStore<Record>>, 3);
+    add("Read", "Interface", Read<Record, InterfaceLoad<Record>>, 3);
+    add("Read", "Raw", Read<Record, RawLoad<Record>>, 3);
 }
 
-#define NORVATH_DATABASE_BENCH(Family)                                                                        \
-    BENCHMARK_TEMPLATE(InterfaceWrite, Records::Family)->Unit(benchmark::kMillisecond)->Iterations(3);        \
-    BENCHMARK_TEMPLATE(DirectWrite, Records::Family)->Unit(benchmark::kMillisecond)->Iterations(3);           \
-    BENCHMARK_TEMPLATE(InterfaceRead, Records::Family)->Unit(benchmark::kMillisecond)->Iterations(5);         \
-    BENCHMARK_TEMPLATE(DirectRead, Records::Family)->Unit(benchmark::kMillisecond)->Iterations(5)
+// The console report, then each operation and kind with the medians of both
+// paths and the interface's time over the raw client's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+                continue;
+            const std::string name = run.run_name.function_name;
+            const size_t split = name.rfind('/');
+            const auto rate = run.counters.find("items_per_second");
+            if (split != std::string::npos && rate != run.counters.end())
+                rates_[name.substr(0, split)][name.substr(split + 1)] = rate->second.value;
+        }
+    }
 
-NORVATH_DATABASE_BENCH(GPS);
-NORVATH_DATABASE_BENCH(Sys);
-NORVATH_DATABASE_BENCH(Diesel);
-NORVATH_DATABASE_BENCH(BitTag);
-NORVATH_DATABASE_BENCH(ByteTag);
-NORVATH_DATABASE_BENCH(IntTag);
-NORVATH_DATABASE_BENCH(FloatTag);
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto& out = GetOutputStream();
+        char line[160];
+        std::snprintf(line, sizeof line, "\n%-18s %14s %14s %7s\n", "median records/s", "interface", "raw client",
+                      "ratio");
+        out << line;
+        for (const auto& entry : rates_) {
+            const double interface = entry.second.count("Interface") ? entry.second.at("Interface") : 0;
+            const double raw = entry.second.count("Raw") ? entry.second.at("Raw") : 0;
+            std::snprintf(line, sizeof line, "%-18s %14.0f %14.0f %7.3f\n", entry.first.c_str(), interface, raw,
+                          interface > 0 ? raw / interface : 0.0);
+            out << line;
+        }
+        out << "ratio: interface time over raw client time (1.0 = no cost of the layer)\n";
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> rates_;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    Register<CommonData::GPSData>("GPS");
+    Register<CommonData::SysData>("Sys");
+    Register<CommonData::DieselData>("Diesel");
+    Register<CommonData::BitTag>("BitTag");
+    Register<CommonData::ByteTag>("ByteTag");
+    Register<CommonData::IntTag>("IntTag");
+    Register<CommonData::FloatTag>("FloatTag");
+
+    // Five repetitions, interleaved, unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions, interleave});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

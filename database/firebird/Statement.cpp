@@ -22,6 +22,42 @@ short BaseType(const XSQLVAR& var)
     return short(var.sqltype & ~1);
 }
 
+// The engine's alignment of a value of each type in a message.
+size_t MessageAlignment(short type)
+{
+    switch (type) {
+    case SQL_TEXT:
+    case SQL_BOOLEAN: return 1;
+    case SQL_VARYING:
+    case SQL_SHORT: return 2;
+    case SQL_INT64:
+    case SQL_DOUBLE: return 8;
+    default: return 4;  // int, float, dates and times, blob and array ids
+    }
+}
+
+size_t AlignTo(size_t offset, size_t alignment)
+{
+    return (offset + alignment - 1) / alignment * alignment;
+}
+
+// The failures of reading a column, kept out of line so that the checks made
+// for every value of every row stay small enough to inline.
+[[noreturn]] void ThrowNoColumn(int position)
+{
+    throw Error("no column " + std::to_string(position));
+}
+
+[[noreturn]] void ThrowNoCurrentRow()
+{
+    throw Error("no current row");
+}
+
+[[noreturn]] void ThrowNotA(const XSQLVAR& var, const char* kind)
+{
+    throw Error("column " + std::string(var.sqlname, size_t(var.sqlname_length)) + " is not " + kind);
+}
+
 template <class T>
 T ReadAs(const char* data)
 {
@@ -93,7 +129,7 @@ void Statement::Prepare(const std::string& sql)
     CloseCursor();
     prepared_ = false;
     parameters_.clear();
-    columns_.clear();
+    columnCount_ = 0;
 
     output_ = MakeSqlda(kInitialVariables);
     ISC_STATUS_ARRAY status;
@@ -113,17 +149,26 @@ void Statement::DescribeColumns()
         isc_dsql_describe(status, &handle_, SQLDA_VERSION1, output_.get());
         Check(status);
     }
-    // The column buffers are sized once, so the pointers Firebird writes
-    // through stay valid for every fetch.
-    columns_.resize(output_->sqld);
-    for (int i = 0; i < output_->sqld; ++i) {
-        XSQLVAR& var = output_->sqlvar[i];
-        size_t size = var.sqllen;
-        if (BaseType(var) == SQL_VARYING)
-            size += sizeof(short);
-        columns_[i].buffer.assign(size + 1, 0);
-        var.sqldata = columns_[i].buffer.data();
-        var.sqlind = &columns_[i].indicator;
+    // One buffer laid out as the engine lays out a row (each value aligned for
+    // its type, its indicator after it) lets a fetch hand the row over whole
+    // instead of copying it value by value. It is sized once, so the pointers
+    // Firebird writes through stay valid for every fetch.
+    columnCount_ = output_->sqld;
+    const size_t count = size_t(columnCount_);
+    std::vector<size_t> values(count), indicators(count);
+    size_t length = 0;
+    for (int i = 0; i < columnCount_; ++i) {
+        const XSQLVAR& var = output_->sqlvar[i];
+        values[size_t(i)] = length = AlignTo(length, MessageAlignment(BaseType(var)));
+        length += size_t(var.sqllen) + (BaseType(var) == SQL_VARYING ? sizeof(short) : 0);
+        indicators[size_t(i)] = length = AlignTo(length, sizeof(short));
+        length += sizeof(short);
+    }
+    row_.assign(length / sizeof(int64_t) + 1, 0);
+    char* base = reinterpret_cast<char*>(row_.data());
+    for (int i = 0; i < columnCount_; ++i) {
+        output_->sqlvar[i].sqldata = base + values[size_t(i)];
+        output_->sqlvar[i].sqlind = reinterpret_cast<short*>(base + indicators[size_t(i)]);
     }
 }
 
@@ -318,10 +363,10 @@ void Statement::SetNull(int position)
 
 const XSQLVAR* Statement::ColumnValue(int position) const
 {
-    if (position < 1 || position > int(columns_.size()))
-        throw Error("no column " + std::to_string(position));
+    if (position < 1 || position > columnCount_)
+        ThrowNoColumn(position);
     if (!cursorOpen_ || exhausted_)
-        throw Error("no current row");
+        ThrowNoCurrentRow();
     const XSQLVAR& var = output_->sqlvar[position - 1];
     if ((var.sqltype & 1) && *var.sqlind < 0)
         return nullptr;
@@ -338,7 +383,7 @@ int64_t Statement::ColumnAsBigint(const XSQLVAR& var) const
     case SQL_BOOLEAN: value = ReadAs<unsigned char>(var.sqldata) ? 1 : 0; break;
     case SQL_FLOAT: return int64_t(ReadAs<float>(var.sqldata));
     case SQL_DOUBLE: return int64_t(ReadAs<double>(var.sqldata));
-    default: throw Error("column " + std::string(var.sqlname, size_t(var.sqlname_length)) + " is not a number");
+    default: ThrowNotA(var, "a number");
     }
     for (int scale = var.sqlscale; scale < 0; ++scale)
         value /= 10;
@@ -413,7 +458,7 @@ bool Statement::GetString(int position, std::string& value) const
         return true;
     }
     default:
-        throw Error("column " + std::string(var->sqlname, size_t(var->sqlname_length)) + " is not text");
+        ThrowNotA(*var, "text");
     }
 }
 
@@ -431,7 +476,7 @@ bool Statement::GetTimestamp(int position, ISC_TIMESTAMP& value) const
         value.timestamp_time = 0;
         return true;
     default:
-        throw Error("column " + std::string(var->sqlname, size_t(var->sqlname_length)) + " is not a timestamp");
+        ThrowNotA(*var, "a timestamp");
     }
 }
 

@@ -35,7 +35,7 @@ public:
     long AffectedRows();
 
     int ParameterCount() const { return int(parameters_.size()); }
-    int ColumnCount() const { return int(columns_.size()); }
+    int ColumnCount() const { return columnCount_; }
 
     // The parameter takes the value in the given type; Firebird converts it to
     // the type of its column. Values persist across executions.
@@ -75,10 +75,6 @@ private:
         short textSubtype = 0;
         bool set = false;
     };
-    struct Column {
-        std::vector<char> buffer;
-        short indicator = 0;
-    };
     struct SqldaDeleter {
         void operator()(XSQLDA* area) const;
     };
@@ -101,7 +97,8 @@ private:
     Sqlda input_;
     Sqlda output_;
     std::vector<Parameter> parameters_;
-    std::vector<Column> columns_;
+    std::vector<int64_t> row_;  // the current row's values and indicators
+    int columnCount_ = 0;
     int type_ = 0;
     bool prepared_ = false;
     bool cursorOpen_ = false;

@@ -2,10 +2,8 @@
 
 namespace Vaultra {
 
-bool CollisionFilter::Accept(const CommonData::DateTime& time)
+bool CollisionFilter::Check(const CommonData::DateTime& time)
 {
-    if (!enabled_)
-        return true;
     if (!hasPrevious_) {
         hasPrevious_ = true;
     } else if (!runOpen_) {

@@ -12,14 +12,17 @@ public:
     // A disabled filter delivers every row and finds nothing.
     explicit CollisionFilter(bool enabled) : enabled_(enabled) {}
 
-    // Whether the row with this time is delivered.
-    bool Accept(const CommonData::DateTime& time);
+    // Whether the row with this time is delivered. Inline for the plain read,
+    // which asks for every row.
+    bool Accept(const CommonData::DateTime& time) { return !enabled_ || Check(time); }
 
     // Ends the read: a run still open is reported too. Then hands the runs
     // found over, after what `collisions` holds.
     void Finish(CommonData::CollisionIntervals& collisions);
 
 private:
+    bool Check(const CommonData::DateTime& time);
+
     bool enabled_;
     bool hasPrevious_ = false;
     bool runOpen_ = false;

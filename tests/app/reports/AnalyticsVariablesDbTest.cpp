@@ -110,8 +110,9 @@ TEST_F(AnalyticsVariables, EngineIdleTime)
               (Points{{"2024-01-01 10:00:00", "0:40:00"}, {"2024-01-01 11:00:00", "0:55:00"}}));
     // Over the span of the readings, 5100 s, 1500 s worked.
     EXPECT_EQ(Shown(*Compute(Source(EngineIdleSource, 0, ValTotal), serial)), (Points{{"2024-01-01 11:30:00", "1:00:00"}}));
-    // Between readings: 3000 s of which 300 s worked.
-    EXPECT_EQ(Shown(*Compute(Source(EngineIdleSource, 0, ValTable), serial)), (Points{{"2024-01-01 11:30:00", "0:45:00"}}));
+    // Between readings, counted from the first: 2100 s of which 1200 s worked, then 3000 s of which 300 s.
+    EXPECT_EQ(Shown(*Compute(Source(EngineIdleSource, 0, ValTable), serial)),
+              (Points{{"2024-01-01 10:40:00", "0:15:00"}, {"2024-01-01 11:30:00", "0:45:00"}}));
 
     VariableDescriptor multiplied = Source(EngineIdleSource, 0, ValTotal);
     multiplied.Multiplier = 3.0f;

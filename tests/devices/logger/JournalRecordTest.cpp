@@ -37,7 +37,7 @@ JournalRecords ParseOne(const Record& record)
     JournalRecords records;
     JournalParser parser(records);
     parser.Parse(record.data(), JournalPlace{});
-    parser.Finish();
+    parser.Finish(true);
     return records;
 }
 
@@ -112,18 +112,13 @@ TEST(JournalRecord, CorruptOrUnknownRecordsAreSkipped)
     }
 }
 
-TEST(JournalRecord, DieselGroupGathersItsPartsUntilTheNextHead)
+TEST(JournalRecord, DieselGroupClosesWithItsSecondPart)
 {
     JournalRecords records;
     JournalParser parser(records);
     parser.Parse(MakeRecord(3, {2, 1, 0x10, 0x27, 0, 0, 0x20, 0x4E, 0, 0}).data(), JournalPlace{5, 1});
     parser.Parse(MakeRecord(4, {0xF6, 3, 80, 20, 0x2C, 0x01, 0x18, 0xFC}).data(), JournalPlace{6, 1});
     parser.Parse(MakeRecord(5, {1, 0, 2, 0, 3, 0, 4, 0, 0xFB, 0xFF}).data(), JournalPlace{7, 1});
-    EXPECT_TRUE(parser.HasPendingGroup());
-    EXPECT_EQ(parser.PendingPlace().position, 5u);
-    EXPECT_TRUE(records.diesel.empty());
-
-    parser.Parse(MakeRecord(3, {3, 0, 0, 0, 0, 0, 0, 0, 0, 0}).data(), JournalPlace{8, 1});
     ASSERT_EQ(records.diesel.size(), 1u);
     const CommonData::DieselData& group = records.diesel[0];
     EXPECT_EQ(group.Number, 2);
@@ -138,7 +133,7 @@ TEST(JournalRecord, DieselGroupGathersItsPartsUntilTheNextHead)
     const int16_t thermopairs[6] = {-1000, 1, 2, 3, 4, -5};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(group.Thermopairs[i], thermopairs[i]) << i;
-    EXPECT_EQ(parser.PendingPlace().position, 8u);
+    EXPECT_FALSE(parser.Finish(true));
 }
 
 }  // namespace

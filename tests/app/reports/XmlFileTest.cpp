@@ -1,0 +1,216 @@
+// Saving and loading the report file and the report list when the disk, the
+// path or the content is hostile: a failed save keeps the old file, a bad
+// file is refused without harm to the process.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/reports/Report.h"
+#include "app/reports/ReportList.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using TestSupport::ReadFile;
+using TestSupport::TempFolder;
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> FolderEntries(const TempFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+Report ReportOfVariables(size_t count)
+{
+    Report report;
+    report.Name = "fuel";
+    for (size_t i = 0; i < count; ++i) {
+        VariableDescriptor d;
+        d.SourceType = 3;
+        d.Name = "variable " + std::to_string(i);
+        d.Color = "#00ff00";
+        report.Variables.push_back(d);
+    }
+    return report;
+}
+
+// Runs `save` in a child process whose files may not grow beyond `limit`
+// bytes; a write past it fails with EFBIG instead of killing the child.
+// True when the save reported success.
+bool SavesWithinFileSizeLimit(rlim_t limit, const std::function<bool()>& save)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl = {limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
+            _exit(3);
+        _exit(save() ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_NE(WEXITSTATUS(status), 3) << "setrlimit failed";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(XmlFile, FailedSaveKeepsTheReportFileAndLeavesNoTemporaryFile)
+{
+    TempFolder folder;
+    const std::string path = folder.File("fuel.rep");
+    ASSERT_TRUE(ReportOfVariables(1).save(path));
+    const std::string before = ReadFile(path);
+    ASSERT_LT(before.size(), 4096u);
+
+    const Report larger = ReportOfVariables(200);
+    EXPECT_FALSE(SavesWithinFileSizeLimit(4096, [&] { return larger.save(path); }));
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"fuel.rep"});
+
+    // The same save with room to spare replaces the file.
+    EXPECT_TRUE(SavesWithinFileSizeLimit(1 << 20, [&] { return larger.save(path); }));
+    Report read;
+    ASSERT_TRUE(read.load(path));
+    EXPECT_FALSE(read.differs(larger));
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"fuel.rep"});
+}
+
+TEST(XmlFile, FailedSaveKeepsTheReportList)
+{
+    TempFolder folder;
+    const std::string path = folder.File("Report.dat");
+    ASSERT_TRUE(writeReportList(path, {"a.rep", "b.rep"}));
+    const std::string before = ReadFile(path);
+
+    std::vector<std::string> many(500, "/home/operator/reports/a rather long report name.rep");
+    EXPECT_FALSE(SavesWithinFileSizeLimit(4096, [&] { return writeReportList(path, many); }));
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Report.dat"});
+    std::vector<std::string> read;
+    ASSERT_TRUE(readReportList(path, read));
+    EXPECT_EQ(read, (std::vector<std::string>{"a.rep", "b.rep"}));
+}
+
+TEST(XmlFile, SaveKeepsTheModeOfTheFileItReplaces)
+{
+    TempFolder folder;
+    const std::string path = folder.File("Report.dat");
+    ASSERT_TRUE(writeReportList(path, {"a.rep"}));
+    ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+    ASSERT_TRUE(writeReportList(path, {"b.rep"}));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+TEST(XmlFile, SaveThroughALinkReplacesTheFileLinkedTo)
+{
+    TempFolder folder;
+    const std::string real = folder.File("real.dat");
+    const std::string link = folder.File("Report.dat");
+    ASSERT_TRUE(writeReportList(real, {"a.rep"}));
+    ASSERT_EQ(symlink("real.dat", link.c_str()), 0);
+    ASSERT_TRUE(writeReportList(link, {"b.rep"}));
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::vector<std::string> read;
+    ASSERT_TRUE(readReportList(real, read));
+    EXPECT_EQ(read, std::vector<std::string>{"b.rep"});
+}
+
+std::string Repeated(const std::string& part, size_t times)
+{
+    std::string text;
+    text.reserve(part.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+// Every file here must be refused by both readers, leaving what they fill
+// unchanged, and must not harm the process.
+void ExpectRefusedByBothReaders(const std::string& path, const std::string& what)
+{
+    Report report = ReportOfVariables(2);
+    const Report original = report;
+    EXPECT_FALSE(report.load(path)) << what;
+    EXPECT_FALSE(report.differs(original)) << what;
+
+    std::vector<std::string> paths = {"kept.rep"};
+    EXPECT_FALSE(readReportList(path, paths)) << what;
+    EXPECT_EQ(paths, std::vector<std::string>{"kept.rep"}) << what;
+}
+
+TEST(XmlFile, FoldersHugeAndSpecialFilesAreRefused)
+{
+    TempFolder folder;
+    ExpectRefusedByBothReaders(folder.Path(), "a folder");
+
+    const std::string sparse = folder.File("huge.rep");
+    int fd = open(sparse.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t(100) << 30), 0) << "no sparse file of 100 GB here";
+    close(fd);
+    ExpectRefusedByBothReaders(sparse, "a sparse file of 100 GB");
+
+    // Well-formed, but larger than any real report or list.
+    const std::string padded = folder.File("padded.rep");
+    WriteFile(padded, "<Report><Name>x</Name></Report><!--" + std::string(8 << 20, ' ') + "-->");
+    ExpectRefusedByBothReaders(padded, "a padded file of 8 MB");
+
+    // Opening must not wait for a writer.
+    const std::string fifo = folder.File("fifo.rep");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ExpectRefusedByBothReaders(fifo, "a named pipe");
+}
+
+TEST(XmlFile, DeeplyNestedDocumentsAreRefusedBeforeParsing)
+{
+    const size_t depth = 50000;
+    const std::vector<std::pair<std::string, std::string>> documents = {
+        {"plain elements", Repeated("<a>", depth)},
+        {"closed elements", "<Report>" + Repeated("<a>", depth) + Repeated("</a>", depth) + "</Report>"},
+        {"empty-tag marks inside attribute values", Repeated("<a b=\"/>\">", depth)},
+        {"close tags inside attribute values", Repeated("<a b=\"</a>\">", depth)},
+        {"close tags inside declarations", Repeated("<a><?xml v=\"></a>\"?>", depth)},
+        {"close tags after comments", Repeated("<a><!-- </a> -->", depth)},
+    };
+    TempFolder folder;
+    for (const auto& [what, text] : documents) {
+        const std::string path = folder.File("deep.rep");
+        WriteFile(path, text);
+        ExpectRefusedByBothReaders(path, what);
+    }
+}
+
+TEST(XmlFile, ModeratelyNestedContentStillLoads)
+{
+    TempFolder folder;
+    const std::string path = folder.File("note.rep");
+    WriteFile(path, "<Report><Name>n</Name><Note>" + Repeated("<b x=\"1\">", 20) + Repeated("</b>", 20) +
+                        "</Note></Report><Variables><Variable><Name a='1'/></Variable></Variables>");
+    Report report;
+    ASSERT_TRUE(report.load(path));
+    EXPECT_EQ(report.Name, "n");
+    EXPECT_EQ(report.Variables.size(), 1u);
+}
+
+}  // namespace
