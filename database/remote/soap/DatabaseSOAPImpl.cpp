@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "common/Paths.h"
 #include "database/remote/common/TimeFilter.h"
 #include "database/remote/soap/SoapCall.h"
 #include "database/remote/soap/SoapRecords.h"
@@ -27,19 +26,14 @@ bool IsHttps(const std::string& url)
 
 }  // namespace
 
-DatabaseSOAPImpl::DatabaseSOAPImpl() : namespaces_(Soap::ServiceNamespace())
+DatabaseSOAPImpl::DatabaseSOAPImpl() : DatabaseBackend("SOAP"), namespaces_(Soap::ServiceNamespace())
 {
-    SetOwner(this);
     if (proxy_.soap) {
         soap_set_namespaces(proxy_.soap, namespaces_.Entries());
         // Texts are converted to and from UTF-8 here, never by the runtime.
         soap_set_mode(proxy_.soap, SOAP_C_UTFSTRING);
         Soap::ApplyLimits(proxy_.soap, Soap::SoapLimits());
     }
-    std::string path = Common::MakerFilePath(Common::GetAppDataFolder(), "Vaultra.log");
-    Open("Vaultra", 1, 10, path.empty() ? nullptr : path.c_str());
-    SetName("SOAP");
-    SetEnabled(true);
 }
 
 DatabaseSOAPImpl::~DatabaseSOAPImpl() noexcept

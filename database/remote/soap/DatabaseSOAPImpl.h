@@ -12,20 +12,14 @@
 #include <string>
 #include <thread>
 
-#include "common/CloseNotify.h"
-#include "common/Ref.h"
-#include "database/ReaddataCallerImpl.h"
-#include "database/ReplicatedDatabase.h"
+#include "database/DatabaseBackend.h"
 #include "database/remote/soap/ServiceNamespace.h"
 #include "database/remote/soap/SoapLimits.h"
 #include "soapServiceSoapProxy.h"
 
 namespace Vaultra {
 
-class DatabaseSOAPImpl : public CloseNotify<IDatabase>,
-                         public virtual ReplicatedDatabase,
-                         public virtual Common::RefImpl,
-                         public virtual readdata_caller_impl {
+class DatabaseSOAPImpl : public DatabaseBackend {
 public:
     DatabaseSOAPImpl();
     ~DatabaseSOAPImpl() noexcept override;

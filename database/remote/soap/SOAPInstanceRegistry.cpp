@@ -1,11 +1,12 @@
 // The registry of shared SOAP instances, one per URL (compared byte by byte).
 // Each instance keeps the registry's creation reference for the rest of the
 // process, so a pointer handed out stays valid after it leaves the registry.
+// A new instance checks the service without the registry's lock: a caller
+// asking for a registered URL never waits for someone else's check.
 
-#include <map>
-#include <mutex>
 #include <string>
 
+#include "common/Registry.h"
 #include "database/DatabaseFactory.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
 
@@ -13,16 +14,12 @@ namespace Vaultra {
 
 namespace {
 
-// Never destroyed: instances may close while the library unloads.
-std::mutex& RegistryMutex()
-{
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
+using SOAPRegistry = Common::Registry<DatabaseSOAPImpl, IDatabase, std::string, Common::CreationReferenceLifetime>;
 
-std::map<std::string, DatabaseSOAPImpl*>& Registry()
+// Never destroyed: instances may close while the library unloads.
+SOAPRegistry& Instances()
 {
-    static auto* registry = new std::map<std::string, DatabaseSOAPImpl*>;
+    static auto* registry = new SOAPRegistry;
     return *registry;
 }
 
@@ -30,14 +27,22 @@ std::map<std::string, DatabaseSOAPImpl*>& Registry()
 // under the same URL stays.
 void OnSOAPInstanceClosed(IDatabase* instance)
 {
-    std::lock_guard<std::mutex> lock(RegistryMutex());
-    auto& registry = Registry();
-    for (auto entry = registry.begin(); entry != registry.end(); ++entry) {
-        if (static_cast<IDatabase*>(entry->second) == instance) {
-            registry.erase(entry);
-            return;
-        }
+    Instances().Remove(instance);
+}
+
+// A new instance with the creation reference, after the service answered;
+// null when it did not (the instance is then gone).
+DatabaseSOAPImpl* CheckedInstance(const std::string& url)
+{
+    auto* instance = new DatabaseSOAPImpl;
+    instance->AddRef();
+    instance->SetEndpoint(url.c_str());
+    if (!instance->CheckConnection("", "", "", "")) {
+        instance->Release();
+        return nullptr;
     }
+    instance->SetCloseCallback(&OnSOAPInstanceClosed);
+    return instance;
 }
 
 }  // namespace
@@ -46,21 +51,10 @@ IDatabase* DatabaseFactory::CreateSOAPInstance(const char* url)
 {
     try {
         const std::string key = url ? url : "";
-        std::lock_guard<std::mutex> lock(RegistryMutex());
-        auto hit = Registry().find(key);
-        if (hit != Registry().end())
-            return hit->second;
-
-        auto* instance = new DatabaseSOAPImpl;
-        instance->AddRef();
-        instance->SetEndpoint(key.c_str());
-        if (!instance->CheckConnection("", "", "", "")) {
-            instance->Release();
-            return nullptr;
-        }
-        instance->SetCloseCallback(&OnSOAPInstanceClosed);
-        Registry()[key] = instance;
-        return instance;
+        return Instances().FindOrCreate(
+            key, [&] { return CheckedInstance(key); },
+            // Another caller registered the URL first: it is shared.
+            [](DatabaseSOAPImpl* loser) { loser->Release(); });
     } catch (...) {
         return nullptr;
     }
