@@ -55,11 +55,10 @@ Vaultra::IDatabase* ArchiverImpl::CreateDatabase(const DatabaseSettings& setting
         return Vaultra::DatabaseFactory::CreateLocalInstance(settings.server.c_str(), settings.database.c_str(),
                                                              settings.user.c_str(), settings.password.c_str(),
                                                              true);
-    case connectionSOAP:
+    case connectionSOAP: return Vaultra::DatabaseFactory::CreateSOAPInstance(settings.server.c_str());
     case connectionCORBA:
-        // The remote back-ends are not part of the database library yet.
-        Trace(this, TraceError, "Тип подключения %s недоступен",
-              settings.connectionType == connectionSOAP ? "SOAP" : "CORBA");
+        // The CORBA back-end is not part of the database library yet.
+        Trace(this, TraceError, "Тип подключения %s недоступен", "CORBA");
         return nullptr;
     default: return nullptr;
     }
