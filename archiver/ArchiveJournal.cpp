@@ -3,6 +3,7 @@
 
 #include "archiver/ArchiverImpl.h"
 #include "common/TableType.h"
+#include "database/ScopedTransaction.h"
 #include "devices/DeviceFactory.h"
 #include "devices/IDeviceFuelFlow.h"
 #include "devices/StreamFactory.h"
@@ -55,6 +56,9 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device)
 {
     const int sn = device.SN;
     Trace(this, TraceMessage, "Архивирование журнала устройства: %d", sn);
+    // A manual read beside an automatic one waits here for the other to store
+    // its records and position.
+    auto deviceLock = deviceLocks_.Lock(sn);
 
     InterfacePtr<Linkora::IDataStream> stream(
         Linkora::StreamFactory::CreateCOMPortInstance(device.COMPort.c_str(), device.BaudRate));
@@ -110,7 +114,7 @@ bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosit
     IDatabase* database = ConnectDatabase();
     if (!database)
         return false;
-    database->StartTransaction();
+    Vaultra::ScopedTransaction transaction(database);
     bool stored =
         StoreList(this, sn, tabGPS, database, &IDatabase::AddGPSDataList, journal, &IDeviceJournal::GetGPSData) &&
         StoreList(this, sn, tabSys, database, &IDatabase::AddSysDataList, journal, &IDeviceJournal::GetSysData) &&
@@ -132,11 +136,11 @@ bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosit
     }
     if (!stored) {
         // Records without their position would be read and stored again.
-        database->RollbackTransaction();
+        transaction.Rollback();
         Trace(this, TraceError, "Данные устройства %d не сохранены, позиция чтения не изменена", sn);
         return false;
     }
-    database->CommitTransaction();
+    transaction.Commit();
     // A failed commit rolls back; only the committed position tells.
     if (!HoldsPosition(sn, position)) {
         Trace(this, TraceError, "Транзакция устройства %d не применена", sn);

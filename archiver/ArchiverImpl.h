@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "archiver/DeviceLocks.h"
 #include "archiver/IArchiver.h"
 #include "common/InterfacePtr.h"
 #include "database/IDatabase.h"
@@ -61,6 +62,7 @@ private:
     DatabaseSettings settings_;
     Common::InterfacePtr<Vaultra::IDatabase> database_;
     std::atomic<bool> splitFrames_{false};
+    DeviceLocks deviceLocks_;
 };
 
 }  // namespace ArchiverService

@@ -8,6 +8,7 @@
 
 #include "common/Cp1251.h"
 #include "common/Paths.h"
+#include "common/TraceFormat.h"
 
 namespace Common {
 namespace Tracing {
@@ -26,10 +27,12 @@ struct FixedTexts {
     std::string error = Utf8ToCp1251("Ошибка");
 };
 
+// Never destroyed: the module's closer writes the closing line while static
+// objects are torn down, and a static built after it would be gone by then.
 const FixedTexts& Texts()
 {
-    static const FixedTexts texts;
-    return texts;
+    static const FixedTexts* const texts = new FixedTexts;
+    return *texts;
 }
 
 const size_t kMessageBufferSize = 4096;
@@ -138,9 +141,10 @@ void TraceFile::Record(int level, const char* format, va_list args)
         return;
 
     // The message must leave room for its line end.
-    char message[kMessageBufferSize];
-    int length = format ? vsnprintf(message, sizeof message, Utf8ToCp1251(format).c_str(), args) : -1;
-    std::string text = (length < 0 || size_t(length) + 2 >= sizeof message) ? Texts().tooLong : message;
+    std::string text;
+    if (!format || !FormatTraceMessage(Utf8ToCp1251(format).c_str(), args, text) ||
+        text.size() + 2 >= kMessageBufferSize)
+        text = Texts().tooLong;
 
     if ((flags_ & 1) == 0 || !file_)
         return;

@@ -103,7 +103,13 @@ public:
 
     virtual bool GetDataTimeRange(int sn, enTableType table, DateTime* begin, DateTime* end) = 0;
 
-    // The caller's transaction: every operation until commit or rollback joins it.
+    // The caller's (outer) transaction: every operation until commit or
+    // rollback joins it. The thread that starts it must end it: from start to
+    // commit or rollback the instance belongs to that thread, and operations of
+    // other threads wait until it ends, so they never join it. A thread that
+    // starts it must therefore not wait for another thread that uses the
+    // instance. ScopedTransaction keeps start and end on one thread and rolls
+    // back on every path that does not commit.
     virtual void StartTransaction() = 0;
     virtual void CommitTransaction() = 0;
     virtual void RollbackTransaction() = 0;

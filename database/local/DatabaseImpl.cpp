@@ -1,6 +1,5 @@
 #include "database/local/DatabaseImpl.h"
 
-#include "common/Paths.h"
 #include "database/firebird/Attachment.h"
 #include "database/firebird/Error.h"
 #include "database/firebird/Transaction.h"
@@ -25,15 +24,8 @@ const char* Text(const char* text)
 
 }  // namespace
 
-DatabaseImpl::DatabaseImpl()
+DatabaseImpl::DatabaseImpl() : DatabaseBackend("")
 {
-    SetOwner(this);
-    // No log is kept when there is no user data folder, rather than one at the
-    // filesystem root.
-    std::string path = Common::MakerFilePath(Common::GetAppDataFolder(), "Vaultra.log");
-    Open("Vaultra", 1, 10, path.empty() ? nullptr : path.c_str());
-    SetEnabled(true);
-    SetName("");
 }
 
 DatabaseImpl::~DatabaseImpl() noexcept

@@ -11,10 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "common/CloseNotify.h"
-#include "common/Ref.h"
-#include "database/ReaddataCallerImpl.h"
-#include "database/ReplicatedDatabase.h"
+#include "database/DatabaseBackend.h"
 
 namespace Vaultra {
 
@@ -24,10 +21,7 @@ class Statement;
 class Transaction;
 }  // namespace Fb
 
-class DatabaseImpl : public CloseNotify<IDatabase>,
-                     public virtual ReplicatedDatabase,
-                     public virtual Common::RefImpl,
-                     public virtual readdata_caller_impl {
+class DatabaseImpl : public DatabaseBackend {
 public:
     DatabaseImpl();
     ~DatabaseImpl() noexcept override;
@@ -132,18 +126,11 @@ private:
     bool TableExists(enTableType table);
     bool CheckDatabaseObject();
     bool CheckTable(enTableType table, bool createMissing);
-    template <class Result, class Body, class Failure>
-    Result Guard(Result failed, Body&& body, Failure&& onFailure);
     // Guard round `body`, given a statement in the operation's transaction,
     // which is committed when `body` returns: for operations that change
     // nothing or change it in one step.
     template <class Result, class Body, class Failure>
     Result InTransaction(Result failed, Body&& body, Failure&& onFailure);
-    // A failure handler for Guard: `format` with `args` at the error level,
-    // then the failure's own message.
-    template <class... Args>
-    auto TraceFailure(const char* format, Args... args);
-    void TraceReason(int level, const std::exception& error);
 
     // Schema and upgrades (LocalSchema.cpp, SchemaUpgrade.cpp)
     bool CreateTable(enTableType table);

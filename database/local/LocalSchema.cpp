@@ -1,3 +1,6 @@
+#include <set>
+#include <string>
+
 #include "database/firebird/Attachment.h"
 #include "database/local/OperationFrame.h"
 #include "database/local/SchemaStatements.h"
@@ -7,6 +10,33 @@ namespace Vaultra {
 using Common::Tracing::Trace;
 using Common::Tracing::TraceDebug;
 using Common::Tracing::TraceError;
+
+namespace {
+
+bool GeneratorExists(Fb::Statement& statement, const std::string& name)
+{
+    statement.Prepare("select count(*) from rdb$generators where rdb$generator_name = ?");
+    statement.SetString(1, name);
+    statement.Execute();
+    int32_t count = 0;
+    if (statement.Fetch())
+        statement.GetInteger(1, count);
+    return count > 0;
+}
+
+// The generators of `statements` that exist already.
+std::set<std::string> LeftOverGenerators(Fb::Statement& statement, const std::vector<const char*>& statements)
+{
+    std::set<std::string> leftOver;
+    for (const char* sql : statements) {
+        const std::string generator = GeneratorOf(sql);
+        if (!generator.empty() && GeneratorExists(statement, generator))
+            leftOver.insert(generator);
+    }
+    return leftOver;
+}
+
+}  // namespace
 
 bool DatabaseImpl::CreateTable(enTableType table)
 {
@@ -24,8 +54,13 @@ bool DatabaseImpl::CreateTable(enTableType table)
             auto transaction = std::make_shared<Fb::Transaction>(database_);
             transaction->Start();
             Fb::Statement statement(transaction);
-            for (const char* sql : CreationStatements(table))
-                statement.ExecuteImmediate(sql);
+            // A generator outlives its table: one left behind is kept with its
+            // value, so that only the missing objects are created.
+            const std::set<std::string> leftOver = LeftOverGenerators(statement, CreationStatements(table));
+            for (const char* sql : CreationStatements(table)) {
+                if (leftOver.count(GeneratorOf(sql)) == 0)
+                    statement.ExecuteImmediate(sql);
+            }
             if (table == tabDBVersion) {
                 // The new table can take its row only once it is committed.
                 transaction->Commit();

@@ -7,7 +7,6 @@
 namespace Vaultra {
 
 using Common::Tracing::Trace;
-using Common::Tracing::TraceDebug;
 using Common::Tracing::TraceError;
 using Common::Tracing::TraceWarning;
 
@@ -75,11 +74,6 @@ bool DatabaseImpl::CheckTable(enTableType table, bool createMissing)
     // Whether the creation worked shows in the statements that follow.
     CreateTable(table);
     return true;
-}
-
-void DatabaseImpl::TraceReason(int level, const std::exception& error)
-{
-    Trace(this, level, "Причина: %s", error.what());
 }
 
 }  // namespace Vaultra

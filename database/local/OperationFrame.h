@@ -3,9 +3,6 @@
 // is started, else a transaction of its own; a statement on it; failures of the
 // client library turned into a traced failure result.
 
-#include <exception>
-#include <stdexcept>
-
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
 #include "database/local/DatabaseImpl.h"
@@ -34,21 +31,6 @@ private:
     Fb::Statement statement_;  // released before the transaction ends
 };
 
-// Runs `body`; when anything in it fails, `onFailure` gets the failure and the
-// result is `failed`.
-template <class Result, class Body, class Failure>
-Result DatabaseImpl::Guard(Result failed, Body&& body, Failure&& onFailure)
-{
-    try {
-        return body();
-    } catch (const std::exception& error) {
-        onFailure(error);
-    } catch (...) {
-        onFailure(std::runtime_error("unknown failure"));
-    }
-    return failed;
-}
-
 template <class Result, class Body, class Failure>
 Result DatabaseImpl::InTransaction(Result failed, Body&& body, Failure&& onFailure)
 {
@@ -62,15 +44,6 @@ Result DatabaseImpl::InTransaction(Result failed, Body&& body, Failure&& onFailu
             return result;
         },
         onFailure);
-}
-
-template <class... Args>
-auto DatabaseImpl::TraceFailure(const char* format, Args... args)
-{
-    return [this, format, args...](const std::exception& error) {
-        Common::Tracing::Trace(this, Common::Tracing::TraceError, format, args...);
-        TraceReason(Common::Tracing::TraceError, error);
-    };
 }
 
 }  // namespace Vaultra

@@ -6,7 +6,6 @@ namespace Vaultra {
 
 using Common::Tracing::Trace;
 using Common::Tracing::TraceDebug;
-using Common::Tracing::TraceMessage;
 
 // All records of one call go into one transaction, in vector order; the first
 // record that cannot be stored ends the call. The insert is prepared once and
@@ -15,14 +14,13 @@ template <class Family>
 bool DatabaseImpl::AddRecords(int sn, const std::vector<typename Family::Record>& records)
 {
     Lock lock(mutex_);
-    Trace(this, TraceMessage, Family::addText, sn);
-    Trace(this, TraceDebug, "Количество элементов списка: %d", int(records.size()));
-    if (!CheckDatabaseObject())
-        return false;
-    CheckTable(Family::table, true);
-    return Guard(
-        false,
+    return Traced(
+        false, Family::addText, Family::addFailedText,
         [&] {
+            Trace(this, TraceDebug, "Количество элементов списка: %d", int(records.size()));
+            if (!CheckDatabaseObject())
+                return false;
+            CheckTable(Family::table, true);
             Operation operation(*this);
             if (Family::refusesEmptyList && records.empty())
                 return false;
@@ -42,7 +40,7 @@ bool DatabaseImpl::AddRecords(int sn, const std::vector<typename Family::Record>
             operation.Commit();
             return true;
         },
-        TraceFailure(Family::addFailedText, sn));
+        sn);
 }
 
 bool DatabaseImpl::AddGPSDataList(int sn, const std::vector<CommonData::GPSData>& records)

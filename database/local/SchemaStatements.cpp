@@ -1,5 +1,7 @@
 #include "database/local/SchemaStatements.h"
 
+#include <cctype>
+
 namespace Vaultra {
 
 const char* const kInsertVersion = "insert into DBVersion values(?,?)";
@@ -11,6 +13,22 @@ void ExecuteWithCurrentVersion(Fb::Statement& statement, const char* sql)
     statement.SetInteger(1, kVersionMajor);
     statement.SetInteger(2, kVersionMinor);
     statement.Execute();
+}
+
+std::string GeneratorOf(const char* statement)
+{
+    static const char* const kPrefixes[] = {"create generator ", "set generator "};
+    const std::string text = statement;
+    for (const char* prefix : kPrefixes) {
+        const std::string start = prefix;
+        if (text.compare(0, start.size(), start) != 0)
+            continue;
+        std::string name = text.substr(start.size(), text.find_first_of(" ;", start.size()) - start.size());
+        for (char& c : name)
+            c = char(toupper(static_cast<unsigned char>(c)));
+        return name;
+    }
+    return "";
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "devices/DeviceFactory.h"
 
 #include "common/InterfacePtr.h"
+#include "common/Registry.h"
 #include "devices/LowLevelTagFactory.h"
-#include "devices/Registry.h"
 #include "devices/logger/DeviceImpl.h"
 #include "devices/tag/TagNumbers.h"
 
@@ -10,7 +10,7 @@ namespace Linkora {
 
 namespace {
 
-using DeviceRegistry = Registry<DeviceImpl, IDevice, unsigned>;
+using DeviceRegistry = Common::Registry<DeviceImpl, IDevice, unsigned, Common::HandOverLifetime>;
 
 // Never destroyed: devices still held while the process exits deregister
 // themselves after static objects are gone.

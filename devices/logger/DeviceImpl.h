@@ -5,15 +5,15 @@
 #include <mutex>
 
 #include "common/CloseNotify.h"
+#include "common/HandOverRef.h"
 #include "common/InterfacePtr.h"
-#include "devices/HandOverRef.h"
 #include "devices/IDevice.h"
 #include "devices/ILowLevelTag.h"
 #include "devices/tag/TagRequests.h"
 
 namespace Linkora {
 
-class DeviceImpl : public virtual HandOverRef, public virtual IDevice, public CloseNotify<IDevice> {
+class DeviceImpl : public virtual Common::HandOverRef, public virtual IDevice, public CloseNotify<IDevice> {
 public:
     explicit DeviceImpl(unsigned address);
     ~DeviceImpl() noexcept(false) override;

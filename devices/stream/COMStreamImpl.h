@@ -6,14 +6,14 @@
 #include <string>
 
 #include "common/CloseNotify.h"
-#include "devices/HandOverRef.h"
+#include "common/HandOverRef.h"
 #include "devices/IDataStream.h"
 #include "devices/stream/CommQualityCounter.h"
 #include "devices/stream/ISerialLine.h"
 
 namespace Linkora {
 
-class COMStreamImpl : public virtual HandOverRef,
+class COMStreamImpl : public virtual Common::HandOverRef,
                       public virtual IDataStream,
                       public virtual ISerialLine,
                       public CloseNotify<IDataStream>,

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "devices/Registry.h"
+#include "common/Registry.h"
 #include "devices/stream/COMStreamImpl.h"
 
 namespace Linkora {
 
 namespace {
 
-using StreamRegistry = Registry<COMStreamImpl, IDataStream, std::string>;
+using StreamRegistry = Common::Registry<COMStreamImpl, IDataStream, std::string, Common::HandOverLifetime>;
 
 // Never destroyed: streams still held while the process exits deregister
 // themselves after static objects are gone.

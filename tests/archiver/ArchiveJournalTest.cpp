@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <string>
 
 #include "tests/archiver/ArchiverFixture.h"
 
@@ -414,6 +416,31 @@ TEST_F(ArchiveJournal, ArchiveOnceReadsEveryObject)
     EXPECT_TRUE(Logged("(Сообщение) - Архивирование единожды"));
     EXPECT_TRUE(Logged("(Отладка) - Количество устройств: 3"));
     EXPECT_TRUE(Logged("(Ошибка) - Невозможно подключиться к устройству, 13"));
+}
+
+// A manual read beside an automatic one: two threads archive the same device
+// at once, round after round, and every record is stored once.
+TEST_F(ArchiveJournal, TwoThreadsArchivingOneDeviceStoreEachRecordOnce)
+{
+    UseTestDatabase();
+    AddRing(64, 8);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Write(20);
+        std::promise<void> start;
+        std::shared_future<void> started = start.get_future().share();
+        auto archive = [&] {
+            started.wait();
+            return Archive();
+        };
+        auto first = std::async(std::launch::async, archive);
+        auto second = std::async(std::launch::async, archive);
+        start.set_value();
+        EXPECT_TRUE(first.get()) << ArchiverLog();
+        EXPECT_TRUE(second.get()) << ArchiverLog();
+        EXPECT_EQ(StoredRecords(), Written());
+        EXPECT_EQ(StoredPosition(), DevicePosition());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <string>
@@ -107,6 +108,26 @@ TEST_F(TraceFileTest, OverlongMessageIsReplaced)
     std::regex replaced(kStamp2 + "  \\| \\[\\] \\(Сообщение\\) - <запись слишком длинная>\r\n");
     auto count = std::distance(std::sregex_iterator(text.begin(), text.end(), replaced), std::sregex_iterator());
     EXPECT_EQ(count, 2) << text;
+}
+
+// Texts from outside (names stored in the database) cannot start lines of
+// their own: their control bytes are written as "?"; the rest of the record is
+// formatted as printf does.
+TEST_F(TraceFileTest, ControlBytesOfTextArgumentsBecomeVisible)
+{
+    ASSERT_TRUE(tracer.Open("T", 1, 10, path.c_str()));
+    tracer.SetEnabled(true);
+    const std::string forged = "Имя\r\n01/01/2020 00:00:00  | [] (Ошибка) - x\t\x01\x1f";
+    Trace(&tracer, 20, "Объект %s: %d", Common::Utf8ToCp1251(forged).c_str(), 7);
+    Trace(&tracer, 20, "[%5s|%-4d|%.2f|%x|%c|%%|%lld|%.*s|%*d|%lu]", "ab", 3, 2.5, 255u, 'z', -9ll, 2, "xyz", 4, 12,
+          42ul);
+    std::string text = Content();
+    EXPECT_NE(text.find("(Сообщение) - Объект Имя??01/01/2020 00:00:00  | [] (Ошибка) - x???: 7\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("(Сообщение) - [   ab|3   |2.50|ff|z|%|-9|xy|  12|42]\r\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << "opening, two records, closing";
 }
 
 TEST_F(TraceFileTest, ReopeningLeavesOneClosingLineBetweenOpenings)

@@ -1,6 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/Cp1251.h"
 #include "database/DatabaseFactory.h"
@@ -17,6 +27,60 @@ int RefCount(IDatabase* instance)
     instance->Release();
     return count;
 }
+
+// A TCP listener on 127.0.0.1 that accepts connections and never answers: a
+// Firebird client connecting to it waits until the connection is closed.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, 4) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "cannot listen on 127.0.0.1";
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { Close(); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    // The server name that reaches it.
+    std::string Server() const { return "127.0.0.1/" + std::to_string(port_); }
+
+    // Accepts one connection and keeps it open; false when none came in time.
+    bool Accept(std::chrono::milliseconds timeout)
+    {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (poll(&waiting, 1, int(timeout.count())) != 1)
+            return false;
+        int connection = accept(listener_, nullptr, nullptr);
+        if (connection < 0)
+            return false;
+        accepted_.push_back(connection);
+        return true;
+    }
+
+    // Closes the listener and every connection: a client waiting on one fails
+    // at once.
+    void Close()
+    {
+        for (int connection : accepted_)
+            close(connection);
+        accepted_.clear();
+        if (listener_ >= 0)
+            close(listener_);
+        listener_ = -1;
+    }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> accepted_;
+};
 
 class LocalFactoryTest : public TestSupport::LocalDatabaseTest {
 protected:
@@ -89,6 +153,65 @@ TEST_F(LocalFactoryTest, FailedConnectionRegistersNothing)
     IDatabase* created = Create("SYSDBA", "other", true);
     ASSERT_NE(created, nullptr);
     EXPECT_TRUE(created->IsConnected());
+}
+
+// A caller asking for a registered database gets it while another caller's
+// connect to a server that does not answer is still under way.
+TEST_F(LocalFactoryTest, HitNeverWaitsForAnotherCallersConnect)
+{
+    IDatabase* registered = Create();
+    ASSERT_NE(registered, nullptr);
+
+    // Declared before the server, so that the server is closed (and the stuck
+    // connect fails) before the futures wait for their threads.
+    std::future<IDatabase*> stuck;
+    std::future<IDatabase*> hit;
+    SilentServer silent;
+    const std::string server = silent.Server();
+    stuck = std::async(std::launch::async, [&] {
+        return DatabaseFactory::CreateLocalInstance(server.c_str(), "silent.fdb", "SYSDBA", "secret", false);
+    });
+    ASSERT_TRUE(silent.Accept(std::chrono::seconds(30))) << "the connect reaches the silent server";
+
+    hit = std::async(std::launch::async, [&] { return Create(); });
+    const bool returned = hit.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    silent.Close();
+    EXPECT_TRUE(returned) << "the hit waited for the connect to the silent server";
+    EXPECT_EQ(hit.get(), registered);
+    EXPECT_EQ(stuck.get(), nullptr) << "the stuck connect fails once the server is gone";
+}
+
+// Callers racing for one new database all get the same instance; every other
+// connection made in the race is dropped.
+TEST_F(LocalFactoryTest, CallersRacingForOneNewDatabaseShareOneInstance)
+{
+    CreateDatabase();
+    db->Disconnect();
+    db = nullptr;
+    const int kCallers = 6;
+    std::vector<std::future<IDatabase*>> callers;
+    std::promise<void> start;
+    std::shared_future<void> started = start.get_future().share();
+    for (int i = 0; i < kCallers; ++i) {
+        callers.push_back(std::async(std::launch::async, [&] {
+            started.wait();
+            return Create("SYSDBA", "secret", false);
+        }));
+    }
+    start.set_value();
+    std::vector<IDatabase*> results;
+    for (auto& caller : callers)
+        results.push_back(caller.get());
+
+    ASSERT_NE(results[0], nullptr);
+    for (IDatabase* result : results)
+        EXPECT_EQ(result, results[0]);
+    EXPECT_EQ(RefCount(results[0]), 1) << "only the registry's creation reference";
+    EXPECT_EQ(Direct().Integer("select count(*) from mon$attachments "
+                               "where mon$attachment_id <> current_connection and mon$remote_protocol is null "
+                               "and mon$system_flag = 0"),
+              1)
+        << "the connections of the callers that lost the race are dropped";
 }
 
 }  // namespace

@@ -118,12 +118,49 @@ TEST_F(SchemaTest, ConnectCreatesOnlyTheTablesThatAreMissing)
     EXPECT_EQ(sql.Integer("select count(*) from Device"), 1);
 }
 
+// A table dropped without its generator is created again, the generator kept
+// with its value, at this connect and at every later one.
+TEST_F(SchemaTest, TableIsCreatedAgainBesideItsLeftOverGenerator)
+{
+    CreateDatabase();
+    db->Disconnect();
+    auto& sql = Direct();
+    sql.Execute("drop table FloatTag");
+    sql.Execute("set generator Gen_FloatTag_ID to 57");
+    sql.Execute("drop table Diesel");
+
+    for (int connect = 0; connect < 2; ++connect) {
+        ASSERT_TRUE(db->Connect("", path.c_str(), "SYSDBA", "", false));
+        EXPECT_TRUE(sql.TableExists("FLOATTAG")) << "connect " << connect;
+        EXPECT_TRUE(sql.TableExists("DIESEL")) << "connect " << connect;
+        db->Disconnect();
+    }
+    EXPECT_EQ(sql.Strings("select trim(rdb$index_name) from rdb$indices where rdb$relation_name = 'FLOATTAG' "
+                          "and rdb$index_name like 'FLOATTAG%' order by 1"),
+              (Strings{"FLOATTAG_DATETIME_IDX", "FLOATTAG_DEVICE_IDX", "FLOATTAG_NUMBER_IDX"}));
+    EXPECT_EQ(sql.Strings("select trim(rdb$constraint_name) from rdb$relation_constraints "
+                          "where rdb$relation_name = 'FLOATTAG' and rdb$constraint_type in "
+                          "('PRIMARY KEY', 'FOREIGN KEY') order by 1"),
+              (Strings{"FK_FLOATTAG", "PK_FLOATTAG"}));
+    EXPECT_EQ(sql.Integer("select gen_id(Gen_FloatTag_ID, 0) from rdb$database"), 57) << "the generator is kept";
+    EXPECT_EQ(sql.Integer("select gen_id(Gen_Diesel_ID, 0) from rdb$database"), 1);
+
+    sql.AddDevice(5);
+    ASSERT_TRUE(db->Connect("", path.c_str(), "SYSDBA", "", false));
+    std::vector<CommonData::FloatTag> tags(1);
+    tags[0].Time = TestSupport::At(2024, 1, 2);
+    EXPECT_TRUE(db->AddFloatTagList(5, tags));
+    EXPECT_EQ(sql.Integer("select id from FloatTag"), 58);
+}
+
 TEST_F(SchemaTest, ATableThatCannotBeCreatedIsReported)
 {
     CreateDatabase();
     db->Disconnect();
-    // The generator left behind makes the creation of FloatTag fail as a whole.
+    // An index of another table holding one of FloatTag's index names makes
+    // the creation of FloatTag fail as a whole.
     Direct().Execute("drop table FloatTag");
+    Direct().Execute("create index FloatTag_Number_Idx on GPS(Speed)");
 
     EXPECT_TRUE(db->Connect("", path.c_str(), "SYSDBA", "", false)) << "an existing database still connects";
     EXPECT_FALSE(Direct().TableExists("FLOATTAG")) << "nothing of the failed table remains";

@@ -14,9 +14,9 @@
 
 #include "common/Ref.h"
 
-namespace Linkora {
+namespace Common {
 
-class HandOverRef : public virtual Common::RefImpl {
+class HandOverRef : public virtual RefImpl {
 public:
     int AddRef() override
     {
@@ -52,4 +52,4 @@ private:
     std::atomic<int> parked_{0};
 };
 
-}  // namespace Linkora
+}  // namespace Common
