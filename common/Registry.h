@@ -118,6 +118,12 @@ public:
         entries_.remove_if([closing](const Entry& entry) { return entry.notified == closing; });
     }
 
+    bool Empty()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return entries_.empty();
+    }
+
 private:
     struct Entry {
         Impl* object;

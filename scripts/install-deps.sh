@@ -11,6 +11,8 @@ packages=(
   # database library: Firebird client, embedded engine, isql-fb, and the
   # server the tests start on 127.0.0.1
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
+  # the CORBA client: stub generator, ORB, and the naming service of the tests
+  omniidl libomniorb4-dev omniorb-nameserver
   # report files
   libtinyxml-dev
   # locale definitions: the report tests build a locale with a decimal comma
