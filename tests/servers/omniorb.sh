@@ -54,7 +54,7 @@ corba_start_servers() {
     sleep 0.1
   done
   servant_port=$(corba_free_port)
-  "$servant" "127.0.0.1:$naming_port" "$servant_port" "$dir/service.fdb" "$dir/calls.log" "$dir/ready" \
+  XDG_DATA_HOME="$dir" "$servant" "127.0.0.1:$naming_port" "$servant_port" "$dir/service.fdb" "$dir/calls.log" "$dir/ready" \
     >"$dir/servant.log" 2>&1 &
   servant_pid=$!
   if ! corba_wait_for "$servant_pid" "$dir/ready"; then

@@ -5,7 +5,8 @@
 //
 // It listens on 127.0.0.1:<port> with a persistent object key, so a servant
 // restarted on the same port answers the reference the clients already hold.
-// One thread serves every call. The database is on the Firebird test server
+// The main thread serves every call, so the local back-end's transaction,
+// held by the thread that started it, spans the calls up to its end. The database is on the Firebird test server
 // when NORVATH_TEST_FB_SERVER (and NORVATH_TEST_FB_PASSWORD) are set, else a
 // file of the embedded engine; it is created when missing. <ready file> is
 // written once the name is bound.
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <omniORB4/Naming.hh>
 
@@ -64,6 +66,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    CommonData::DeviceGroup group;
+    group.Name = CorbaTest::ServiceGroup;
+    std::vector<CommonData::DeviceGroup> groups;
+    if (database->GetGroupList(groups) && groups.empty())
+        database->AddGroup(group);
+
     try {
         const Vaultra::Corba::OrbOptions limits;
         const std::string maxMessageSize = std::to_string(limits.maxMessageSize);
@@ -81,7 +89,7 @@ int main(int argc, char** argv)
         policies.length(3);
         policies[0] = root->create_lifespan_policy(PortableServer::PERSISTENT);
         policies[1] = root->create_id_assignment_policy(PortableServer::USER_ID);
-        policies[2] = root->create_thread_policy(PortableServer::SINGLE_THREAD_MODEL);
+        policies[2] = root->create_thread_policy(PortableServer::MAIN_THREAD_MODEL);
         PortableServer::POA_var poa = root->create_POA("VaultraService", manager, policies);
 
         auto* servant = new CorbaTest::ServiceServant(database, callLog);

@@ -97,6 +97,7 @@ CORBA::Boolean ServiceServant::AddDevice(const CORBACommonData::Device& dev)
     Log("AddDevice SN=%ld", static_cast<long>(dev.SN));
     CommonData::Device device;
     FromIDL(dev, device);
+    device.Group = ServiceGroup;
     return database_->AddDevice(device);
 }
 
@@ -105,6 +106,7 @@ CORBA::Boolean ServiceServant::EditDevice(const CORBACommonData::Device& dev)
     Log("EditDevice SN=%ld", static_cast<long>(dev.SN));
     CommonData::Device device;
     FromIDL(dev, device);
+    device.Group = ServiceGroup;
     return database_->EditDevice(device);
 }
 

@@ -18,6 +18,10 @@ namespace CorbaTest {
 constexpr unsigned HangSN = 9001;
 constexpr unsigned RaiseSN = 9002;
 
+// The wire carries no group, and the local back-end stores a device only in
+// one: devices arriving from the wire join this one.
+constexpr const char* ServiceGroup = "Remote";
+
 class ServiceServant : public POA_DBService::IDatabase {
 public:
     ServiceServant(Vaultra::IDatabase* database, FILE* callLog);

@@ -69,10 +69,13 @@ TEST_F(CorbaFactory, EachAddressReachesItsOwnService)
     ASSERT_NE(nullptr, two);
     EXPECT_NE(one, two);
 
+    CommonData::Device device;
+    device.SN = 21;
+    ASSERT_TRUE(two->AddDevice(device));
     two->SetFramePtr(21, 5);
     EXPECT_EQ(5, two->GetFramePtr(21));
     EXPECT_EQ(0, one->GetFramePtr(21));
-    EXPECT_EQ("SetFramePtr SN=21 value=5", second.servant.Calls().at(1));
+    EXPECT_EQ("SetFramePtr SN=21 value=5", second.servant.Calls().at(2));
 }
 
 TEST_F(CorbaFactory, TheLastInstanceGoneDestroysTheOrbAndTheNextCallStartsOne)
@@ -88,6 +91,9 @@ TEST_F(CorbaFactory, TheLastInstanceGoneDestroysTheOrbAndTheNextCallStartsOne)
     IDatabase* again = DatabaseFactory::CreateCORBAInstance("127.0.0.1", port);
     ASSERT_NE(nullptr, again);
     EXPECT_TRUE(Vaultra::Corba::OrbRunning());
+    CommonData::Device device;
+    device.SN = 22;
+    ASSERT_TRUE(again->AddDevice(device));
     again->SetSessionID(22, 3);
     EXPECT_EQ(3, again->GetSessionID(22));
 }
@@ -99,6 +105,9 @@ TEST_F(CorbaFactory, AFailedLookupKeepsTheOrbOfRegisteredInstances)
     ASSERT_NE(nullptr, static_cast<IDatabase*>(registered));
     EXPECT_EQ(nullptr, DatabaseFactory::CreateCORBAInstance("127.0.0.1", FreePort()));
     EXPECT_TRUE(Vaultra::Corba::OrbRunning());
+    CommonData::Device device;
+    device.SN = 23;
+    ASSERT_TRUE(registered->AddDevice(device));
     registered->SetRotationCount(23, 4);
     EXPECT_EQ(4, registered->GetRotationCount(23));
 }

@@ -31,6 +31,9 @@ TEST_F(CorbaFaults, AKilledServantFailsCallsUntilItIsBackOnItsPort)
     OwnServers servers(folder.Path());
     auto db = Connect(servers);
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    CommonData::Device device;
+    device.SN = 41;
+    ASSERT_TRUE(db->AddDevice(device));
     db->SetFramePtr(41, 12);
     servers.servant.Kill();
 
@@ -64,7 +67,7 @@ TEST_F(CorbaFaults, AHungServiceTimesOut)
     std::vector<CommonData::GPSData> records;
     IDatabase::Collisions collisions;
     EXPECT_FALSE(db->GetGPSDataList(static_cast<int>(HangSN), records, nullptr, nullptr, false, collisions));
-    EXPECT_TRUE(Logged("Исключение CORBA: TRANSIENT (TRANSIENT_CallTimedout)"));
+    EXPECT_TRUE(Logged("Исключение CORBA: TIMEOUT (TIMEOUT_CallTimedOutOnClient)"));
 }
 
 TEST_F(CorbaFaults, ASystemExceptionOfTheServiceIsTraced)
@@ -86,6 +89,9 @@ TEST_F(CorbaFaults, AReplyBeyondTheMessageLimitFails)
     auto db = Connect(servers);
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     const int sn = 42;
+    CommonData::Device device;
+    device.SN = sn;
+    ASSERT_TRUE(db->AddDevice(device));
     // Written in parts below the limit, read back in one reply above it.
     for (int part = 0; part < 4; ++part) {
         std::vector<CommonData::GPSData> records(1000);

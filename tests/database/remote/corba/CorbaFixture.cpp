@@ -12,6 +12,7 @@ namespace {
 
 std::string Subfolder(const std::string& folder, const char* name)
 {
+    mkdir(folder.c_str(), 0755);
     std::string path = folder + "/" + name;
     mkdir(path.c_str(), 0755);
     return path;

@@ -65,13 +65,19 @@ ChildProcess::~ChildProcess()
     Kill();
 }
 
-void ChildProcess::Start(const std::vector<std::string>& argv)
+void ChildProcess::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
 {
     std::vector<char*> args;
     for (const auto& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    if (posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+    std::vector<char*> env;
+    for (const auto& entry : environment)
+        env.push_back(const_cast<char*>(entry.c_str()));
+    for (char** entry = environ; *entry; ++entry)
+        env.push_back(*entry);
+    env.push_back(nullptr);
+    if (posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), env.data()) != 0) {
         pid_ = -1;
         throw std::runtime_error("cannot start " + argv[0]);
     }
@@ -110,7 +116,9 @@ void Servant::Start()
     const std::string ready = folder_ + "/ready";
     unlink(ready.c_str());
     process_.Start({NORVATH_CORBA_SERVANT, "127.0.0.1:" + std::to_string(namingPort_), std::to_string(port_),
-                    folder_ + "/service.fdb", folder_ + "/calls.log", ready});
+                    folder_ + "/service.fdb", folder_ + "/calls.log", ready},
+                   // The servant's own Vaultra.log, apart from the test's.
+                   {"XDG_DATA_HOME=" + folder_});
     WaitFor([&] { return access(ready.c_str(), F_OK) == 0; }, "the test servant");
 }
 

@@ -20,7 +20,8 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    void Start(const std::vector<std::string>& argv);
+    // `environment` entries ("NAME=value") are added to the test's own.
+    void Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
     void Kill();
     // Stops the process without ending it (SIGSTOP), or lets it go on.
     void Pause(bool paused);
