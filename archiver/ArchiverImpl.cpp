@@ -57,8 +57,8 @@ Vaultra::IDatabase* ArchiverImpl::CreateDatabase(const DatabaseSettings& setting
                                                              true);
     case connectionSOAP: return Vaultra::DatabaseFactory::CreateSOAPInstance(settings.server.c_str());
     case connectionCORBA:
-        // The CORBA back-end is not part of the database library yet.
-        Trace(this, TraceError, "Тип подключения %s недоступен", "CORBA");
+        return Vaultra::DatabaseFactory::CreateCORBAInstance(settings.server.c_str(),
+                                                             static_cast<unsigned int>(settings.port));
         return nullptr;
     default: return nullptr;
     }

@@ -24,6 +24,13 @@ public:
     // call. The result carries no reference of the caller's; null when the
     // service cannot be reached or answers with a fault.
     static IDatabase* CreateSOAPInstance(const char* url);
+
+    // The instance for the remote database service whose naming service
+    // listens on host and port (an empty host is "localhost"), shared by every
+    // caller of the process, after the service answered one call. The result
+    // carries no reference of the caller's; null when the service cannot be
+    // found or reached, or the address is not a valid one.
+    static IDatabase* CreateCORBAInstance(const char* host, unsigned int port);
 };
 
 }  // namespace Vaultra
