@@ -59,7 +59,6 @@ Vaultra::IDatabase* ArchiverImpl::CreateDatabase(const DatabaseSettings& setting
     case connectionCORBA:
         return Vaultra::DatabaseFactory::CreateCORBAInstance(settings.server.c_str(),
                                                              static_cast<unsigned int>(settings.port));
-        return nullptr;
     default: return nullptr;
     }
 }
