@@ -40,14 +40,14 @@ for server in "$top"/tests/servers/*.sh; do
 done
 
 cd "$build"
-ctest --output-on-failure --timeout 300 -j"$(nproc)"
+ctest --output-on-failure --timeout 300 -j"${NORVATH_JOBS:-$(nproc)}"
 
 echo "Sanitizer pass:"
 (
   # shellcheck source=/dev/null
   source "$top/tests/sanitizers/options.sh"
   cd "$sanitized"
-  ctest --output-on-failure --timeout 300 -j"$(nproc)"
+  ctest --output-on-failure --timeout 300 -j"${NORVATH_JOBS:-$(nproc)}"
 )
 
 # Serial ports behave differently for an ordinary user: a terminal's exclusive
