@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "app/shell/connection/DatabaseConnection.h"
@@ -44,6 +45,11 @@ std::string CorbaNaming(unsigned& port)
     const std::string naming = FromScript("NORVATH_TEST_CORBA_NAMING_PORT");
     port = static_cast<unsigned>(std::atoi(naming.c_str()));
     return naming.empty() ? "" : "127.0.0.1";
+}
+
+void PrintTo(const RemoteCase& test, std::ostream* out)
+{
+    *out << test.name;
 }
 
 class RemoteConnectionTest : public ::testing::TestWithParam<RemoteCase> {};

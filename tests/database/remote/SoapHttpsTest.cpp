@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "RecordingPeer.h"
@@ -27,6 +28,11 @@ struct HttpsCase {
     bool trusted;                  // the client is told to trust it
     bool reached;
 };
+
+void PrintTo(const HttpsCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
 
 class SoapHttpsTest : public ::testing::TestWithParam<HttpsCase> {
 protected:
