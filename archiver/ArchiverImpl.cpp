@@ -55,12 +55,10 @@ Vaultra::IDatabase* ArchiverImpl::CreateDatabase(const DatabaseSettings& setting
         return Vaultra::DatabaseFactory::CreateLocalInstance(settings.server.c_str(), settings.database.c_str(),
                                                              settings.user.c_str(), settings.password.c_str(),
                                                              true);
-    case connectionSOAP:
+    case connectionSOAP: return Vaultra::DatabaseFactory::CreateSOAPInstance(settings.server.c_str());
     case connectionCORBA:
-        // The remote back-ends are not part of the database library yet.
-        Trace(this, TraceError, "Тип подключения %s недоступен",
-              settings.connectionType == connectionSOAP ? "SOAP" : "CORBA");
-        return nullptr;
+        return Vaultra::DatabaseFactory::CreateCORBAInstance(settings.server.c_str(),
+                                                             static_cast<unsigned int>(settings.port));
     default: return nullptr;
     }
 }

@@ -129,6 +129,12 @@ public:
         });
     }
 
+    bool Empty()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return entries_.empty();
+    }
+
 private:
     struct Entry {
         Impl* object;

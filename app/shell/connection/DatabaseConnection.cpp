@@ -1,8 +1,5 @@
 #include "app/shell/connection/DatabaseConnection.h"
 
-#include <QApplication>
-
-#include "app/shell/ShellDialogs.h"
 #include "app/shell/core/DesktopHelpers.h"
 #include "common/InterfacePtr.h"
 #include "database/DatabaseFactory.h"
@@ -10,12 +7,6 @@
 namespace {
 
 const char* const DatabaseFileName = "Verdan.fdb";
-
-void showNotYet(const char* what)
-{
-    shellDialogs().critical(QApplication::activeWindow(), QStringLiteral("Ошибка"),
-                            QStringLiteral("Подключение через %1 пока недоступно").arg(QLatin1String(what)));
-}
 
 }  // namespace
 
@@ -29,7 +20,6 @@ std::string databasePathFor(const std::string& server)
 Vaultra::IDatabase* createDatabase(int connectionType, const char* server, unsigned port, const char* user,
                                    const char* password)
 {
-    (void)port;
     Common::InterfacePtr<Vaultra::IDatabase> database;
     switch (connectionType) {
     case 0:
@@ -37,14 +27,18 @@ Vaultra::IDatabase* createDatabase(int connectionType, const char* server, unsig
                                                                  password, true);
         break;
     case 1:
-        showNotYet("SOAP");
+        database = Vaultra::DatabaseFactory::CreateSOAPInstance(server);
         break;
     case 2:
-        showNotYet("CORBA");
+        database = Vaultra::DatabaseFactory::CreateCORBAInstance(server, port);
         break;
     default:
         break;
     }
+    // The remote factories have checked the service; this check's answer is
+    // not needed, only its trace.
+    if (database && connectionType != 0)
+        database->CheckConnection("", "", "", "");
     // The holder's reference is dropped on return, so the instance goes back
     // as the factory left it (the library keeps every instance it made).
     return database.Get();

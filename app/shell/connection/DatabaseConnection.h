@@ -12,7 +12,6 @@ std::string databasePathFor(const std::string& server);
 
 // An instance for the connection type (0 direct, 1 SOAP, 2 CORBA), or null
 // for a failure or an unknown type. The result carries no reference of the
-// caller's. A failure of a type the program cannot reach yet is explained to
-// the operator here; every other failure is the caller's to show.
+// caller's. A failure is the caller's to show.
 Vaultra::IDatabase* createDatabase(int connectionType, const char* server, unsigned port, const char* user,
                                    const char* password);

@@ -1,0 +1,137 @@
+#pragma once
+// The back-end of IDatabase on a remote database service reached over CORBA.
+// Each operation with a remote counterpart is one request on the caller's
+// thread; the others answer false or 0 at once. Made only by
+// DatabaseFactory::CreateCORBAInstance.
+//
+// One recursive mutex serialises the instance's requests. A thread that starts
+// a transaction keeps it until it commits or rolls back, so no other thread's
+// request lands inside the service's transaction.
+
+#include <mutex>
+#include <string>
+
+#include "Vaultra.hh"
+#include "database/DatabaseBackend.h"
+
+namespace Vaultra {
+
+class DatabaseCORBAImpl : public DatabaseBackend, public virtual readgpsdata_callback {
+public:
+    DatabaseCORBAImpl();
+    ~DatabaseCORBAImpl() noexcept override;
+
+    void SetInstanceKey(const std::string& key);
+    void GetInstanceKey(std::string& key);
+    // Keeps a duplicate of `remote`.
+    void SetRemote(DBService::IDatabase_ptr remote);
+
+    bool Connect(const char* server, const char* database, const char* user, const char* password,
+                 bool createIfMissing) override;
+    void Disconnect() override;
+    bool CheckConnection(const char* server, const char* database, const char* user,
+                         const char* password) override;
+    bool IsConnected() override;
+    void GetConnectionInfo(std::string& server, std::string& database, std::string& user) override;
+
+    bool GetDevice(CommonData::Device& device) override;
+    bool AddDevice(const CommonData::Device& device) override;
+    bool EditDevice(const CommonData::Device& device) override;
+    bool RemoveDevice(int sn) override;
+    bool AddDeviceList(const std::vector<CommonData::Device>& devices) override;
+    bool EditDeviceList(const std::vector<CommonData::Device>& devices) override;
+    bool GetDeviceList(std::vector<CommonData::Device>& devices) override;
+    bool RemoveDeviceList(const std::vector<CommonData::Device>& devices) override;
+    bool ClearDevices() override;
+
+    bool GetGPSDataList(int sn, const DateTime* begin, const DateTime* end, bool checkCollisions,
+                        Collisions& collisions) override;
+    bool GetGPSDataList(int sn, std::vector<CommonData::GPSData>& records, const DateTime* begin,
+                        const DateTime* end, bool checkCollisions, Collisions& collisions) override;
+    bool GetSysDataList(int sn, std::vector<CommonData::SysData>& records, const DateTime* begin,
+                        const DateTime* end, bool checkCollisions, Collisions& collisions) override;
+    bool GetDieselDataList(int sn, unsigned short number, std::vector<CommonData::DieselData>& records,
+                           const DateTime* begin, const DateTime* end, bool checkCollisions,
+                           Collisions& collisions) override;
+    bool GetBitTagList(int sn, int number, std::vector<CommonData::BitTag>& records, const DateTime* begin,
+                       const DateTime* end, bool checkCollisions, Collisions& collisions) override;
+    bool GetByteTagList(int sn, int number, std::vector<CommonData::ByteTag>& records, const DateTime* begin,
+                        const DateTime* end, bool checkCollisions, Collisions& collisions) override;
+    bool GetIntTagList(int sn, int number, std::vector<CommonData::IntTag>& records, const DateTime* begin,
+                       const DateTime* end, bool checkCollisions, Collisions& collisions) override;
+    bool GetFloatTagList(int sn, int number, std::vector<CommonData::FloatTag>& records, const DateTime* begin,
+                         const DateTime* end, bool checkCollisions, Collisions& collisions) override;
+
+    bool AddGPSDataList(int sn, const std::vector<CommonData::GPSData>& records) override;
+    bool AddSysDataList(int sn, const std::vector<CommonData::SysData>& records) override;
+    bool AddDieselDataList(int sn, const std::vector<CommonData::DieselData>& records) override;
+    bool AddBitTagList(int sn, const std::vector<CommonData::BitTag>& records) override;
+    bool AddByteTagList(int sn, const std::vector<CommonData::ByteTag>& records) override;
+    bool AddIntTagList(int sn, const std::vector<CommonData::IntTag>& records) override;
+    bool AddFloatTagList(int sn, const std::vector<CommonData::FloatTag>& records) override;
+
+    int GetFramePtr(int sn) override;
+    void SetFramePtr(int sn, int value) override;
+    int GetRotationCount(int sn) override;
+    void SetRotationCount(int sn, int value) override;
+    int GetSessionID(int sn) override;
+    void SetSessionID(int sn, int value) override;
+
+    int GetRowCount(enTableType table, int sn, unsigned short number) override;
+    int GetDieselCount(int sn) override;
+    void GetDieselNumbers(int sn, std::list<unsigned char>& numbers) override;
+    bool ClearTable(enTableType table, int sn, unsigned short number, unsigned short lParam, DateTime* begin,
+                    DateTime* end) override;
+    bool TableDataExist(enTableType table, int sn, unsigned short number, unsigned short lParam) override;
+    bool GetDataTimeRange(int sn, enTableType table, DateTime* begin, DateTime* end) override;
+
+    void StartTransaction() override;
+    void CommitTransaction() override;
+    void RollbackTransaction() override;
+
+    bool GetCurrentGPSData(int sn, CommonData::GPSData& record) override;
+    bool ReservedOperation(int, int) override;
+    bool GetGroup(CommonData::DeviceGroup& group) override;
+    bool GetGroupList(std::vector<CommonData::DeviceGroup>& groups) override;
+    bool AddGroup(const CommonData::DeviceGroup& group) override;
+    bool RemoveGroup(const std::string& name) override;
+    bool RenameGroup(const std::string& oldName, const std::string& newName) override;
+    bool GetGroupDeviceList(const std::string& group, std::vector<CommonData::Device>& devices) override;
+
+    void OnReadGPSData(CommonData::DateTime&, CommonData::GPSData&) override {}
+
+private:
+    using Mutex = std::recursive_mutex;
+    using Lock = std::lock_guard<Mutex>;
+
+    // Runs `body` under the instance's mutex; a failure of the request is
+    // traced and gives `failed`.
+    template <class Result, class Body>
+    Result Call(Result failed, Body&& body);
+
+    template <class ListVar, class Record, class Remote>
+    bool ReadList(int sn, std::vector<Record>& records, const DateTime* begin, const DateTime* end,
+                  bool checkCollisions, Collisions& collisions, const char* startText, const char* failedText,
+                  Remote&& remote);
+    template <class Sequence, class Record, class Remote>
+    bool WriteList(int sn, const std::vector<Record>& records, const char* startText, const char* failedText,
+                   Remote&& remote);
+    template <class Remote>
+    bool SendDevice(const CommonData::Device& device, const char* startText, const char* failedText,
+                    Remote&& remote);
+    template <class Remote>
+    int ReadValue(int sn, const char* startText, Remote&& remote);
+    template <class Remote>
+    void WriteValue(int sn, int value, const char* startText, Remote&& remote);
+
+    void TraceDevice(const CommonData::Device& device);
+    void ReleaseTransactionLock();
+
+    DBService::IDatabase_var remote_;
+    bool connected_ = false;
+    std::string instanceKey_;
+    Mutex mutex_;
+    bool transactionLockHeld_ = false;  // mutex_ held for the caller's transaction
+};
+
+}  // namespace Vaultra

@@ -1,0 +1,82 @@
+#pragma once
+// The call pattern every operation of DatabaseSOAPImpl follows; included only
+// by its own sources.
+
+#include "database/remote/soap/DatabaseSOAPImpl.h"
+
+namespace Vaultra {
+
+namespace Soap {
+
+// Frees what the runtime allocated for one call, whatever its outcome.
+class CallScope {
+public:
+    explicit CallScope(struct soap* context) : context_(context) {}
+    ~CallScope()
+    {
+        soap_destroy(context_);
+        soap_end(context_);
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    struct soap* context_;
+};
+
+}  // namespace Soap
+
+template <class Request, class Response, class Build, class Use>
+DatabaseSOAPImpl::Outcome DatabaseSOAPImpl::Call(
+    int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&), const char* name,
+    Build&& build, Use&& use)
+{
+    using namespace Common::Tracing;
+    Lock lock(mutex_);
+    struct soap* context = proxy_.soap;
+    if (!context) {
+        Trace(this, TraceError, "Ошибка создания объекта SOAP");
+        return Outcome::NotSent;
+    }
+    Soap::CallScope scope(context);
+    try {
+        Request request;
+        request.soap_default(context);
+        build(context, request);
+        Response response;
+        const std::string action = namespaces_.Action(name);
+        int code = (proxy_.*operation)(url_.c_str(), action.c_str(), &request, response);
+        if (soap_ssl_error_check(code))
+            TraceTlsRefusal();
+        if (!response.soap) {
+            Trace(this, TraceError, "Ошибка пакета SOAP");
+            return Outcome::NoReply;
+        }
+        if (code != SOAP_OK) {
+            Trace(this, TraceError, "Ошибка SOAP, код: %d", code);
+            return Outcome::Failed;
+        }
+        use(response);
+        return Outcome::Answered;
+    } catch (...) {
+        // Only allocation can throw here: the request was never complete.
+        Trace(this, TraceError, "Ошибка создания объекта SOAP");
+        return Outcome::NotSent;
+    }
+}
+
+template <class Request, class Response, class Build>
+bool DatabaseSOAPImpl::CallForResult(
+    int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&), const char* name,
+    bool Response::*result, const char* failedText, int sn, Build&& build)
+{
+    bool answer = false;
+    if (Call(operation, name, build, [&](Response& response) { answer = response.*result; }) !=
+        Outcome::Answered)
+        return false;
+    if (!answer)
+        Common::Tracing::Trace(this, Common::Tracing::TraceError, failedText, sn);
+    return answer;
+}
+
+}  // namespace Vaultra

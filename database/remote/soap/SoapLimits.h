@@ -1,0 +1,34 @@
+#pragma once
+// Bounds on what one call of the web service may take: items of one array,
+// bytes of one reply, and the time each step of the exchange may wait.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+struct soap;
+
+namespace Vaultra {
+namespace Soap {
+
+// A month of one-second records of one object.
+constexpr std::size_t kMaxItemsPerArray = 31u * 24u * 3600u;
+// Such a month of the largest records, with room to spare.
+constexpr std::uint64_t kMaxReplyBytes = 1024ull * 1024ull * 1024ull;
+constexpr std::chrono::milliseconds kConnectTimeout{10000};
+constexpr std::chrono::milliseconds kSendTimeout{60000};
+// The longest silence while a reply is received, not the whole reply.
+constexpr std::chrono::milliseconds kReceiveTimeout{120000};
+
+struct SoapLimits {
+    std::size_t maxItemsPerArray = kMaxItemsPerArray;
+    std::uint64_t maxReplyBytes = kMaxReplyBytes;
+    std::chrono::milliseconds connectTimeout = kConnectTimeout;
+    std::chrono::milliseconds sendTimeout = kSendTimeout;
+    std::chrono::milliseconds receiveTimeout = kReceiveTimeout;
+};
+
+void ApplyLimits(struct soap* context, const SoapLimits& limits);
+
+}  // namespace Soap
+}  // namespace Vaultra

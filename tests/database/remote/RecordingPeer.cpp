@@ -1,0 +1,214 @@
+#include "RecordingPeer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/ssl.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace TestSupport {
+
+namespace {
+
+// One accepted connection, plain or TLS.
+class Channel {
+public:
+    Channel(int socket, SSL* tls) : socket_(socket), tls_(tls) {}
+
+    // Up to `size` bytes, waiting at most five seconds; 0 at the end.
+    ssize_t Receive(char* buffer, std::size_t size)
+    {
+        if (!tls_ || SSL_pending(tls_) == 0) {
+            pollfd waiting{socket_, POLLIN, 0};
+            if (poll(&waiting, 1, 5000) <= 0)
+                return 0;
+        }
+        if (tls_)
+            return SSL_read(tls_, buffer, static_cast<int>(size));
+        return recv(socket_, buffer, size, 0);
+    }
+
+    void SendAll(const char* data, std::size_t size)
+    {
+        while (size > 0) {
+            ssize_t sent = tls_ ? SSL_write(tls_, data, static_cast<int>(size))
+                                : send(socket_, data, size, MSG_NOSIGNAL);
+            if (sent <= 0)
+                return;
+            data += sent;
+            size -= static_cast<std::size_t>(sent);
+        }
+    }
+
+private:
+    int socket_;
+    SSL* tls_;
+};
+
+// Reads one request: the headers, then Content-Length bytes of body.
+std::string ReadRequest(Channel& channel)
+{
+    std::string data;
+    char buffer[65536];
+    std::size_t expected = std::string::npos;
+    for (;;) {
+        if (expected != std::string::npos && data.size() >= expected)
+            return data;
+        ssize_t got = channel.Receive(buffer, sizeof buffer);
+        if (got <= 0)
+            return data;
+        data.append(buffer, static_cast<std::size_t>(got));
+        std::size_t headersEnd = data.find("\r\n\r\n");
+        if (expected == std::string::npos && headersEnd != std::string::npos) {
+            std::size_t length = 0;
+            std::size_t field = data.find("Content-Length: ");
+            if (field != std::string::npos && field < headersEnd)
+                length = std::strtoul(data.c_str() + field + 16, nullptr, 10);
+            expected = headersEnd + 4 + length;
+        }
+    }
+}
+
+}  // namespace
+
+RecordingPeer::RecordingPeer()
+{
+    Listen();
+}
+
+RecordingPeer::RecordingPeer(const TlsIdentity& tls)
+{
+    tls_ = SSL_CTX_new(TLS_server_method());
+    if (!tls_ || SSL_CTX_use_certificate_chain_file(tls_, tls.certificateFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(tls_, tls.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+        SSL_CTX_free(tls_);
+        throw std::runtime_error("recording peer: cannot load the TLS certificate");
+    }
+    // TLS writes with write(), not send(MSG_NOSIGNAL): a client that hangs up
+    // after the handshake must not end the test process.
+    signal(SIGPIPE, SIG_IGN);
+    Listen();
+}
+
+void RecordingPeer::Listen()
+{
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("recording peer: cannot listen on loopback");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+}
+
+RecordingPeer::~RecordingPeer()
+{
+    stopping_ = true;
+    shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    close(listener_);
+    for (int socket : hanging_)
+        close(socket);
+    SSL_CTX_free(tls_);
+}
+
+std::string RecordingPeer::Url() const
+{
+    return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + "/VerdanWebService/VerdanWebService.asmx";
+}
+
+void RecordingPeer::Answer(const CannedReply& reply)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    replies_.push_back(reply);
+}
+
+void RecordingPeer::AnswerSoap(const std::string& bodyElement, int status)
+{
+    Answer({CannedReply::Kind::Send, SoapReply(bodyElement, status)});
+}
+
+std::vector<std::string> RecordingPeer::Requests()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+void RecordingPeer::Serve()
+{
+    while (!stopping_) {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (poll(&waiting, 1, 100) <= 0)
+            continue;
+        int socket = accept(listener_, nullptr, nullptr);
+        if (socket < 0)
+            continue;
+        std::unique_ptr<SSL, void (*)(SSL*)> tls(tls_ ? SSL_new(tls_) : nullptr, SSL_free);
+        if (tls && (SSL_set_fd(tls.get(), socket) != 1 || SSL_accept(tls.get()) != 1)) {
+            close(socket);
+            continue;
+        }
+        Channel channel(socket, tls.get());
+        std::string request = ReadRequest(channel);
+        CannedReply reply;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requests_.push_back(request);
+            if (!replies_.empty()) {
+                reply = replies_[next_];
+                if (next_ + 1 < replies_.size())
+                    ++next_;
+            }
+        }
+        switch (reply.kind) {
+        case CannedReply::Kind::Hang:
+            hanging_.push_back(socket);
+            continue;
+        case CannedReply::Kind::CloseMidReply:
+            channel.SendAll(reply.bytes.data(), reply.bytes.size() / 2);
+            break;
+        case CannedReply::Kind::Send:
+            channel.SendAll(reply.bytes.data(), reply.bytes.size());
+            break;
+        }
+        if (tls)
+            SSL_shutdown(tls.get());
+        shutdown(socket, SHUT_WR);
+        close(socket);
+    }
+}
+
+std::string HttpReply(const std::string& content, int status)
+{
+    return "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Internal Server Error") +
+           "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + std::to_string(content.size()) +
+           "\r\nConnection: close\r\n\r\n" + content;
+}
+
+std::string SoapReply(const std::string& bodyElement, int status)
+{
+    return HttpReply(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "xmlns:vw=\"www.norvath.example/VerdanWebService\"><soap:Body>" +
+            bodyElement + "</soap:Body></soap:Envelope>",
+        status);
+}
+
+std::string HttpBody(const std::string& request)
+{
+    std::size_t end = request.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : request.substr(end + 4);
+}
+
+}  // namespace TestSupport

@@ -1,0 +1,260 @@
+// The SOAP client's messages byte by byte against a recording peer: what it
+// writes (checked by namespace and order, and against the service's schema)
+// and how it reads what comes back.
+
+#include <gtest/gtest.h>
+
+#include "SoapTestFixture.h"
+#include "common/CommonData.h"
+
+using namespace TestSupport;
+using CommonData::MakeDateTime;
+
+namespace {
+
+const std::string kNs = std::string("{") + kServiceNamespace + "}";
+
+std::vector<std::string> Qualified(std::initializer_list<const char*> names)
+{
+    std::vector<std::string> out;
+    for (const char* name : names)
+        out.push_back(kNs + name);
+    return out;
+}
+
+void ExpectSchemaValid(const XmlView& body)
+{
+    std::string report;
+    EXPECT_TRUE(body.BodyElementMatchesSchema(report)) << report;
+}
+
+}  // namespace
+
+TEST_F(SoapPeerTest, AddGPSDataListPostsOneRecordInOrder)
+{
+    peer.AnswerSoap("<vw:AddGPSDataListResponse><vw:AddGPSDataListResult>true</vw:AddGPSDataListResult>"
+                    "</vw:AddGPSDataListResponse>");
+    CommonData::GPSData record;
+    record.Time = MakeDateTime(2040, 1, 1, 0, 0, 0, 250);
+    record.Speed = 55;
+    record.Direction = static_cast<int8_t>(200);
+    record.Longitude = 37.5f;
+    record.Latitude = 55.75f;
+    EXPECT_TRUE(db->AddGPSDataList(1234, {record}));
+
+    auto requests = peer.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& request = requests[0];
+    EXPECT_EQ(request.rfind("POST /VerdanWebService/VerdanWebService.asmx HTTP/1.", 0), 0u) << request;
+    EXPECT_NE(request.find("SOAPAction: \"www.norvath.example/VerdanWebService/AddGPSDataList\"\r\n"),
+              std::string::npos)
+        << request;
+    EXPECT_NE(request.find("charset=utf-8"), std::string::npos) << request;
+
+    XmlView message(HttpBody(request));
+    ASSERT_TRUE(message.Parsed());
+    EXPECT_EQ(message.Count("/soap:Envelope/soap:Header"), 0);
+    EXPECT_EQ(message.Children("/soap:Envelope/soap:Body/vw:AddGPSDataList"), Qualified({"SN", "gpsList"}));
+    EXPECT_EQ(message.Text("//vw:AddGPSDataList/vw:SN"), "1234");
+    const std::string item = "//vw:AddGPSDataList/vw:gpsList/vw:GPSData";
+    EXPECT_EQ(message.Count(item), 1);
+    EXPECT_EQ(message.Children(item), Qualified({"Time", "Speed", "Direction", "Longitude", "Latitude"}));
+    EXPECT_EQ(message.Text(item + "/vw:Time"), "-1606287360");
+    EXPECT_EQ(message.Text(item + "/vw:Speed"), "55");
+    EXPECT_EQ(message.Text(item + "/vw:Direction"), "200");
+    EXPECT_EQ(message.Text(item + "/vw:Longitude"), "37.5");
+    EXPECT_EQ(message.Text(item + "/vw:Latitude"), "55.75");
+    ExpectSchemaValid(message);
+}
+
+TEST_F(SoapPeerTest, AnEmptyListStillSendsItsArray)
+{
+    peer.AnswerSoap("<vw:AddGPSDataListResponse><vw:AddGPSDataListResult>true</vw:AddGPSDataListResult>"
+                    "</vw:AddGPSDataListResponse>");
+    EXPECT_TRUE(db->AddGPSDataList(1, {}));
+    XmlView message(OnlyRequestBody());
+    EXPECT_EQ(message.Count("//vw:AddGPSDataList/vw:gpsList"), 1);
+    EXPECT_EQ(message.Children("//vw:AddGPSDataList/vw:gpsList"), std::vector<std::string>());
+    ExpectSchemaValid(message);
+}
+
+TEST_F(SoapPeerTest, FloatTagsAndDieselRecordsAsWritten)
+{
+    peer.AnswerSoap("<vw:AddFloatTagListResponse><vw:AddFloatTagListResult>true</vw:AddFloatTagListResult>"
+                    "</vw:AddFloatTagListResponse>");
+    CommonData::FloatTag tag;
+    tag.Time = MakeDateTime(2024, 3, 15, 10, 20, 30);
+    tag.Number = 3;
+    tag.Value = 0.1f;
+    EXPECT_TRUE(db->AddFloatTagList(9, {tag}));
+    XmlView floats(OnlyRequestBody());
+    EXPECT_EQ(floats.Children("//vw:tagList/vw:FloatTag"), Qualified({"Time", "Number", "Value"}));
+    EXPECT_EQ(floats.Text("//vw:FloatTag/vw:Time"), "1625203998");
+    EXPECT_EQ(floats.Text("//vw:FloatTag/vw:Value"), "0.100000001");
+    ExpectSchemaValid(floats);
+
+    RecordingPeer dieselPeer;
+    soap->SetEndpoint(dieselPeer.Url().c_str());
+    dieselPeer.AnswerSoap("<vw:AddDieselDataListResponse><vw:AddDieselDataListResult>true"
+                          "</vw:AddDieselDataListResult></vw:AddDieselDataListResponse>");
+    CommonData::DieselData diesel;
+    diesel.Time = MakeDateTime(2024, 3, 15);
+    diesel.Number = 2;
+    diesel.FuelLevel = -5;
+    diesel.Thermopairs[0] = 700;
+    EXPECT_TRUE(db->AddDieselDataList(9, {diesel}));
+    auto requests = dieselPeer.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    XmlView message(HttpBody(requests[0]));
+    const std::string item = "//vw:disList/vw:DieselData";
+    EXPECT_EQ(message.Children(item),
+              Qualified({"Time", "Number", "State", "DRT", "WorkTime", "RefrigTemp", "OilPress", "OilTemp", "AirTemp",
+                         "FuelLevel", "Thermopairs"}));
+    EXPECT_EQ(message.Text(item + "/vw:FuelLevel"), "-5");
+    EXPECT_EQ(message.Text(item + "/vw:Thermopairs"), "");
+    EXPECT_EQ(message.Children(item + "/vw:Thermopairs"), std::vector<std::string>());
+    ExpectSchemaValid(message);
+}
+
+// Without bounds no filter; with both, their fields; with one, the filter
+// stays on and the open side is the edge of the time word's range.
+TEST_F(SoapPeerTest, ReaderFilters)
+{
+    struct Case {
+        const char* name;
+        bool begin;
+        bool end;
+        const char* useFilter;
+        std::vector<std::string> beginFields;
+        std::vector<std::string> endFields;
+    };
+    const std::vector<std::string> zeros = {"0", "0", "0", "0", "0", "0"};
+    const std::vector<Case> cases = {
+        {"none", false, false, "false", zeros, zeros},
+        {"both", true, true, "true", {"2024", "3", "15", "10", "20", "30"}, {"2024", "4", "1", "0", "0", "5"}},
+        {"begin only", true, false, "true", {"2024", "3", "15", "10", "20", "30"}, {"2063", "12", "31", "23", "59", "59"}},
+        {"end only", false, true, "true", {"2000", "1", "1", "0", "0", "0"}, {"2024", "4", "1", "0", "0", "5"}},
+    };
+    peer.AnswerSoap("<vw:GetBitTagListResponse><vw:GetBitTagListResult>true</vw:GetBitTagListResult>"
+                    "</vw:GetBitTagListResponse>");
+    const CommonData::DateTime begin = MakeDateTime(2024, 3, 15, 10, 20, 30, 999);
+    const CommonData::DateTime end = MakeDateTime(2024, 4, 1, 0, 0, 5);
+    for (const Case& c : cases) {
+        std::vector<CommonData::BitTag> records;
+        Vaultra::IDatabase::Collisions collisions;
+        EXPECT_TRUE(db->GetBitTagList(7, 5, records, c.begin ? &begin : nullptr, c.end ? &end : nullptr, false,
+                                      collisions));
+        XmlView message(HttpBody(peer.Requests().back()));
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(message.Children("//vw:GetBitTagList"), Qualified({"SN", "Num", "useFilter", "beginDt", "endDt"}));
+        EXPECT_EQ(message.Text("//vw:GetBitTagList/vw:SN"), "7");
+        EXPECT_EQ(message.Text("//vw:GetBitTagList/vw:Num"), "5");
+        EXPECT_EQ(message.Text("//vw:GetBitTagList/vw:useFilter"), c.useFilter);
+        const char* fields[] = {"year", "month", "day", "hour", "min", "sec"};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(message.Text(std::string("//vw:beginDt/vw:") + fields[i]), c.beginFields[i]) << fields[i];
+            EXPECT_EQ(message.Text(std::string("//vw:endDt/vw:") + fields[i]), c.endFields[i]) << fields[i];
+        }
+        ExpectSchemaValid(message);
+    }
+}
+
+TEST_F(SoapPeerTest, RepliesAreReadByNameInAnyOrder)
+{
+    peer.AnswerSoap("<vw:GetGPSDataListResponse><vw:GetGPSDataListResult>true</vw:GetGPSDataListResult>"
+                    "<vw:gpsList><vw:GPSData><vw:Direction>200</vw:Direction><vw:Time>21787145</vw:Time>"
+                    "<vw:Speed>3</vw:Speed><vw:Longitude>1.5</vw:Longitude><vw:Latitude>2.5</vw:Latitude>"
+                    "</vw:GPSData></vw:gpsList></vw:GetGPSDataListResponse>");
+    std::vector<CommonData::GPSData> records;
+    Vaultra::IDatabase::Collisions collisions;
+    ASSERT_TRUE(db->GetGPSDataList(1, records, nullptr, nullptr, false, collisions));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Time, MakeDateTime(2000, 5, 6, 7, 8, 9));
+    EXPECT_EQ(records[0].Time.msecond, 0);
+    EXPECT_EQ(static_cast<uint8_t>(records[0].Direction), 200);
+    EXPECT_EQ(records[0].Speed, 3);
+
+    RecordingPeer devices;
+    soap->SetEndpoint(devices.Url().c_str());
+    devices.AnswerSoap("<vw:GetDeviceListResponse><vw:devList><vw:Device><vw:BaudRate>9600</vw:BaudRate><Extra/>"
+                       "<vw:Name>Трактор</vw:Name><vw:SN>42</vw:SN></vw:Device></vw:devList>"
+                       "<vw:GetDeviceListResult>true</vw:GetDeviceListResult></vw:GetDeviceListResponse>");
+    std::vector<CommonData::Device> list;
+    ASSERT_TRUE(db->GetDeviceList(list)) << Log();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].SN, 42);
+    EXPECT_EQ(list[0].Name, "\xD2\xF0\xE0\xEA\xF2\xEE\xF0");
+    EXPECT_EQ(list[0].Notes, "");
+    EXPECT_EQ(list[0].BaudRate, 9600);
+    EXPECT_FALSE(list[0].ClearDevAfterRead);
+    EXPECT_EQ(list[0].CardCode, 0);
+    EXPECT_EQ(list[0].Group, "");
+}
+
+TEST_F(SoapPeerTest, ValuesWithAFalseResult)
+{
+    peer.AnswerSoap("<vw:GetRowCountResponse><vw:GetRowCountResult>false</vw:GetRowCountResult>"
+                    "<vw:value>17</vw:value></vw:GetRowCountResponse>");
+    EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 17);
+    EXPECT_EQ(XmlView(OnlyRequestBody()).Text("//vw:GetRowCount/vw:type"), "tGPS");
+
+    RecordingPeer frames;
+    soap->SetEndpoint(frames.Url().c_str());
+    frames.AnswerSoap("<vw:GetFramePtrResponse><vw:GetFramePtrResult>false</vw:GetFramePtrResult>"
+                      "<vw:value>17</vw:value></vw:GetFramePtrResponse>");
+    EXPECT_EQ(db->GetFramePtr(3), 0);
+    EXPECT_NE(Log().find("Невозможно прочитать указатель фрейма устройства: 3"), std::string::npos) << Log();
+}
+
+// DBVersion travels as "tDBVersion"; the object-group table has no literal
+// and is never sent.
+TEST_F(SoapPeerTest, TableSelectors)
+{
+    peer.AnswerSoap("<vw:TableDataExistResponse><vw:TableDataExistResult>false</vw:TableDataExistResult>"
+                    "</vw:TableDataExistResponse>");
+    EXPECT_FALSE(db->TableDataExist(tabDBVersion, 1, 0, 0));
+    EXPECT_EQ(XmlView(OnlyRequestBody()).Text("//vw:TableDataExist/vw:type"), "tDBVersion");
+    EXPECT_NE(Log().find("Невозможна проверка наличия данных таблицы: DBVersion, устройства: 1"), std::string::npos);
+
+    EXPECT_FALSE(db->TableDataExist(tabObjectGroup, 1, 0, 0));
+    EXPECT_EQ(db->GetRowCount(tabObjectGroup, 1, 0), 0);
+    EXPECT_FALSE(db->ClearTable(tabObjectGroup, 1, 0, 0, nullptr, nullptr));
+    EXPECT_EQ(peer.Requests().size(), 1u);
+}
+
+// A reply that claims success but lacks what the operation reads.
+TEST_F(SoapPeerTest, SuccessWithoutItsRecord)
+{
+    peer.AnswerSoap("<vw:GetDeviceResponse><vw:GetDeviceResult>true</vw:GetDeviceResult></vw:GetDeviceResponse>");
+    CommonData::Device device;
+    device.SN = 5;
+    device.Name = "kept";
+    EXPECT_FALSE(db->GetDevice(device));
+    EXPECT_EQ(device.Name, "kept");
+
+    RecordingPeer more;
+    soap->SetEndpoint(more.Url().c_str());
+    more.AnswerSoap("<vw:GetCurrentGPSDataResponse><vw:GetCurrentGPSDataResult>true</vw:GetCurrentGPSDataResult>"
+                    "</vw:GetCurrentGPSDataResponse>");
+    CommonData::GPSData gps;
+    gps.Speed = 9;
+    EXPECT_FALSE(db->GetCurrentGPSData(1, gps));
+    EXPECT_EQ(gps.Speed, 9);
+
+    RecordingPeer range;
+    soap->SetEndpoint(range.Url().c_str());
+    range.AnswerSoap("<vw:GetDataTimeRangeResponse><vw:GetDataTimeRangeResult>true</vw:GetDataTimeRangeResult>"
+                     "<vw:dtBegin><vw:year>2024</vw:year></vw:dtBegin></vw:GetDataTimeRangeResponse>");
+    CommonData::DateTime begin, end;
+    EXPECT_FALSE(db->GetDataTimeRange(1, tabGPS, &begin, &end));
+    EXPECT_EQ(begin.year, 0);
+
+    RecordingPeer list;
+    soap->SetEndpoint(list.Url().c_str());
+    list.AnswerSoap("<vw:GetSysDataListResponse><vw:GetSysDataListResult>true</vw:GetSysDataListResult>"
+                    "</vw:GetSysDataListResponse>");
+    std::vector<CommonData::SysData> records(3);
+    Vaultra::IDatabase::Collisions collisions;
+    EXPECT_TRUE(db->GetSysDataList(1, records, nullptr, nullptr, false, collisions));
+    EXPECT_TRUE(records.empty());
+}

@@ -1,0 +1,116 @@
+// The factory: one instance per address, the naming service of each address,
+// and the ORB started on first use and destroyed with the last instance.
+
+#include "database/remote/corba/CorbaOrb.h"
+#include "tests/database/remote/corba/CorbaFixture.h"
+
+namespace CorbaTest {
+namespace {
+
+using Vaultra::DatabaseFactory;
+using Vaultra::IDatabase;
+
+using CorbaFactory = CorbaFixture;
+
+TEST_F(CorbaFactory, AnEmptyHostIsLocalhostAndAHitAddsNoReference)
+{
+    const unsigned port = NamingPort();
+    IDatabase* first = DatabaseFactory::CreateCORBAInstance("", port);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, DatabaseFactory::CreateCORBAInstance("localhost", port));
+    // The registry's reference only: one more makes two.
+    EXPECT_EQ(2, first->AddRef());
+    first->Release();
+
+    std::string server = "x", database = "x", user = "x";
+    first->GetConnectionInfo(server, database, user);
+    EXPECT_EQ("localhost:" + std::to_string(port), server);
+    EXPECT_EQ("", database);
+    EXPECT_EQ("", user);
+    EXPECT_TRUE(first->Connect("a", "b", "c", "d", false));
+    EXPECT_TRUE(first->IsConnected());
+    first->Disconnect();
+    EXPECT_FALSE(first->IsConnected());
+}
+
+TEST_F(CorbaFactory, NothingOnThePortGivesNullAndAStoppedOrb)
+{
+    EXPECT_EQ(nullptr, DatabaseFactory::CreateCORBAInstance("127.0.0.1", FreePort()));
+    EXPECT_FALSE(Vaultra::Corba::OrbRunning());
+}
+
+TEST_F(CorbaFactory, InvalidAddressesGiveNullWithoutAnOrb)
+{
+    EXPECT_EQ(nullptr, DatabaseFactory::CreateCORBAInstance("127.0.0.1", 0));
+    EXPECT_EQ(nullptr, DatabaseFactory::CreateCORBAInstance("127.0.0.1", 65536));
+    EXPECT_EQ(nullptr, DatabaseFactory::CreateCORBAInstance(std::string(254, 'a').c_str(), 2809));
+    EXPECT_EQ(nullptr, DatabaseFactory::CreateCORBAInstance("host name", 2809));
+    EXPECT_FALSE(Vaultra::Corba::OrbRunning());
+}
+
+TEST_F(CorbaFactory, ANamingServiceWithoutTheBindingGivesNullWithTheOrbRunning)
+{
+    NamingService naming(folder.Path());
+    EXPECT_EQ(nullptr, DatabaseFactory::CreateCORBAInstance("127.0.0.1", naming.Port()));
+    EXPECT_TRUE(Vaultra::Corba::OrbRunning());
+
+    Servant servant(folder.Path(), naming.Port());
+    servant.Start();
+    EXPECT_NE(nullptr, DatabaseFactory::CreateCORBAInstance("127.0.0.1", naming.Port()));
+}
+
+TEST_F(CorbaFactory, EachAddressReachesItsOwnService)
+{
+    OwnServers first(folder.File("first"));
+    OwnServers second(folder.File("second"));
+    IDatabase* one = DatabaseFactory::CreateCORBAInstance("127.0.0.1", first.naming.Port());
+    IDatabase* two = DatabaseFactory::CreateCORBAInstance("127.0.0.1", second.naming.Port());
+    ASSERT_NE(nullptr, one);
+    ASSERT_NE(nullptr, two);
+    EXPECT_NE(one, two);
+
+    CommonData::Device device;
+    device.SN = 21;
+    ASSERT_TRUE(two->AddDevice(device));
+    two->SetFramePtr(21, 5);
+    EXPECT_EQ(5, two->GetFramePtr(21));
+    EXPECT_EQ(0, one->GetFramePtr(21));
+    EXPECT_EQ("SetFramePtr SN=21 value=5", second.servant.Calls().at(2));
+}
+
+TEST_F(CorbaFactory, TheLastInstanceGoneDestroysTheOrbAndTheNextCallStartsOne)
+{
+    const unsigned port = NamingPort();
+    IDatabase* instance = DatabaseFactory::CreateCORBAInstance("127.0.0.1", port);
+    ASSERT_NE(nullptr, instance);
+    EXPECT_TRUE(Vaultra::Corba::OrbRunning());
+    // The registry's own reference, which nothing else ever gives back.
+    instance->Release();
+    EXPECT_FALSE(Vaultra::Corba::OrbRunning());
+
+    IDatabase* again = DatabaseFactory::CreateCORBAInstance("127.0.0.1", port);
+    ASSERT_NE(nullptr, again);
+    EXPECT_TRUE(Vaultra::Corba::OrbRunning());
+    CommonData::Device device;
+    device.SN = 22;
+    ASSERT_TRUE(again->AddDevice(device));
+    again->SetSessionID(22, 3);
+    EXPECT_EQ(3, again->GetSessionID(22));
+}
+
+TEST_F(CorbaFactory, AFailedLookupKeepsTheOrbOfRegisteredInstances)
+{
+    const unsigned port = NamingPort();
+    Common::InterfacePtr<IDatabase> registered(DatabaseFactory::CreateCORBAInstance("127.0.0.1", port));
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(registered));
+    EXPECT_EQ(nullptr, DatabaseFactory::CreateCORBAInstance("127.0.0.1", FreePort()));
+    EXPECT_TRUE(Vaultra::Corba::OrbRunning());
+    CommonData::Device device;
+    device.SN = 23;
+    ASSERT_TRUE(registered->AddDevice(device));
+    registered->SetRotationCount(23, 4);
+    EXPECT_EQ(4, registered->GetRotationCount(23));
+}
+
+}  // namespace
+}  // namespace CorbaTest

@@ -1,0 +1,112 @@
+// A service that goes away, hangs, fails or answers beyond the message limit:
+// every operation gives a failure result and a clear trace, never a throw.
+
+#include "database/remote/corba/OrbOptions.h"
+#include "tests/database/remote/corba/CorbaFixture.h"
+#include "tests/servers/corba/ServiceServant.h"
+
+namespace CorbaTest {
+namespace {
+
+using Vaultra::IDatabase;
+
+class CorbaFaults : public CorbaFixture {
+protected:
+    Common::InterfacePtr<IDatabase> Connect(OwnServers& servers)
+    {
+        return Common::InterfacePtr<IDatabase>(
+            Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", servers.naming.Port()));
+    }
+
+    // The records of the log after the first `from`.
+    std::vector<std::string> RecordsAfter(size_t from) const
+    {
+        auto records = LogRecords();
+        return {records.begin() + static_cast<long>(std::min(from, records.size())), records.end()};
+    }
+};
+
+TEST_F(CorbaFaults, AKilledServantFailsCallsUntilItIsBackOnItsPort)
+{
+    OwnServers servers(folder.Path());
+    auto db = Connect(servers);
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    CommonData::Device device;
+    device.SN = 41;
+    ASSERT_TRUE(db->AddDevice(device));
+    db->SetFramePtr(41, 12);
+    servers.servant.Kill();
+
+    const size_t before = LogRecords().size();
+    EXPECT_EQ(0, db->GetRowCount(tabGPS, 41, 0));
+    auto records = RecordsAfter(before);
+    ASSERT_EQ(2u, records.size());
+    EXPECT_NE(std::string::npos, records[1].find("Исключение CORBA: ")) << records[1];
+    EXPECT_TRUE(records[1].find("TRANSIENT") != std::string::npos ||
+                records[1].find("COMM_FAILURE") != std::string::npos)
+        << records[1];
+    for (const auto& record : records)
+        EXPECT_EQ(std::string::npos, record.find("Значение : ")) << record;
+
+    std::vector<CommonData::DeviceGroup> groups;
+    const size_t calls = servers.servant.Calls().size();
+    EXPECT_FALSE(db->GetGroupList(groups));
+    EXPECT_EQ(0, db->GetDieselCount(41));
+
+    servers.servant.Start();
+    EXPECT_EQ(12, db->GetFramePtr(41));
+    EXPECT_EQ(calls + 1, servers.servant.Calls().size()) << "only GetFramePtr reached the service";
+}
+
+TEST_F(CorbaFaults, AHungServiceTimesOut)
+{
+    Vaultra::Corba::NextOrbOptions().callTimeoutMs = 1000;
+    OwnServers servers(folder.Path());
+    auto db = Connect(servers);
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    std::vector<CommonData::GPSData> records;
+    IDatabase::Collisions collisions;
+    EXPECT_FALSE(db->GetGPSDataList(static_cast<int>(HangSN), records, nullptr, nullptr, false, collisions));
+    EXPECT_TRUE(Logged("Исключение CORBA: TIMEOUT (TIMEOUT_CallTimedOutOnClient)"));
+}
+
+TEST_F(CorbaFaults, ASystemExceptionOfTheServiceIsTraced)
+{
+    OwnServers servers(folder.Path());
+    auto db = Connect(servers);
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    std::vector<CommonData::GPSData> records(1);
+    IDatabase::Collisions collisions;
+    EXPECT_FALSE(db->GetGPSDataList(static_cast<int>(RaiseSN), records, nullptr, nullptr, false, collisions));
+    EXPECT_EQ(1u, records.size()) << "the caller's records stay";
+    EXPECT_TRUE(Logged("Исключение CORBA: NO_RESOURCES"));
+}
+
+TEST_F(CorbaFaults, AReplyBeyondTheMessageLimitFails)
+{
+    Vaultra::Corba::NextOrbOptions().maxMessageSize = 64 * 1024;
+    OwnServers servers(folder.Path());
+    auto db = Connect(servers);
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    const int sn = 42;
+    CommonData::Device device;
+    device.SN = sn;
+    ASSERT_TRUE(db->AddDevice(device));
+    // Written in parts below the limit, read back in one reply above it.
+    for (int part = 0; part < 4; ++part) {
+        std::vector<CommonData::GPSData> records(1000);
+        for (int i = 0; i < 1000; ++i) {
+            int s = part * 1000 + i;
+            records[static_cast<size_t>(i)].Time = TestSupport::At(2024, 5, 1, s / 3600, s / 60 % 60, s % 60);
+        }
+        ASSERT_TRUE(db->AddGPSDataList(sn, records));
+    }
+    std::vector<CommonData::GPSData> back;
+    IDatabase::Collisions collisions;
+    EXPECT_FALSE(db->GetGPSDataList(sn, back, nullptr, nullptr, false, collisions));
+    EXPECT_TRUE(back.empty());
+    EXPECT_TRUE(Logged("Исключение CORBA: "));
+}
+
+}  // namespace
+}  // namespace CorbaTest

@@ -1,0 +1,67 @@
+#pragma once
+// The peers of the CORBA tests: a naming service (omniNames) and the test
+// servant, as the test script starts them or, for tests that stop or rebind
+// a server, started by the test itself on free ports of 127.0.0.1.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace CorbaTest {
+
+unsigned FreePort();
+
+// A child process, killed and reaped when the object goes.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // `environment` entries ("NAME=value") are added to the test's own.
+    void Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+    void Kill();
+    // Stops the process without ending it (SIGSTOP), or lets it go on.
+    void Pause(bool paused);
+
+private:
+    pid_t pid_ = -1;
+};
+
+class NamingService {
+public:
+    // Starts omniNames on a free port with its data in `folder`; waits until
+    // it answers.
+    explicit NamingService(const std::string& folder);
+    unsigned Port() const { return port_; }
+
+private:
+    unsigned port_;
+    ChildProcess process_;
+};
+
+class Servant {
+public:
+    // A servant over a database in `folder`, bound in the naming service on
+    // `namingPort`; started by Start.
+    Servant(const std::string& folder, unsigned namingPort);
+    // Starts it on its port (the same on every start) and waits until it is
+    // bound.
+    void Start();
+    void Kill();
+    void Pause(bool paused) { process_.Pause(paused); }
+    std::vector<std::string> Calls() const;
+
+private:
+    std::string folder_;
+    unsigned namingPort_;
+    unsigned port_;
+    ChildProcess process_;
+};
+
+// The lines of a servant's call log.
+std::vector<std::string> CallLines(const std::string& callLog);
+
+}  // namespace CorbaTest

@@ -1,0 +1,424 @@
+#include "tests/servers/corba/ServiceServant.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <list>
+#include <thread>
+#include <vector>
+
+#include "database/remote/corba/CorbaRecords.h"
+
+namespace CorbaTest {
+
+using namespace Vaultra::Corba;
+
+ServiceServant::ServiceServant(Vaultra::IDatabase* database, FILE* callLog) : database_(database), callLog_(callLog)
+{
+}
+
+void ServiceServant::Log(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vfprintf(callLog_, format, args);
+    va_end(args);
+    fputc('\n', callLog_);
+    fflush(callLog_);
+}
+
+// In member order: hour, minute, second, msecond, day, month, year.
+std::string ServiceServant::Text(const CORBACommonData::DateTime& time)
+{
+    char text[64];
+    snprintf(text, sizeof text, "(%d, %d, %d, %d, %d, %d, %d)", time.hour, time.minute, time.second, time.msecond,
+             time.day, time.month, time.year);
+    return text;
+}
+
+void ServiceServant::ListFault(CORBA::ULong SN)
+{
+    if (SN == HangSN)
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+    if (SN == RaiseSN)
+        throw CORBA::NO_RESOURCES(0, CORBA::COMPLETED_NO);
+}
+
+template <class Sequence, class Record, class Read>
+CORBA::Boolean ServiceServant::ReadList(const char* name, CORBA::ULong SN, long number, Sequence*& list,
+                                        CORBA::Boolean checkCollisions,
+                                        CORBACommonData::CollisionIntervals_out collisions, CORBA::Boolean useFilter,
+                                        const CORBACommonData::DateTime& beginDt,
+                                        const CORBACommonData::DateTime& endDt, Read&& read)
+{
+    Log("%s SN=%lu number=%ld checkCollisions=%d useFilter=%d beginDt=%s endDt=%s", name,
+        static_cast<unsigned long>(SN), number, checkCollisions ? 1 : 0, useFilter ? 1 : 0, Text(beginDt).c_str(),
+        Text(endDt).c_str());
+    ListFault(SN);
+    CommonData::DateTime begin;
+    CommonData::DateTime end;
+    FromIDL(beginDt, begin);
+    FromIDL(endDt, end);
+    std::vector<Record> records;
+    CommonData::CollisionIntervals spans;
+    list = new Sequence;
+    collisions = new CORBACommonData::CollisionIntervals;
+    if (!read(static_cast<int>(SN), records, useFilter ? &begin : nullptr, useFilter ? &end : nullptr,
+              static_cast<bool>(checkCollisions), spans))
+        return false;
+    ToIDL(records, *list);
+    ToIDL(spans, *collisions.ptr());
+    return true;
+}
+
+template <class Record, class Sequence, class Write>
+CORBA::Boolean ServiceServant::WriteList(const char* name, CORBA::ULong SN, const Sequence& list, Write&& write)
+{
+    Log("%s SN=%lu count=%lu", name, static_cast<unsigned long>(SN), static_cast<unsigned long>(list.length()));
+    std::vector<Record> records;
+    FromIDL(list, records);
+    return write(static_cast<int>(SN), records);
+}
+
+// Devices
+
+CORBA::Boolean ServiceServant::GetDevice(CORBACommonData::Device_out dev)
+{
+    Log("GetDevice");
+    dev = new CORBACommonData::Device;
+    std::vector<CommonData::Device> devices;
+    if (!database_->GetDeviceList(devices) || devices.empty())
+        return false;
+    ToIDL(devices.front(), *dev.ptr());
+    return true;
+}
+
+CORBA::Boolean ServiceServant::AddDevice(const CORBACommonData::Device& dev)
+{
+    Log("AddDevice SN=%ld", static_cast<long>(dev.SN));
+    CommonData::Device device;
+    FromIDL(dev, device);
+    device.Group = ServiceGroup;
+    return database_->AddDevice(device);
+}
+
+CORBA::Boolean ServiceServant::EditDevice(const CORBACommonData::Device& dev)
+{
+    Log("EditDevice SN=%ld", static_cast<long>(dev.SN));
+    CommonData::Device device;
+    FromIDL(dev, device);
+    device.Group = ServiceGroup;
+    return database_->EditDevice(device);
+}
+
+CORBA::Boolean ServiceServant::RemoveDevice(CORBA::ULong SN)
+{
+    Log("RemoveDevice SN=%lu", static_cast<unsigned long>(SN));
+    return database_->RemoveDevice(static_cast<int>(SN));
+}
+
+CORBA::Boolean ServiceServant::AddDeviceList(const CORBACommonData::DeviceList&)
+{
+    Log("AddDeviceList");
+    return false;
+}
+
+CORBA::Boolean ServiceServant::EditDeviceList(const CORBACommonData::DeviceList&)
+{
+    Log("EditDeviceList");
+    return false;
+}
+
+CORBA::Boolean ServiceServant::GetDeviceList(CORBACommonData::DeviceList_out devList)
+{
+    Log("GetDeviceList");
+    devList = new CORBACommonData::DeviceList;
+    std::vector<CommonData::Device> devices;
+    if (!database_->GetDeviceList(devices))
+        return false;
+    ToIDL(devices, *devList.ptr());
+    return true;
+}
+
+CORBA::Boolean ServiceServant::RemoveDeviceList(const CORBACommonData::DeviceList&)
+{
+    Log("RemoveDeviceList");
+    return false;
+}
+
+CORBA::Boolean ServiceServant::ClearDevices()
+{
+    Log("ClearDevices");
+    return false;
+}
+
+// Record readers
+
+#define SERVANT_READ(operation, ...)                                                                     \
+    [&](int sn, auto& records, auto* begin, auto* end, bool check, CommonData::CollisionIntervals& spans) { \
+        return database_->operation(sn, __VA_ARGS__ records, begin, end, check, spans);                 \
+    }
+
+CORBA::Boolean ServiceServant::GetGPSDataList(CORBA::ULong SN, CORBACommonData::GPSDataList_out gpsList,
+                                              CORBA::Boolean checkCollisions,
+                                              CORBACommonData::CollisionIntervals_out collisions,
+                                              CORBA::Boolean useFilter, const CORBACommonData::DateTime& beginDt,
+                                              const CORBACommonData::DateTime& endDt)
+{
+    return ReadList<CORBACommonData::GPSDataList, CommonData::GPSData>(
+        "GetGPSDataList", SN, 0, gpsList.ptr(), checkCollisions, collisions, useFilter, beginDt, endDt,
+        SERVANT_READ(GetGPSDataList, ));
+}
+
+CORBA::Boolean ServiceServant::GetSysDataList(CORBA::ULong SN, CORBACommonData::SysDataList_out sysList,
+                                              CORBA::Boolean checkCollisions,
+                                              CORBACommonData::CollisionIntervals_out collisions,
+                                              CORBA::Boolean useFilter, const CORBACommonData::DateTime& beginDt,
+                                              const CORBACommonData::DateTime& endDt)
+{
+    return ReadList<CORBACommonData::SysDataList, CommonData::SysData>(
+        "GetSysDataList", SN, 0, sysList.ptr(), checkCollisions, collisions, useFilter, beginDt, endDt,
+        SERVANT_READ(GetSysDataList, ));
+}
+
+CORBA::Boolean ServiceServant::GetDieselDataList(CORBA::ULong SN, CORBA::Short Num,
+                                                 CORBACommonData::DieselDataList_out disList,
+                                                 CORBA::Boolean checkCollisions,
+                                                 CORBACommonData::CollisionIntervals_out collisions,
+                                                 CORBA::Boolean useFilter, const CORBACommonData::DateTime& beginDt,
+                                                 const CORBACommonData::DateTime& endDt)
+{
+    return ReadList<CORBACommonData::DieselDataList, CommonData::DieselData>(
+        "GetDieselDataList", SN, Num, disList.ptr(), checkCollisions, collisions, useFilter, beginDt, endDt,
+        SERVANT_READ(GetDieselDataList, static_cast<unsigned short>(Num), ));
+}
+
+CORBA::Boolean ServiceServant::GetBitTagList(CORBA::ULong SN, CORBA::Long Num, CORBACommonData::BitTagList_out tagList,
+                                             CORBA::Boolean checkCollisions,
+                                             CORBACommonData::CollisionIntervals_out collisions,
+                                             CORBA::Boolean useFilter, const CORBACommonData::DateTime& beginDt,
+                                             const CORBACommonData::DateTime& endDt)
+{
+    return ReadList<CORBACommonData::BitTagList, CommonData::BitTag>(
+        "GetBitTagList", SN, Num, tagList.ptr(), checkCollisions, collisions, useFilter, beginDt, endDt,
+        SERVANT_READ(GetBitTagList, Num, ));
+}
+
+CORBA::Boolean ServiceServant::GetByteTagList(CORBA::ULong SN, CORBA::Long Num,
+                                              CORBACommonData::ByteTagList_out tagList, CORBA::Boolean checkCollisions,
+                                              CORBACommonData::CollisionIntervals_out collisions,
+                                              CORBA::Boolean useFilter, const CORBACommonData::DateTime& beginDt,
+                                              const CORBACommonData::DateTime& endDt)
+{
+    return ReadList<CORBACommonData::ByteTagList, CommonData::ByteTag>(
+        "GetByteTagList", SN, Num, tagList.ptr(), checkCollisions, collisions, useFilter, beginDt, endDt,
+        SERVANT_READ(GetByteTagList, Num, ));
+}
+
+CORBA::Boolean ServiceServant::GetIntTagList(CORBA::ULong SN, CORBA::Long Num, CORBACommonData::IntTagList_out tagList,
+                                             CORBA::Boolean checkCollisions,
+                                             CORBACommonData::CollisionIntervals_out collisions,
+                                             CORBA::Boolean useFilter, const CORBACommonData::DateTime& beginDt,
+                                             const CORBACommonData::DateTime& endDt)
+{
+    return ReadList<CORBACommonData::IntTagList, CommonData::IntTag>(
+        "GetIntTagList", SN, Num, tagList.ptr(), checkCollisions, collisions, useFilter, beginDt, endDt,
+        SERVANT_READ(GetIntTagList, Num, ));
+}
+
+CORBA::Boolean ServiceServant::GetFloatTagList(CORBA::ULong SN, CORBA::Long Num,
+                                               CORBACommonData::FloatTagList_out tagList,
+                                               CORBA::Boolean checkCollisions,
+                                               CORBACommonData::CollisionIntervals_out collisions,
+                                               CORBA::Boolean useFilter, const CORBACommonData::DateTime& beginDt,
+                                               const CORBACommonData::DateTime& endDt)
+{
+    return ReadList<CORBACommonData::FloatTagList, CommonData::FloatTag>(
+        "GetFloatTagList", SN, Num, tagList.ptr(), checkCollisions, collisions, useFilter, beginDt, endDt,
+        SERVANT_READ(GetFloatTagList, Num, ));
+}
+
+// Record writers
+
+#define SERVANT_WRITE(operation) \
+    [&](int sn, const auto& records) { return database_->operation(sn, records); }
+
+CORBA::Boolean ServiceServant::AddGPSDataList(CORBA::ULong SN, const CORBACommonData::GPSDataList& gpsList)
+{
+    return WriteList<CommonData::GPSData>("AddGPSDataList", SN, gpsList, SERVANT_WRITE(AddGPSDataList));
+}
+
+CORBA::Boolean ServiceServant::AddSysDataList(CORBA::ULong SN, const CORBACommonData::SysDataList& sysList)
+{
+    return WriteList<CommonData::SysData>("AddSysDataList", SN, sysList, SERVANT_WRITE(AddSysDataList));
+}
+
+CORBA::Boolean ServiceServant::AddDieselDataList(CORBA::ULong SN, const CORBACommonData::DieselDataList& disList)
+{
+    return WriteList<CommonData::DieselData>("AddDieselDataList", SN, disList, SERVANT_WRITE(AddDieselDataList));
+}
+
+CORBA::Boolean ServiceServant::AddBitTagList(CORBA::ULong SN, const CORBACommonData::BitTagList& tagList)
+{
+    return WriteList<CommonData::BitTag>("AddBitTagList", SN, tagList, SERVANT_WRITE(AddBitTagList));
+}
+
+CORBA::Boolean ServiceServant::AddByteTagList(CORBA::ULong SN, const CORBACommonData::ByteTagList& tagList)
+{
+    return WriteList<CommonData::ByteTag>("AddByteTagList", SN, tagList, SERVANT_WRITE(AddByteTagList));
+}
+
+CORBA::Boolean ServiceServant::AddIntTagList(CORBA::ULong SN, const CORBACommonData::IntTagList& tagList)
+{
+    return WriteList<CommonData::IntTag>("AddIntTagList", SN, tagList, SERVANT_WRITE(AddIntTagList));
+}
+
+CORBA::Boolean ServiceServant::AddFloatTagList(CORBA::ULong SN, const CORBACommonData::FloatTagList& tagList)
+{
+    return WriteList<CommonData::FloatTag>("AddFloatTagList", SN, tagList, SERVANT_WRITE(AddFloatTagList));
+}
+
+// Journal bookkeeping
+
+CORBA::Long ServiceServant::GetFramePtr(CORBA::ULong SN)
+{
+    Log("GetFramePtr SN=%lu", static_cast<unsigned long>(SN));
+    return database_->GetFramePtr(static_cast<int>(SN));
+}
+
+void ServiceServant::SetFramePtr(CORBA::ULong SN, CORBA::Long value)
+{
+    Log("SetFramePtr SN=%lu value=%ld", static_cast<unsigned long>(SN), static_cast<long>(value));
+    database_->SetFramePtr(static_cast<int>(SN), value);
+}
+
+CORBA::Long ServiceServant::GetRotationCount(CORBA::ULong SN)
+{
+    Log("GetRotationCount SN=%lu", static_cast<unsigned long>(SN));
+    return database_->GetRotationCount(static_cast<int>(SN));
+}
+
+void ServiceServant::SetRotationCount(CORBA::ULong SN, CORBA::Long value)
+{
+    Log("SetRotationCount SN=%lu value=%ld", static_cast<unsigned long>(SN), static_cast<long>(value));
+    database_->SetRotationCount(static_cast<int>(SN), value);
+}
+
+CORBA::Long ServiceServant::GetSessionID(CORBA::ULong SN)
+{
+    Log("GetSessionID SN=%lu", static_cast<unsigned long>(SN));
+    return database_->GetSessionID(static_cast<int>(SN));
+}
+
+void ServiceServant::SetSessionID(CORBA::ULong SN, CORBA::Long value)
+{
+    Log("SetSessionID SN=%lu value=%ld", static_cast<unsigned long>(SN), static_cast<long>(value));
+    database_->SetSessionID(static_cast<int>(SN), value);
+}
+
+// Table utilities
+
+CORBA::Long ServiceServant::GetRowCount(CORBACommonData::enTableType type, CORBA::ULong SN, CORBA::Short param)
+{
+    Log("GetRowCount type=%d SN=%lu param=%d", static_cast<int>(type), static_cast<unsigned long>(SN), param);
+    enTableType table;
+    if (!FromIDLTableType(type, table))
+        return 0;
+    return database_->GetRowCount(table, static_cast<int>(SN), static_cast<unsigned short>(param));
+}
+
+CORBA::Long ServiceServant::GetDieselCount(CORBA::ULong SN)
+{
+    Log("GetDieselCount SN=%lu", static_cast<unsigned long>(SN));
+    return database_->GetDieselCount(static_cast<int>(SN));
+}
+
+void ServiceServant::GetDieselNumbers(CORBA::ULong SN, CORBACommonData::CharSeq_out disNumbers)
+{
+    Log("GetDieselNumbers SN=%lu", static_cast<unsigned long>(SN));
+    std::list<unsigned char> numbers;
+    database_->GetDieselNumbers(static_cast<int>(SN), numbers);
+    disNumbers = new CORBACommonData::CharSeq;
+    ToIDL(numbers, *disNumbers.ptr());
+}
+
+CORBA::Boolean ServiceServant::ClearTable(CORBACommonData::enTableType type, CORBA::ULong SN, CORBA::Short wParam,
+                                          CORBA::Short lParam, CORBA::Boolean useFilter,
+                                          const CORBACommonData::DateTime& beginDt,
+                                          const CORBACommonData::DateTime& endDt)
+{
+    Log("ClearTable type=%d SN=%lu wParam=%d lParam=%d useFilter=%d beginDt=%s endDt=%s", static_cast<int>(type),
+        static_cast<unsigned long>(SN), wParam, lParam, useFilter ? 1 : 0, Text(beginDt).c_str(), Text(endDt).c_str());
+    enTableType table;
+    if (!FromIDLTableType(type, table))
+        return false;
+    CommonData::DateTime begin;
+    CommonData::DateTime end;
+    FromIDL(beginDt, begin);
+    FromIDL(endDt, end);
+    return database_->ClearTable(table, static_cast<int>(SN), static_cast<unsigned short>(wParam),
+                                 static_cast<unsigned short>(lParam), useFilter ? &begin : nullptr,
+                                 useFilter ? &end : nullptr);
+}
+
+CORBA::Boolean ServiceServant::TableDataExist(CORBACommonData::enTableType type, CORBA::ULong SN, CORBA::Short wParam,
+                                              CORBA::Short lParam)
+{
+    Log("TableDataExist type=%d SN=%lu wParam=%d lParam=%d", static_cast<int>(type), static_cast<unsigned long>(SN),
+        wParam, lParam);
+    enTableType table;
+    if (!FromIDLTableType(type, table))
+        return false;
+    return database_->TableDataExist(table, static_cast<int>(SN), static_cast<unsigned short>(wParam),
+                                     static_cast<unsigned short>(lParam));
+}
+
+CORBA::Boolean ServiceServant::ReplicateDevice(CORBA::ULong SN, DBService::IDatabase_ptr)
+{
+    Log("ReplicateDevice SN=%lu", static_cast<unsigned long>(SN));
+    return false;
+}
+
+CORBA::Boolean ServiceServant::Replicate(DBService::IDatabase_ptr)
+{
+    Log("Replicate");
+    return false;
+}
+
+CORBA::Boolean ServiceServant::GetDataTimeRange(CORBA::ULong SN, CORBACommonData::enTableType type,
+                                                CORBACommonData::DateTime& dtBegin, CORBACommonData::DateTime& dtEnd)
+{
+    Log("GetDataTimeRange SN=%lu type=%d", static_cast<unsigned long>(SN), static_cast<int>(type));
+    enTableType table;
+    CommonData::DateTime begin;
+    CommonData::DateTime end;
+    dtBegin = CORBACommonData::DateTime{};
+    dtEnd = CORBACommonData::DateTime{};
+    if (!FromIDLTableType(type, table) || !database_->GetDataTimeRange(static_cast<int>(SN), table, &begin, &end))
+        return false;
+    ToIDL(begin, dtBegin);
+    ToIDL(end, dtEnd);
+    return true;
+}
+
+// Transactions: one thread serves every call, so the transaction spans the
+// calls from its start to its end.
+
+void ServiceServant::StartTransaction()
+{
+    Log("StartTransaction");
+    database_->StartTransaction();
+}
+
+void ServiceServant::CommitTransaction()
+{
+    Log("CommitTransaction");
+    database_->CommitTransaction();
+}
+
+void ServiceServant::RollbackTransaction()
+{
+    Log("RollbackTransaction");
+    database_->RollbackTransaction();
+}
+
+}  // namespace CorbaTest
