@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -43,6 +44,8 @@ using Vaultra::IDatabase;
 const int kRecords = 200000;
 const int kDevice = 1;
 const char* const kGroup = "Bench";
+// Where the trace log goes, in the working folder, when a call failed.
+const char* const kKeptLog = "remote-bench-Vaultra.log";
 
 const char* Env(const char* name)
 {
@@ -252,7 +255,7 @@ double Megabytes(long kb) { return kb < 0 ? -1 : kb / 1024.0; }
 void PrintFailure(const Backend& backend, const char* operation, const Measurement& measurement)
 {
     if (!measurement.report.ok)
-        std::printf("%s %s: %s (see Vaultra.log)\n", backend.name, operation, measurement.report.error);
+        std::printf("%s %s: %s (see %s)\n", backend.name, operation, measurement.report.error, kKeptLog);
 }
 
 }  // namespace
@@ -292,6 +295,12 @@ int main()
         PrintFailure(backend, "read", result.read);
         allOk = allOk && result.write.report.ok && result.read.report.ok;
         results.push_back(result);
+    }
+
+    if (!allOk) {
+        std::error_code error;
+        std::filesystem::copy_file(folder.Path() + "/Norvath/Vaultra.log", kKeptLog,
+                                   std::filesystem::copy_options::overwrite_existing, error);
     }
 
     const Result& local = results.front();
