@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts a Firebird server, the test web service and the CORBA naming service
+# with the test servant over databases there, as the test command does, runs
+# remote_database_bench against them and stops them again, also on failure.
+# Build first: bash scripts/build.sh -DNORVATH_BUILD_BENCH=ON
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${NORVATH_BUILD_DIR:-$top/build}
+bench="$build/bin/remote_database_bench"
+if [ ! -x "$bench" ]; then
+  echo "$bench is missing: bash scripts/build.sh -DNORVATH_BUILD_BENCH=ON" >&2
+  exit 1
+fi
+
+# The server scripts append their stop commands here (see scripts/test.sh).
+cleanups=()
+# The Firebird client library in the web service and the servant takes
+# SIGTERM as the request to close its attachments and keeps the process
+# running, so their stop commands would wait for ever: both get SIGKILL first.
+service_pids=()
+stop_servers() {
+  local i
+  [ ${#service_pids[@]} -eq 0 ] || kill -KILL "${service_pids[@]}" 2>/dev/null || true
+  for ((i = ${#cleanups[@]} - 1; i >= 0; i--)); do
+    eval "${cleanups[$i]}" || true
+  done
+}
+trap stop_servers EXIT
+# shellcheck source=/dev/null
+source "$top/tests/servers/firebird.sh"
+# Each of these starts its service last: $! is its process.
+for server in soap omniorb; do
+  # shellcheck source=/dev/null
+  source "$top/tests/servers/$server.sh"
+  service_pids+=("$!")
+done
+
+echo "$(nproc) cores, load average$(uptime | sed 's/.*load average//')"
+"$bench"
