@@ -5,6 +5,9 @@
 # Never through systemd: the system's own server and its security database are
 # left alone.
 
+# shellcheck source=tests/servers/common/stop-process.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common/stop-process.sh"
+
 fb_write_config() {
   cat >"$1/firebird.conf" <<CONF
 RemoteBindAddress = 127.0.0.1
@@ -17,14 +20,8 @@ CONF
 # The server's own shutdown can hang waiting for an attachment it never lets
 # go of; it gets ten seconds before it is killed.
 fb_stop_server() {
-  local pid=$1 dir=$2 waited
-  kill "$pid" 2>/dev/null
-  for waited in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -9 "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
+  local pid=$1 dir=$2
+  stop_process "$pid"
   rm -rf "$dir"
 }
 

@@ -5,6 +5,9 @@
 # and registers their stop in `cleanups`. The servant's port stays the same
 # for the whole run, so a test can restart it behind the same reference.
 
+# shellcheck source=tests/servers/common/stop-process.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common/stop-process.sh"
+
 corba_free_port() {
   local port
   while :; do
@@ -18,8 +21,7 @@ corba_stop_servers() {
   local dir=$1 pid
   shift
   for pid in "$@"; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    stop_process "$pid"
   done
   rm -rf "$dir"
 }

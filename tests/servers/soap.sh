@@ -2,10 +2,12 @@
 # 127.0.0.1 (a port the system picks) over a database of its own on the
 # Firebird test server, exports its URL and registers its stop in `cleanups`.
 
+# shellcheck source=tests/servers/common/stop-process.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common/stop-process.sh"
+
 soap_stop_server() {
   local pid=$1 dir=$2
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
+  stop_process "$pid"
   rm -rf "$dir"
 }
 
@@ -32,7 +34,7 @@ soap_start_server() {
   done
   echo "soap.sh: the SOAP test server did not start:" >&2
   cat "$dir/server.log" >&2
-  kill "$pid" 2>/dev/null
+  stop_process "$pid"
   rm -rf "$dir"
   return 1
 }
