@@ -28,8 +28,6 @@
 
 namespace {
 
-const char* const MainStateKey = "MainState";
-const char* const MainGeometryKey = "MainGeometry";
 const char* const ManualFileName = "Lettrova - руководство пользователя.pdf";
 
 QIcon resourceIcon(const char* name)
@@ -210,8 +208,8 @@ void MainWindow::createToolBar()
 void MainWindow::restoreLayout()
 {
     QSettings settings(Settings::Organization, Settings::Application);
-    restoreState(settings.value(MainStateKey, QByteArray()).toByteArray(), 0);
-    restoreGeometry(settings.value(MainGeometryKey).toByteArray());
+    restoreState(settings.value(Settings::MainStateKey, QByteArray()).toByteArray(), 0);
+    restoreGeometry(settings.value(Settings::MainGeometryKey).toByteArray());
     // A dock saved as closed stays closed; its menu entry says so.
     explorerAction->setChecked(!explorerDock->isHidden());
 }
@@ -219,8 +217,8 @@ void MainWindow::restoreLayout()
 void MainWindow::saveLayout()
 {
     QSettings settings(Settings::Organization, Settings::Application);
-    settings.setValue(MainStateKey, saveState(0));
-    settings.setValue(MainGeometryKey, saveGeometry());
+    settings.setValue(Settings::MainStateKey, saveState(0));
+    settings.setValue(Settings::MainGeometryKey, saveGeometry());
 }
 
 void MainWindow::exit()

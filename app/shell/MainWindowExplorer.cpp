@@ -86,10 +86,14 @@ void MainWindow::fillObjectTree()
             std::vector<CommonData::Device> objects;
             if (!database->GetGroupDeviceList(group.Name, objects) || objects.empty())
                 continue;
-            for (const CommonData::Device& object : objects) {
+            for (CommonData::Device& object : objects) {
                 QList<QStandardItem*> objectRow =
                     explorerRow(resourceIcon("dev16.png"), objectTitle(object), fromNarrow(object.Notes));
                 row[0]->appendRow(objectRow);
+                // A group's list leaves the group name out; the record keeps
+                // it, so editing the object keeps it in its group.
+                if (object.Group.empty())
+                    object.Group = group.Name;
                 objectRecords[objectRow[0]->index()] = object;
             }
             explorerView->expand(groupIndex);

@@ -6,6 +6,7 @@
 
 #include "app/shell/MainWindow.h"
 #include "app/shell/ShellDialogs.h"
+#include "app/shell/settings/ObjectSettingsForm.h"
 #include "app/views/ChildWindow.h"
 #include "app/views/NarrowText.h"
 #include "app/views/ObjectDataView.h"
@@ -75,9 +76,45 @@ std::vector<CommonData::DeviceGroup> MainWindow::readGroupList()
     return groups;
 }
 
-void MainWindow::addObject() {}
+void MainWindow::addObject()
+{
+    if (!database)
+        return;
+    ObjectSettingsForm form(this);
+    form.setGroupList(readGroupList());
+    if (shellDialogs().exec(form) != QDialog::Accepted)
+        return;
+    CommonData::Device object;
+    form.device(object);
+    try {
+        if (database->AddDevice(object))
+            fillObjectTree();
+    } catch (...) {
+        showDatabaseError();
+    }
+}
 
-void MainWindow::editObject() {}
+void MainWindow::editObject()
+{
+    QModelIndex row;
+    if (!database || !currentObjectIndex(row))
+        return;
+    CommonData::Device object = objectRecords[row];
+    ObjectSettingsForm form(this);
+    form.setSerialReadOnly(true);
+    form.setGroupList(readGroupList());
+    form.setDevice(object);
+    if (shellDialogs().exec(form) != QDialog::Accepted)
+        return;
+    form.device(object);
+    try {
+        if (database->EditDevice(object))
+            fillObjectTree();
+        else
+            shellDialogs().critical(this, QStringLiteral("Ошибка"), QStringLiteral("Невозможно изменить объект"));
+    } catch (...) {
+    }
+}
 
 void MainWindow::removeObject()
 {

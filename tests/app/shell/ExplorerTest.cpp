@@ -77,6 +77,7 @@ TEST_F(ExplorerTest, BranchesShowGroupsObjectsAndReports)
     EXPECT_FALSE(window->expanded(b));
     EXPECT_EQ(object("1").sibling(object("1").row(), 1).data().toString(), "first");
     EXPECT_EQ(window->objectRecords[object("Truck")].SN, 2);
+    EXPECT_EQ(window->objectRecords[object("Truck")].Group, "A") << "the record knows its group";
     EXPECT_EQ(window->groupRecords[b].Name, "B");
 
     EXPECT_EQ(window->rows(window->reportsRoot),

@@ -1,7 +1,9 @@
 // Objects and groups: the object data window, removing and clearing objects,
 // and the group commands.
 
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QTest>
 #include <QMdiSubWindow>
 #include <functional>
 #include <sys/stat.h>
@@ -180,6 +182,90 @@ TEST_F(ObjectsTest, ClearingWithoutDatabaseSaysSoAfterYes)
     window->clearObject();
     EXPECT_EQ(dialogs.kinds(), QStringList({"question", "critical"}));
     EXPECT_EQ(dialogs.shown[1].title, "Очистка объекта");
+}
+
+// The object dialog's line edits in their order: serial number, name, notes,
+// card code.
+QLineEdit* field(QDialog& form, int position)
+{
+    return form.findChildren<QLineEdit*>().at(position);
+}
+
+TEST_F(ObjectsTest, AddingObjects)
+{
+    open();
+    dialogs.forms.push_back([](QDialog&) { return QDialog::Rejected; });
+    window->addObject();
+    dialogs.forms.push_back([](QDialog& form) {
+        field(form, 0)->setText("9");
+        field(form, 1)->setText("Van");
+        return QDialog::Accepted;
+    });
+    window->addObject();
+    EXPECT_EQ(dialogs.kinds(), QStringList({"exec", "exec"}));
+    EXPECT_EQ(dialogs.shown[0].title, "Параметры устройства");
+    EXPECT_EQ(dialogs.shown[0].text, "ObjectSettingsForm");
+    EXPECT_EQ(window->rows(group("A")), QStringList({"Truck", "Van"})) << "the first group is offered";
+    CommonData::Device van;
+    van.SN = 9;
+    ASSERT_TRUE(db->GetDevice(van));
+    EXPECT_EQ(van.Name, "Van");
+    EXPECT_EQ(van.BaudRate, 9600);
+
+    window->databaseConnectAction->trigger();
+    dialogs.shown.clear();
+    window->addObject();
+    EXPECT_TRUE(dialogs.shown.empty()) << "disconnected";
+}
+
+TEST_F(ObjectsTest, EditingKeepsWhatTheDialogCannotList)
+{
+    open();
+    CommonData::Device stored;
+    stored.SN = 5;
+    stored.Name = "Truck";
+    stored.COMPort = "USB7";  // an adapter not plugged in
+    stored.BaudRate = 4800;   // a speed the dialog does not offer
+    stored.Group = "Empty";
+    ASSERT_TRUE(db->EditDevice(stored));
+    window->fillObjectTree();
+    auto editAs = [&](const char* name, int result) {
+        window->select(window->row(group("Empty"), "Truck"));
+        dialogs.forms.push_back([name, result](QDialog& form) {
+            EXPECT_TRUE(field(form, 0)->isReadOnly());
+            if (name)
+                field(form, 1)->setText(QString::fromUtf8(name));
+            return result;
+        });
+        window->editObject();
+    };
+
+    editAs(nullptr, QDialog::Accepted);
+    CommonData::Device read;
+    read.SN = 5;
+    ASSERT_TRUE(db->GetDevice(read));
+    EXPECT_EQ(read.COMPort, "USB7");
+    EXPECT_EQ(read.BaudRate, 4800);
+    EXPECT_EQ(read.Group, "Empty");
+
+    editAs("Tanker", QDialog::Rejected);
+    ASSERT_TRUE(db->GetDevice(read));
+    EXPECT_EQ(read.Name, "Truck");
+
+    editAs("Tanker", QDialog::Accepted);
+    ASSERT_TRUE(db->GetDevice(read));
+    EXPECT_EQ(read.Name, "Tanker");
+    EXPECT_EQ(read.COMPort, "USB7");
+    EXPECT_EQ(window->rows(group("Empty")), QStringList{"Tanker"});
+    EXPECT_EQ(dialogs.kinds(), QStringList({"exec", "exec", "exec"}));
+}
+
+TEST_F(ObjectsTest, InsertOnAnObjectAddsOne)
+{
+    open();
+    window->select(truck());
+    QTest::keyClick(window.get(), Qt::Key_Insert);
+    EXPECT_EQ(dialogs.kinds(), QStringList{"exec"});
 }
 
 TEST_F(ObjectsTest, AddingGroups)

@@ -108,6 +108,10 @@ int runShellTests(int argc, char** argv)
 {
     TestSupport::ScopedEnv config("XDG_CONFIG_HOME", (processFolder().Path() + "/config").c_str());
     TestSupport::ScopedEnv runtime("XDG_RUNTIME_DIR", processFolder().Path().c_str());
+    // No message bus: the secret store fails at once and the settings file
+    // holds the passwords.
+    TestSupport::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    TestSupport::ScopedEnv noDisplay("DISPLAY", nullptr);
     // Test discovery runs the program without the test's environment.
     TestSupport::ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
