@@ -19,8 +19,9 @@ packages=(
   qtbase5-dev libqt5opengl5-dev libqwt-qt5-dev poppler-utils python3 fonts-dejavu-core
   # locale definitions: the report tests build a locale with a decimal comma
   locales
-  # the designer tests read saved report files with xmllint
-  libxml2-utils
+  # the designer tests read saved report files with xmllint; the track export
+  # tests read the written GPX files back with gpsbabel
+  libxml2-utils gpsbabel
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev socat
   # the Modbus peers of the device tests: libmodbus as an independent slave
