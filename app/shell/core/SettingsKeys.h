@@ -1,12 +1,16 @@
 #pragma once
-// The desktop program's settings store: its names, the keys the program reads
-// and their values when a key is missing. Written by the settings dialog,
-// read by the views.
+// The desktop program's settings store: its names, every key the program
+// keeps and their values when a key is missing. The passwords are kept in the
+// desktop's secret store where one runs (see PasswordStore.h).
 
 namespace Settings {
 
 inline const char* const Organization = "Norvath";
 inline const char* const Application = "Lettrova";
+
+// Whether the enterprise works in shifts.
+inline const char* const ShiftWorkKey = "isShiftWork";
+inline const bool DefaultShiftWork = false;
 
 // Time of day at which work shifts start, stored as "HH:mm".
 inline const char* const ShiftBeginKey = "shiftBegin";
@@ -40,5 +44,16 @@ inline const char* const DefaultUser = "SYSDBA";
 inline const char* const PasswordKey = "Password";
 // The database administrator's password as the server is installed.
 inline const char* const DefaultPassword = "plumbgate";
+
+// The replication target: type, server, user and password as above, with the
+// same defaults; no port of its own.
+inline const char* const ReplConnectionTypeKey = "ReplConnectionType";
+inline const char* const ReplServerKey = "ReplDBServer";
+inline const char* const ReplUserKey = "ReplUser";
+inline const char* const ReplPasswordKey = "ReplPassword";
+
+// The main window's saved tool bar and dock state, and its geometry.
+inline const char* const MainStateKey = "MainState";
+inline const char* const MainGeometryKey = "MainGeometry";
 
 }  // namespace Settings

@@ -4,6 +4,7 @@
 
 #include "app/shell/connection/DatabaseConnection.h"
 #include "app/shell/core/SettingsKeys.h"
+#include "app/shell/settings/PasswordStore.h"
 #include "app/views/NarrowText.h"
 
 namespace {
@@ -23,7 +24,7 @@ ConnectionSettings readConnectionSettings()
     result.server = narrowValue(settings, Settings::ServerKey, "");
     result.port = static_cast<unsigned>(settings.value(Settings::PortKey, Settings::DefaultPort).toInt());
     result.user = narrowValue(settings, Settings::UserKey, Settings::DefaultUser);
-    result.password = narrowValue(settings, Settings::PasswordKey, Settings::DefaultPassword);
+    result.password = readPassword(Settings::PasswordKey, Settings::DefaultPassword);
     return result;
 }
 
@@ -34,7 +35,8 @@ void writeConnectionSettings(const ConnectionSettings& values)
     settings.setValue(Settings::ServerKey, fromNarrow(values.server));
     settings.setValue(Settings::PortKey, values.port);
     settings.setValue(Settings::UserKey, fromNarrow(values.user));
-    settings.setValue(Settings::PasswordKey, fromNarrow(values.password));
+    settings.sync();
+    writePassword(Settings::PasswordKey, values.password);
 }
 
 void loadDatabaseSettings(DatabaseSettings& settings)

@@ -1,7 +1,8 @@
 #pragma once
 // The stored database connection: read and written by the settings dialog,
 // read by the connection step and handed to the archiver by the readers.
-// Opens the settings store afresh on every call, so it is safe on any thread.
+// Opens the settings store afresh on every call, so it is safe on any thread;
+// the password is kept as PasswordStore.h says.
 
 #include <string>
 
