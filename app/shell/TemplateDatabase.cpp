@@ -1,0 +1,26 @@
+// Build step: creates the empty template database "Archiver.fdb" beside the
+// program through the database library, so its schema is the library's own.
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "app/shell/core/SettingsKeys.h"
+#include "common/InterfacePtr.h"
+#include "database/DatabaseFactory.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <template database file>\n", argv[0]);
+        return 2;
+    }
+    ::unlink(argv[1]);
+    Common::InterfacePtr<Vaultra::IDatabase> database = Vaultra::DatabaseFactory::CreateLocalInstance(
+        "", argv[1], Settings::DefaultUser, Settings::DefaultPassword, true);
+    if (!database) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+    database->Disconnect();
+    return 0;
+}

@@ -1,0 +1,79 @@
+#include "app/shell/connection/LocalDatabaseFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const char* const DatabaseFileName = "Verdan.fdb";
+
+bool isFile(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool copyBytes(int from, int to)
+{
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return ::fsync(to) == 0;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = ::write(to, buffer.data() + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            done += put;
+        }
+    }
+}
+
+// Copied beside the target under a temporary name and linked into place, so
+// an existing file is never replaced and a failed copy leaves no cut-off
+// database behind.
+void copyWithoutOverwriting(const std::string& source, const std::string& target)
+{
+    int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return;
+    std::string temporary = target + ".XXXXXX";
+    int to = ::mkstemp(&temporary[0]);
+    if (to >= 0) {
+        bool copied = copyBytes(from, to);
+        ::close(to);
+        if (copied)
+            (void)::link(temporary.c_str(), target.c_str());
+        ::unlink(temporary.c_str());
+    }
+    ::close(from);
+}
+
+}  // namespace
+
+void prepareLocalDatabase(const std::string& userFolder, const std::string& commonFolder,
+                          const std::string& templatePath)
+{
+    if (commonFolder.empty())
+        return;
+    (void)::mkdir(commonFolder.c_str(), 0700);
+    const std::string target = commonFolder + "/" + DatabaseFileName;
+    if (isFile(target))
+        return;
+    const std::string userCopy = userFolder.empty() ? std::string() : userFolder + "/" + DatabaseFileName;
+    if (isFile(userCopy))
+        copyWithoutOverwriting(userCopy, target);
+    else if (isFile(templatePath))
+        copyWithoutOverwriting(templatePath, target);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The desktop program's local database file "Verdan.fdb": on a first start it
+// is copied from the user's own copy or from the template beside the program.
+
+#include <string>
+
+// When `commonFolder` holds no "Verdan.fdb", copies the user folder's
+// "Verdan.fdb", else `templatePath`, there. Creates `commonFolder` (one
+// level). Never overwrites, and a copy either lands whole or not at all.
+// Failures are silent: the connection step then creates an empty database.
+// Empty folders are skipped, so nothing lands at the filesystem root.
+void prepareLocalDatabase(const std::string& userFolder, const std::string& commonFolder,
+                          const std::string& templatePath);

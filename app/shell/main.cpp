@@ -1,0 +1,41 @@
+// Quillmark: the desktop program of the telemetry system.
+
+#include <QApplication>
+#include <QPixmap>
+#include <QSplashScreen>
+#include <cstdio>
+#include <exception>
+
+#include "app/resources/ResourceImages.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/StartUp.h"
+
+int main(int argc, char** argv)
+{
+    const QString noDisplay = missingDisplayMessage();
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.toLocal8Bit().constData());
+        return 2;
+    }
+    try {
+        QApplication application(argc, argv);
+        loadResourceImages();
+        applyStyleAndLocale(application);
+
+        QSplashScreen splash(QPixmap(QStringLiteral(":/Resources/splash.png")));
+        splash.show();
+        splash.showMessage(splashText(), Qt::AlignLeft | Qt::AlignBottom, Qt::black);
+        holdSplash(application);
+
+        MainWindow window;
+        window.show();
+        QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
+        splash.finish(&window);
+        return application.exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Quillmark stopped: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "Quillmark stopped on an unknown exception\n");
+    }
+    return 1;
+}
