@@ -74,12 +74,13 @@ MainWindow::MainWindow(QWidget* parent, const QString& programFolder)
     restoreLayout();
     databaseConnectDisconnect();
     fillReportTree();
+    createAutoReader();
 }
 
 MainWindow::~MainWindow()
 {
     saveLayout();
-    stopAutoRead();
+    stopAutoReaderForGood();
     // The child windows tell the maps of their end; they go while the maps
     // still live.
     for (QMdiSubWindow* window : mdiArea->subWindowList())
@@ -138,10 +139,6 @@ void MainWindow::createActions()
     databaseConnectAction->setCheckable(true);
     explorerAction->setCheckable(true);
     explorerAction->setChecked(true);
-    // Reading, automatic reading, track export and replication come later.
-    for (QAction* action : {readAllObjectsAction, startAutoReadAction, stopAutoReadAction, readObjectAction,
-                            exportTrackAction, replicateDatabaseAction})
-        action->setEnabled(false);
 }
 
 void MainWindow::createMenus()

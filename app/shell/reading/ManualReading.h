@@ -8,6 +8,6 @@
 
 class QWidget;
 
-// Returns once the dialog has closed. Without an archiver the operator is told
-// so and nothing is read.
-void readObjects(QWidget* parent, const std::vector<CommonData::Device>& objects);
+// Returns once the dialog has closed; false, reading nothing, when the archiver
+// cannot be had.
+bool readObjectsManually(QWidget* parent, const std::vector<CommonData::Device>& objects);

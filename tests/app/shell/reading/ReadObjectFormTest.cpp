@@ -192,7 +192,7 @@ TEST(ManualReading, ReadsEveryObjectOnce)
         SCOPED_TRACE(round);
         Outcome outcome;
         dialogs.forms.push_back(WatchRead(outcome));
-        readObjects(&window, {Object(101), Object(102), Object(103)});
+        EXPECT_TRUE(readObjectsManually(&window, {Object(101), Object(102), Object(103)}));
         EXPECT_EQ(outcome.status, QStringList({"Готово", "Готово", "Готово"})) << loggers.logger.LogText();
         EXPECT_EQ(outcome.signal, QStringList({"100%", "100%", "100%"}));
         EXPECT_EQ(outcome.battery, QStringList({"Норма", "Разряжена", "Норма"}));
@@ -229,7 +229,7 @@ TEST(ManualReading, FailureGoesOnAndCancelStopsAfterTheObject)
         });
     }));
 
-    readObjects(nullptr, {Object(201), Object(202), Object(203)});
+    EXPECT_TRUE(readObjectsManually(nullptr, {Object(201), Object(202), Object(203)}));
     EXPECT_EQ(outcome.status, QStringList({"Ошибка", "Готово", ""})) << loggers.logger.LogText();
     EXPECT_EQ(StoredRecords(database, 202), loggers.Written(202));
     EXPECT_EQ(loggers.RequestsTo(203), 0);
