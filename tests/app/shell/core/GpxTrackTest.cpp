@@ -4,40 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 #include "app/shell/core/GpxTrack.h"
-#include "tests/app/reports/ReportTestSupport.h"
+#include "tests/app/shell/support/GpxText.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-using ReportTests::At;
+using GpxTests::Fix;
+using GpxTests::Matches;
 using TestSupport::ReadFile;
 using TestSupport::TempFolder;
-
-CommonData::GPSData Fix(const char* time, float latitude, float longitude)
-{
-    CommonData::GPSData record;
-    record.Time = At(time);
-    record.Latitude = latitude;
-    record.Longitude = longitude;
-    record.Speed = 42;
-    return record;
-}
 
 int Shell(const std::string& command)
 {
     return std::system(command.c_str());
-}
-
-std::vector<std::string> AllMatches(const std::string& text, const std::string& pattern)
-{
-    std::vector<std::string> found;
-    std::regex expression(pattern);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), expression); it != std::sregex_iterator(); ++it)
-        found.push_back((*it)[1]);
-    return found;
 }
 
 class GpxTrackTest : public ::testing::Test {
@@ -58,9 +39,9 @@ TEST_F(GpxTrackTest, PointsWithAFixInOrder)
     EXPECT_NE(text.find("<gpx version=\"1.1\" creator=\"Lettrova\" xmlns=\"http://www.topografix.com/GPX/1/1\">"),
               std::string::npos)
         << text;
-    EXPECT_EQ(AllMatches(text, "lat=\"([^\"]*)\""), (std::vector<std::string>{"55.751244", "-0.000001"}));
-    EXPECT_EQ(AllMatches(text, "lon=\"([^\"]*)\""), (std::vector<std::string>{"37.618423", "37.599998"}));
-    EXPECT_EQ(AllMatches(text, "<time>([^<]*)</time>"),
+    EXPECT_EQ(Matches(text, "lat=\"([^\"]*)\""), (std::vector<std::string>{"55.751244", "-0.000001"}));
+    EXPECT_EQ(Matches(text, "lon=\"([^\"]*)\""), (std::vector<std::string>{"37.618423", "37.599998"}));
+    EXPECT_EQ(Matches(text, "<time>([^<]*)</time>"),
               (std::vector<std::string>{"2009-03-07T05:04:03", "2009-03-07T05:04:05"}));
     // Nothing the logger does not know is written as an empty value.
     for (const char* name : {"ele", "geoidheight", "hdop", "vdop", "sat", "fix"})
@@ -72,8 +53,8 @@ TEST_F(GpxTrackTest, PointsWithAFixInOrder)
     const std::string back = folder_.File("rt.gpx");
     ASSERT_EQ(Shell("TZ=UTC gpsbabel -i gpx -f '" + path + "' -o gpx,gpxver=1.1 -F '" + back + "'"), 0);
     const std::string roundTrip = ReadFile(back);
-    EXPECT_EQ(AllMatches(roundTrip, "<trkpt lat=\"([^\"]*)\"").size(), 2u) << roundTrip;
-    EXPECT_EQ(AllMatches(roundTrip, "<time>([^<]*)</time>").at(1), "2009-03-07T05:04:03Z") << roundTrip;
+    EXPECT_EQ(Matches(roundTrip, "<trkpt lat=\"([^\"]*)\"").size(), 2u) << roundTrip;
+    EXPECT_EQ(Matches(roundTrip, "<time>([^<]*)</time>").at(1), "2009-03-07T05:04:03Z") << roundTrip;
 }
 
 TEST_F(GpxTrackTest, NoPointLeftGivesAnEmptySegment)

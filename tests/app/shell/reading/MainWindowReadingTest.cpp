@@ -8,20 +8,21 @@
 #include <QComboBox>
 #include <QSettings>
 #include <QTest>
-#include <regex>
 
 #include "app/shell/MainWindow.h"
-#include "app/shell/reading/AutoReadThread.h"
 #include "app/shell/core/SettingsKeys.h"
+#include "app/shell/reading/AutoReadThread.h"
 #include "common/Cp1251.h"
-#include "tests/app/reports/ReportTestSupport.h"
 #include "tests/app/shell/reading/ReadingFixture.h"
+#include "tests/app/shell/support/GpxText.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace ReadingTests;
+using GpxTests::Fix;
+using GpxTests::Matches;
 
 class ReadingWindow : public MainWindow {
 public:
@@ -102,24 +103,6 @@ TEST(MainWindowReading, AReaderWithoutADatabaseEndsAtOnce)
         EXPECT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, 10000));
         EXPECT_FALSE(window.Running());
     }
-}
-
-std::vector<std::string> Matches(const std::string& text, const char* pattern)
-{
-    std::vector<std::string> found;
-    std::regex expression(pattern);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), expression); it != std::sregex_iterator(); ++it)
-        found.push_back((*it)[1]);
-    return found;
-}
-
-CommonData::GPSData Fix(const char* time, float latitude, float longitude)
-{
-    CommonData::GPSData record;
-    record.Time = ReportTests::At(time);
-    record.Latitude = latitude;
-    record.Longitude = longitude;
-    return record;
 }
 
 TEST(MainWindowReading, TrackExport)
