@@ -88,6 +88,11 @@ int main(int argc, char** argv)
     TestSupport::ScopedEnv config("XDG_CONFIG_HOME", (home().Path() + "/config").c_str());
     TestSupport::ScopedEnv common("NORVATH_COMMON_DATA", (home().Path() + "/common").c_str());
     TestSupport::ScopedEnv data("XDG_DATA_HOME", (home().Path() + "/data").c_str());
+    // No message bus, nor one started for a display: the password goes to the
+    // temp folder's settings file, never to the secret store of whoever runs
+    // the tests.
+    TestSupport::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    TestSupport::ScopedEnv noDisplay("DISPLAY", nullptr);
     // Test discovery runs the program without the test's environment.
     TestSupport::ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

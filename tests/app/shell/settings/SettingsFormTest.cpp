@@ -85,9 +85,11 @@ TEST_F(SettingsFormTest, FreshStoreShowsTheDefaultsAndNothingChanged)
     EXPECT_EQ(filled.database().port(), 10000);
     EXPECT_EQ(filled.database().user(), "SYSDBA");
     EXPECT_EQ(filled.database().password(), "plumbgate");
-    for (QLineEdit* edit : filled.database().findChildren<QLineEdit*>())
-        if (edit->text() == QStringLiteral("plumbgate"))
+    for (QLineEdit* edit : filled.database().findChildren<QLineEdit*>()) {
+        if (edit->text() == QStringLiteral("plumbgate")) {
             EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        }
+    }
     EXPECT_FALSE(filled.portRowShown());
     EXPECT_FALSE(filled.shifts().shiftWork());
     EXPECT_EQ(filled.shifts().shiftBegin(), QTime(0, 0));
