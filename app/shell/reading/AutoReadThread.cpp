@@ -1,6 +1,7 @@
 #include "app/shell/reading/AutoReadThread.h"
 
 #include "app/shell/reading/PreparedArchiver.h"
+#include "app/shell/settings/ConnectionSettings.h"
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -20,6 +21,9 @@ void AutoReadThread::start(Priority priority)
     // Cleared here, not in the thread, so that a stop requested right after
     // the start is never lost.
     stopRequested_ = false;
+    // Read here: the stored password is read on the application's thread,
+    // which may be waiting for this one.
+    loadDatabaseSettings(settings_);
     QThread::start(priority);
 }
 
@@ -84,7 +88,7 @@ void AutoReadThread::run()
 {
     if (!database_)
         return;
-    Common::InterfacePtr<ArchiverService::IArchiver> archiver = preparedArchiver();
+    Common::InterfacePtr<ArchiverService::IArchiver> archiver = preparedArchiver(settings_);
     if (!archiver)
         return;
 

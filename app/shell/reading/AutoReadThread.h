@@ -28,8 +28,9 @@ public:
     // a running thread must not be destroyed.
     ~AutoReadThread() override;
 
-    // Clears an earlier stop request, then starts the thread; the countdowns
-    // and records of earlier runs carry over.
+    // Clears an earlier stop request, takes the stored database settings for
+    // the archiver, then starts the thread; the countdowns and records of
+    // earlier runs carry over.
     void start(Priority priority = InheritPriority);
     // Asks the thread to end before its next pass, ending a pause at once;
     // returns at once.
@@ -65,4 +66,6 @@ private:
     std::mutex pauseMutex_;
     std::condition_variable pauseWake_;
     std::chrono::milliseconds pause_{500};
+    // For the archiver, as stored when the run was started.
+    DatabaseSettings settings_;
 };

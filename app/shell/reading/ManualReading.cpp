@@ -4,10 +4,13 @@
 
 #include "app/shell/reading/PreparedArchiver.h"
 #include "app/shell/reading/ReadObjectForm.h"
+#include "app/shell/settings/ConnectionSettings.h"
 
 bool readObjectsManually(QWidget* parent, const std::vector<CommonData::Device>& objects)
 {
-    Common::InterfacePtr<ArchiverService::IArchiver> archiver = preparedArchiver();
+    DatabaseSettings settings;
+    loadDatabaseSettings(settings);
+    Common::InterfacePtr<ArchiverService::IArchiver> archiver = preparedArchiver(settings);
     if (!archiver)
         return false;
 

@@ -1,8 +1,7 @@
 #include "app/shell/reading/PreparedArchiver.h"
 
-#include "app/shell/settings/ConnectionSettings.h"
 
-Common::InterfacePtr<ArchiverService::IArchiver> preparedArchiver()
+Common::InterfacePtr<ArchiverService::IArchiver> preparedArchiver(const DatabaseSettings& settings)
 {
     Common::InterfacePtr<ArchiverService::IArchiver> archiver;
     try {
@@ -13,8 +12,6 @@ Common::InterfacePtr<ArchiverService::IArchiver> preparedArchiver()
     if (!archiver)
         return nullptr;
     archiver->SetSplitFrameRead(true);
-    DatabaseSettings settings;
-    loadDatabaseSettings(settings);
     archiver->SetParams(settings);
     return archiver;
 }
