@@ -17,8 +17,10 @@ packages=(
   # file requires Qt5OpenGL's), and for their tests the PDF text reader,
   # Python's csv reader and a font with Cyrillic letters
   qtbase5-dev libqt5opengl5-dev libqwt-qt5-dev poppler-utils python3 fonts-dejavu-core
-  # the desktop program's stored passwords: the desktop's secret store
-  qtkeychain-qt5-dev
+  # the desktop program: the Plastique style, the desktop secret store for
+  # its passwords; its smoke test runs it under a virtual X server and sends
+  # the close request with a small Xlib helper
+  qt5-style-plugins qtkeychain-qt5-dev libx11-dev
   # locale definitions: the report tests build a locale with a decimal comma
   locales
   # the designer tests read saved report files with xmllint; the track export

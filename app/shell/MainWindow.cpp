@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 #include <QToolBar>
@@ -62,6 +63,8 @@ MainWindow::MainWindow(QWidget* parent, const QString& programFolder)
 
     explorerDock = new QDockWidget(QStringLiteral("Проводник"), this, Qt::WindowFlags());
     explorerDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    // Named, so that the saved window state can restore them.
+    explorerDock->setObjectName(QStringLiteral("explorerDock"));
     explorerView = new TreeView(explorerDock);
     explorerDock->setWidget(explorerView);
     addDockWidget(Qt::LeftDockWidgetArea, explorerDock);
@@ -82,9 +85,12 @@ MainWindow::~MainWindow()
     saveLayout();
     stopAutoReaderForGood();
     // The child windows tell the maps of their end; they go while the maps
-    // still live.
-    for (QMdiSubWindow* window : mdiArea->subWindowList())
-        delete window;
+    // still live, closed ones still waiting for deletion included.
+    QList<QPointer<QMdiSubWindow>> windows;
+    for (QMdiSubWindow* window : mdiArea->findChildren<QMdiSubWindow*>())
+        windows << window;
+    for (const QPointer<QMdiSubWindow>& window : windows)
+        delete window.data();
     registerMainWindow(nullptr);
 }
 
@@ -185,6 +191,7 @@ void MainWindow::createMenus()
 void MainWindow::createToolBar()
 {
     mainToolBar = new QToolBar(QStringLiteral("Главная панель инструментов"), this);
+    mainToolBar->setObjectName(QStringLiteral("mainToolBar"));
     mainToolBar->setIconSize(QSize(32, 32));
     addToolBar(mainToolBar);
     mainToolBar->addAction(databaseConnectAction);
@@ -202,6 +209,8 @@ void MainWindow::restoreLayout()
     QSettings settings(Settings::Organization, Settings::Application);
     restoreState(settings.value(MainStateKey, QByteArray()).toByteArray(), 0);
     restoreGeometry(settings.value(MainGeometryKey).toByteArray());
+    // A dock saved as closed stays closed; its menu entry says so.
+    explorerAction->setChecked(!explorerDock->isHidden());
 }
 
 void MainWindow::saveLayout()

@@ -12,6 +12,9 @@ RemoteServicePort = $2
 SecurityDatabase = $1/security3.fdb
 UdfAccess = None
 CONF
+  # The desktop program names its database on a server by the bare name
+  # "Verdan.fdb"; the server knows it as an alias.
+  echo "Verdan.fdb = $1/Verdan.fdb" >"$1/databases.conf"
 }
 
 # The server's own shutdown can hang waiting for an attachment it never lets

@@ -1,0 +1,71 @@
+// The small forms: the value chooser in both modes and the About form.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/shell/forms/AboutForm.h"
+#include "app/shell/forms/EditValueForm.h"
+#include "tests/app/shell/support/ShellTest.h"
+
+namespace {
+
+TEST(EditValueFormTest, ModesDecideWhatIsShownAndRead)
+{
+    EditValueForm form(nullptr);
+    auto* line = form.findChild<QLineEdit*>();
+    auto* box = form.findChild<QComboBox*>();
+    EXPECT_TRUE(form.windowTitle().isEmpty());
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_TRUE(box->isHidden());
+    line->setText("typed");
+    EXPECT_EQ(form.value(), "typed");
+    EXPECT_EQ(form.currentIndex(), -1) << "mode 0 has no position";
+
+    form.setMode(1);
+    EXPECT_TRUE(line->isHidden());
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(form.currentIndex(), -1) << "an empty list";
+    EXPECT_EQ(form.value(), "");
+    form.setItems({"one", "two"});
+    box->setCurrentIndex(1);
+    EXPECT_EQ(form.value(), "two");
+    EXPECT_EQ(form.currentIndex(), 1);
+    form.setItems({"three"});
+    EXPECT_EQ(form.value(), "three");
+
+    form.setMode(5);
+    EXPECT_FALSE(box->isHidden()) << "another mode changes nothing shown";
+    EXPECT_EQ(form.value(), "");
+    EXPECT_EQ(form.currentIndex(), -1);
+
+    QStringList buttons;
+    for (auto* button : form.findChildren<QPushButton*>())
+        buttons << button->text();
+    EXPECT_EQ(buttons, QStringList({"OK", "Отмена"}));
+}
+
+TEST(AboutFormTest, NamesTheProgramItsVersionAndMaker)
+{
+    AboutForm form(nullptr);
+    EXPECT_EQ(form.windowTitle(), "О программе \"Lettrova\"");
+    EXPECT_EQ(form.findChild<QLabel*>("lbApplicationName")->text(), "Lettrova");
+    EXPECT_EQ(form.findChild<QLabel*>("label")->text(), "Версия:");
+    EXPECT_EQ(form.findChild<QLabel*>("lbVersion")->text(), "2.3.4a Сборка 1");
+    EXPECT_EQ(form.findChild<QLabel*>("lbDeveloper")->text(), "Norvath");
+    EXPECT_EQ(form.findChild<QLabel*>("lbImage")->pixmap(Qt::ReturnByValue).size(), QSize(128, 128));
+    auto* close = form.findChild<QPushButton*>("btClose");
+    EXPECT_EQ(close->text(), "Закрыть");
+    EXPECT_TRUE(close->isDefault());
+    form.show();
+    close->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return runShellTests(argc, argv);
+}

@@ -1,0 +1,281 @@
+// Objects and groups: the object data window, removing and clearing objects,
+// and the group commands.
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <functional>
+#include <sys/stat.h>
+
+#include "app/views/ChildWindow.h"
+#include "tests/app/shell/support/ShellTest.h"
+
+namespace {
+
+CommonData::DateTime at(int day)
+{
+    CommonData::DateTime time;
+    time.year = 2024;
+    time.month = 5;
+    time.day = static_cast<unsigned char>(day);
+    return time;
+}
+
+class ObjectsTest : public ShellTest {
+protected:
+    void open()
+    {
+        window = newWindow();
+        ASSERT_TRUE(window->database);
+        db = window->database;
+        CommonData::DeviceGroup group;
+        group.Name = "A";
+        ASSERT_TRUE(db->AddGroup(group));
+        group.Name = "Empty";
+        ASSERT_TRUE(db->AddGroup(group));
+        CommonData::Device device;
+        device.SN = 5;
+        device.Name = "Truck";
+        device.Group = "A";
+        ASSERT_TRUE(db->AddDevice(device));
+        window->fillObjectTree();
+    }
+
+    // Records in every table the clearing empties, and a read position.
+    void storeRecords()
+    {
+        std::vector<CommonData::GPSData> gps(1);
+        gps[0].Time = at(1);
+        ASSERT_TRUE(db->AddGPSDataList(5, gps));
+        std::vector<CommonData::DieselData> diesel(2);
+        diesel[0].Time = at(1);
+        diesel[0].Number = 1;
+        diesel[1].Time = at(2);
+        diesel[1].Number = 2;
+        ASSERT_TRUE(db->AddDieselDataList(5, diesel));
+        std::vector<CommonData::IntTag> tags(1);
+        tags[0].Time = at(1);
+        ASSERT_TRUE(db->AddIntTagList(5, tags));
+        db->SetFramePtr(5, 33);
+        db->SetRotationCount(5, 2);
+        db->SetSessionID(5, 9);
+    }
+
+    QModelIndex truck() { return window->row(window->row(window->objectsRoot, "A"), "Truck"); }
+    QModelIndex group(const char* name) { return window->row(window->objectsRoot, name); }
+
+    std::unique_ptr<TestableMainWindow> window;
+    Vaultra::IDatabase* db = nullptr;
+};
+
+TEST_F(ObjectsTest, ObjectDataOpensOnceAndRemovingTheObjectClosesIt)
+{
+    open();
+    window->select(truck());
+    window->showObjectData();
+    window->showObjectData();
+    ASSERT_EQ(window->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(window->mdiArea->subWindowList()[0]->windowTitle(), "Данные объекта - 5");
+    ASSERT_EQ(window->objectDataWindows.count(5), 1u);
+
+    dialogs.questions = {QMessageBox::No, QMessageBox::Cancel};
+    window->removeObject();
+    window->removeObject();
+    EXPECT_EQ(window->rows(group("A")), QStringList{"Truck"});
+    EXPECT_EQ(window->mdiArea->subWindowList().size(), 1);
+
+    dialogs.questions = {QMessageBox::Yes};
+    window->removeObject();
+    deleteClosedWindows();
+    EXPECT_TRUE(window->rows(group("A")).isEmpty());
+    EXPECT_TRUE(window->mdiArea->subWindowList().isEmpty());
+    EXPECT_TRUE(window->objectDataWindows.empty());
+    EXPECT_EQ(dialogs.shown.back().title, "Удаление устройства");
+    EXPECT_EQ(dialogs.shown.back().text, "Удалить устройство?");
+}
+
+TEST_F(ObjectsTest, ClosingTheDataWindowForgetsIt)
+{
+    open();
+    window->select(truck());
+    window->showObjectData();
+    window->mdiArea->subWindowList()[0]->close();
+    deleteClosedWindows();
+    EXPECT_TRUE(window->objectDataWindows.empty());
+}
+
+TEST_F(ObjectsTest, MainWindowDiesWithAClosedWindowAwaitingDeletion)
+{
+    open();
+    window->select(truck());
+    window->showObjectData();
+    window->mdiArea->subWindowList()[0]->close();
+    // The window's end reaches the main window's maps, which must still live.
+    window.reset();
+}
+
+TEST_F(ObjectsTest, ObjectDataWithoutDatabaseShowsTheError)
+{
+    open();
+    window->select(truck());
+    window->databaseConnectAction->trigger();
+    window->showObjectData();
+    EXPECT_EQ(dialogs.kinds(), QStringList{"critical"});
+    EXPECT_EQ(dialogs.shown[0].text, "Не возможно подключиться к базе данных");
+}
+
+TEST_F(ObjectsTest, ClearingEmptiesEveryTableAndResetsTheReadPosition)
+{
+    open();
+    storeRecords();
+    window->select(truck());
+    dialogs.questions = {QMessageBox::No};
+    window->clearObject();
+    EXPECT_EQ(db->GetFramePtr(5), 33) << "No keeps everything";
+
+    dialogs.questions = {QMessageBox::Yes};
+    window->clearObject();
+    EXPECT_EQ(dialogs.kinds(), QStringList({"question", "question", "information"}));
+    EXPECT_EQ(dialogs.shown[1].title, "Очитска объекта");
+    EXPECT_EQ(dialogs.shown[1].text, "Удалить все данные объекта?");
+    EXPECT_EQ(dialogs.shown[2].title, "Очитска объекта");
+    EXPECT_EQ(dialogs.shown[2].text, "Очитска завершена");
+    EXPECT_EQ(db->GetRowCount(tabGPS, 5, 0), 0);
+    EXPECT_EQ(db->GetDieselCount(5), 0);
+    EXPECT_EQ(db->GetRowCount(tabIntTag, 5, 0), 0);
+    EXPECT_EQ(db->GetFramePtr(5), 0);
+    EXPECT_EQ(db->GetRotationCount(5), 0);
+    EXPECT_EQ(db->GetSessionID(5), 0);
+    EXPECT_EQ(window->rows(group("A")), QStringList{"Truck"}) << "the object stays";
+}
+
+TEST_F(ObjectsTest, RefusedClearKeepsTheReadPosition)
+{
+    // The database refuses deleting GPS records.
+    mkdir((home.Path() + "/common/Norvath").c_str(), 0700);
+    createDatabaseFile(commonDatabase());
+    isql(commonDatabase(), "create exception KEEP 'kept'; commit;\n"
+                           "set term ^;\n"
+                           "create trigger KEEP_GPS for GPS before delete as begin exception KEEP; end^\n"
+                           "set term ;^\ncommit;");
+    open();
+    storeRecords();
+    window->select(truck());
+    dialogs.questions = {QMessageBox::Yes};
+    window->clearObject();
+    EXPECT_EQ(dialogs.kinds(), QStringList({"question", "critical"}));
+    EXPECT_EQ(dialogs.shown[1].title, "Очистка объекта");
+    EXPECT_EQ(dialogs.shown[1].text, "Ошибка базы данных");
+    EXPECT_EQ(db->GetRowCount(tabGPS, 5, 0), 1);
+    EXPECT_EQ(db->GetFramePtr(5), 33) << "the next read must not store the kept records again";
+    EXPECT_EQ(db->GetRotationCount(5), 2);
+    EXPECT_EQ(db->GetSessionID(5), 9);
+}
+
+TEST_F(ObjectsTest, ClearingWithoutDatabaseSaysSoAfterYes)
+{
+    open();
+    window->select(truck());
+    window->databaseConnectAction->trigger();
+    dialogs.questions = {QMessageBox::Yes};
+    window->clearObject();
+    EXPECT_EQ(dialogs.kinds(), QStringList({"question", "critical"}));
+    EXPECT_EQ(dialogs.shown[1].title, "Очистка объекта");
+}
+
+TEST_F(ObjectsTest, AddingGroups)
+{
+    open();
+    struct Case {
+        const char* typed;  // null: cancelled
+        QStringList groups;
+        const char* box;  // text of a box, or null
+    };
+    const Case table[] = {
+        {nullptr, {"A", "Empty"}, nullptr},
+        {"", {"A", "Empty"}, nullptr},
+        {"A", {"A", "Empty"}, "Группа с таким именем существует"},
+        {"a", {"A", "Empty", "a"}, nullptr},
+        {"Склад", {"A", "Empty", "a", "Склад"}, nullptr},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.typed ? c.typed : "(cancelled)");
+        dialogs.shown.clear();
+        if (c.typed)
+            dialogs.texts = {QString::fromUtf8(c.typed)};
+        window->addObjectGroup();
+        QStringList names = window->rows(window->objectsRoot);
+        names.sort();
+        QStringList expected = c.groups;
+        expected.sort();
+        EXPECT_EQ(names, expected);
+        ASSERT_EQ(dialogs.shown[0].title, "Введите имя группы");
+        EXPECT_EQ(dialogs.shown[0].text, "Имя группы");
+        if (c.box) {
+            ASSERT_EQ(dialogs.shown.size(), 2u);
+            EXPECT_EQ(dialogs.shown[1].title, "Редактирование группы");
+            EXPECT_EQ(dialogs.shown[1].text, QString::fromUtf8(c.box));
+        } else {
+            EXPECT_EQ(dialogs.shown.size(), 1u);
+        }
+    }
+}
+
+TEST_F(ObjectsTest, RenamingAndRemovingGroups)
+{
+    open();
+    struct Case {
+        const char* what;
+        const char* group;
+        std::function<void()> run;
+        const char* typed;
+        QMessageBox::StandardButton answer;
+        QStringList groups;
+        const char* box;
+    };
+    auto rename = [&] { window->editObjectGroup(); };
+    auto remove = [&] { window->removeObjectGroup(); };
+    const Case table[] = {
+        {"rename to its own name", "Empty", rename, "Empty", QMessageBox::Yes, {"A", "Empty"}, nullptr},
+        {"rename to another group's name", "Empty", rename, "A", QMessageBox::Yes, {"A", "Empty"},
+         "Группа с таким именем существует"},
+        {"rename", "Empty", rename, "Spare", QMessageBox::Yes, {"A", "Spare"}, nullptr},
+        {"remove, answered No", "Spare", remove, nullptr, QMessageBox::No, {"A", "Spare"}, nullptr},
+        {"remove a group with objects", "A", remove, nullptr, QMessageBox::Yes, {"A", "Spare"},
+         "Невозможно удаление группы.\nВ группе имеются объекты"},
+        {"remove", "Spare", remove, nullptr, QMessageBox::Yes, {"A"}, nullptr},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        dialogs.shown.clear();
+        dialogs.questions = {c.answer};
+        if (c.typed)
+            dialogs.texts = {QString::fromUtf8(c.typed)};
+        window->select(group(c.group));
+        c.run();
+        EXPECT_EQ(window->rows(window->objectsRoot), c.groups);
+        if (c.box) {
+            EXPECT_EQ(dialogs.shown.back().kind, "critical");
+            EXPECT_EQ(dialogs.shown.back().text, QString::fromUtf8(c.box));
+        } else {
+            EXPECT_NE(dialogs.shown.back().kind, "critical");
+        }
+    }
+    EXPECT_EQ(window->rows(group("A")), QStringList{"Truck"});
+}
+
+TEST_F(ObjectsTest, GroupExistsComparesExactly)
+{
+    open();
+    EXPECT_TRUE(window->groupExists("A"));
+    EXPECT_FALSE(window->groupExists("a"));
+    EXPECT_FALSE(window->groupExists("Nowhere"));
+    window->databaseConnectAction->trigger();
+    EXPECT_FALSE(window->groupExists("A"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return runShellTests(argc, argv);
+}

@@ -1,0 +1,255 @@
+// Reports: the report list, report windows for an object or a group, and the
+// designer windows.
+
+#include <QComboBox>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "app/reports/ReportList.h"
+#include "app/shell/forms/EditValueForm.h"
+#include "app/views/ChildWindow.h"
+#include "app/views/ReportView.h"
+#include "tests/app/shell/support/ShellTest.h"
+
+namespace {
+
+std::vector<std::string> listed()
+{
+    std::vector<std::string> paths;
+    readReportList("Report.dat", paths);
+    return paths;
+}
+
+class ReportsTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        window = newWindow();
+        ASSERT_TRUE(window->database);
+        CommonData::DeviceGroup group;
+        group.Name = "North";
+        ASSERT_TRUE(window->database->AddGroup(group));
+        for (int serial : {7, 8}) {
+            CommonData::Device device;
+            device.SN = serial;
+            device.Group = "North";
+            ASSERT_TRUE(window->database->AddDevice(device));
+        }
+    }
+
+    void list(const std::vector<std::string>& paths)
+    {
+        ASSERT_TRUE(writeReportList("Report.dat", paths));
+        window->fillReportTree();
+    }
+
+    static void save(const char* path, const char* name, int type)
+    {
+        Report report;
+        report.Name = name;
+        report.Type = type;
+        ASSERT_TRUE(report.save(path));
+    }
+
+    // Chooses the entry at `position` in the next chooser.
+    void choose(int position, int result = QDialog::Accepted)
+    {
+        dialogs.forms.push_back([this, position, result](QDialog& form) {
+            auto* box = form.findChild<QComboBox*>();
+            for (int i = 0; i < box->count(); ++i)
+                offered << box->itemText(i);
+            box->setCurrentIndex(position);
+            return result;
+        });
+    }
+
+    void run(const QString& row)
+    {
+        window->select(window->row(window->reportsRoot, row));
+        window->executeReport();
+    }
+
+    ReportView* viewOf(const std::string& path)
+    {
+        ChildWindow* child = window->reportWindows[path];
+        return child ? qobject_cast<ReportView*>(child->widget()) : nullptr;
+    }
+
+    std::unique_ptr<TestableMainWindow> window;
+    QStringList offered;
+};
+
+TEST_F(ReportsTest, ObjectReportOpensOnceAndKeepsItsFirstObject)
+{
+    save("table.rep", "Table", TableReport);
+    list({"table.rep"});
+    choose(1);
+    run("Table");
+    ASSERT_NE(viewOf("table.rep"), nullptr);
+    EXPECT_EQ(offered, QStringList({"7", "8"}));
+    EXPECT_EQ(dialogs.shown[0].title, "Выберите объект");
+    EXPECT_EQ(viewOf("table.rep")->objectId(), 8);
+    EXPECT_EQ(viewOf("table.rep")->objectName(), "");
+    EXPECT_EQ(window->reportWindows["table.rep"]->windowTitle(), "Отчёт - Table");
+
+    choose(0);
+    run("Table");
+    EXPECT_EQ(window->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(viewOf("table.rep")->objectId(), 8);
+
+    window->reportWindows["table.rep"]->close();
+    deleteClosedWindows();
+    EXPECT_TRUE(window->reportWindows.empty());
+}
+
+TEST_F(ReportsTest, GroupReportOffersAllGroupsFirst)
+{
+    save("group.rep", "Group", GroupReport);
+    list({"group.rep"});
+    choose(0);
+    run("Group");
+    EXPECT_EQ(offered, QStringList({"Все группы", "North"}));
+    EXPECT_EQ(dialogs.shown[0].title, "Выберите группу");
+    ASSERT_NE(viewOf("group.rep"), nullptr);
+    EXPECT_EQ(viewOf("group.rep")->objectId(), -1);
+    EXPECT_EQ(viewOf("group.rep")->objectName(), std::string("\xc2\xf1\xe5 \xe3\xf0\xf3\xef\xef\xfb"));
+}
+
+TEST_F(ReportsTest, ChoosersAndOddReports)
+{
+    save("unknown.rep", "Odd", 9);
+    save("table.rep", "Table", TableReport);
+    list({"unknown.rep", "table.rep", "gone.rep"});
+
+    choose(0, QDialog::Rejected);
+    run("Table");
+    EXPECT_TRUE(window->reportWindows.empty()) << "a cancelled chooser opens nothing";
+
+    choose(0);
+    run("Odd");
+    ASSERT_EQ(window->reportWindows.count("unknown.rep"), 1u);
+    EXPECT_EQ(window->reportWindows["unknown.rep"]->widget(), nullptr) << "an unknown type opens an empty window";
+
+    dialogs.shown.clear();
+    run("Файл не найден (gone.rep)");
+    window->showReportDesigner();
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(window->mdiArea->subWindowList().size(), 1);
+}
+
+TEST_F(ReportsTest, NoObjectsStillOpensForSerialZero)
+{
+    window->database->RemoveDevice(7);
+    window->database->RemoveDevice(8);
+    save("table.rep", "Table", TableReport);
+    list({"table.rep"});
+    choose(-1);
+    run("Table");
+    EXPECT_TRUE(offered.isEmpty());
+    ASSERT_NE(viewOf("table.rep"), nullptr);
+    EXPECT_EQ(viewOf("table.rep")->objectId(), 0);
+}
+
+TEST_F(ReportsTest, AddingNewReports)
+{
+    save("old.rep", "Old", TableReport);
+    list({"old.rep", "stale.rep"});
+    // Already listed and loadable: the chooser opens again; the answer after
+    // that is taken.
+    dialogs.files = {"old.rep", "new.rep"};
+    window->addNewReport();
+    EXPECT_EQ(dialogs.kinds(), QStringList({"save", "critical", "save"}));
+    EXPECT_EQ(dialogs.shown[1].text, "Данный отчёт уже присутствует в системе");
+    EXPECT_EQ(dialogs.shown[0].text, "Файл отчёта (*.rep);;Все файлы (*.*)");
+    EXPECT_EQ(listed(), std::vector<std::string>({"old.rep", "stale.rep", "new.rep"}));
+    Report created;
+    ASSERT_TRUE(created.load("new.rep"));
+    EXPECT_EQ(created.Type, TableReport);
+    EXPECT_EQ(window->rows(window->reportsRoot).last(), "new.rep");
+
+    // Listed but no longer a report: replaced by a fresh one.
+    dialogs.files = {"stale.rep"};
+    window->addNewReport();
+    EXPECT_EQ(listed(), std::vector<std::string>({"old.rep", "new.rep", "stale.rep"}));
+    EXPECT_TRUE(Report().load("stale.rep"));
+
+    dialogs.files.clear();
+    window->addNewReport();
+    EXPECT_EQ(listed().size(), 3u) << "cancelled";
+}
+
+TEST_F(ReportsTest, AddingExistingReports)
+{
+    save("old.rep", "Old", TableReport);
+    save("other.rep", "Other", TableReport);
+    list({"old.rep", "gone.rep"});
+    dialogs.files = {"old.rep", "other.rep"};
+    window->addExistingReport();
+    EXPECT_EQ(dialogs.kinds(), QStringList({"open", "critical", "open"}));
+    EXPECT_EQ(listed(), std::vector<std::string>({"old.rep", "gone.rep", "other.rep"}));
+
+    // Listed only as unreadable: listed twice.
+    dialogs.files = {"gone.rep"};
+    window->addExistingReport();
+    EXPECT_EQ(listed(), std::vector<std::string>({"old.rep", "gone.rep", "other.rep", "gone.rep"}));
+}
+
+TEST_F(ReportsTest, RemovingClosesTheReportWindowButNotTheDesigner)
+{
+    save("table.rep", "Table", TableReport);
+    list({"table.rep", "gone.rep"});
+    choose(0);
+    run("Table");
+    window->showReportDesigner();
+    window->showReportDesigner();
+    ASSERT_EQ(window->mdiArea->subWindowList().size(), 2);
+    EXPECT_EQ(window->designerWindows["table.rep"]->windowTitle(), "Дизайнер отчётов (Table - table.rep)");
+
+    dialogs.questions = {QMessageBox::No};
+    window->removeReport();
+    EXPECT_EQ(listed().size(), 2u);
+
+    dialogs.questions = {QMessageBox::Yes};
+    window->removeReport();
+    deleteClosedWindows();
+    EXPECT_EQ(listed(), std::vector<std::string>{"gone.rep"});
+    EXPECT_TRUE(window->reportWindows.empty());
+    EXPECT_EQ(window->designerWindows.size(), 1u);
+    EXPECT_TRUE(QFile::exists("table.rep"));
+    EXPECT_EQ(window->rows(window->reportsRoot), QStringList{"Файл не найден (gone.rep)"});
+
+    dialogs.questions = {QMessageBox::Yes};
+    window->select(window->row(window->reportsRoot, "Файл не найден (gone.rep)"));
+    window->removeReport();
+    EXPECT_TRUE(listed().empty());
+}
+
+TEST_F(ReportsTest, SavingInTheDesignerRefreshesTheRows)
+{
+    save("table.rep", "Table", TableReport);
+    list({"table.rep"});
+    save("table.rep", "Renamed", TableReport);
+    window->reportSaved(Report());
+    EXPECT_EQ(window->rows(window->reportsRoot), QStringList{"Renamed"});
+}
+
+TEST_F(ReportsTest, AddReportOffersBothWays)
+{
+    QStringList entries;
+    dialogs.menus.push_back([&](QMenu& menu) {
+        for (QAction* action : menu.actions())
+            entries << action->text();
+        return nullptr;
+    });
+    window->addReport();
+    EXPECT_EQ(entries, QStringList({"Добавить новый отчёт...", "Добавить существующий отчёт..."}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return runShellTests(argc, argv);
+}

@@ -1,0 +1,170 @@
+// The main window's database connection: the local database file on a first
+// start, the configured server, unknown types, and the connect action.
+
+#include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QMdiArea>
+#include <QSettings>
+#include <cstdlib>
+
+#include "app/reports/ReportList.h"
+#include "app/shell/core/SettingsKeys.h"
+#include "app/views/ChildWindow.h"
+#include "database/DatabaseFactory.h"
+#include "tests/app/shell/support/ShellTest.h"
+
+namespace {
+
+class WindowConnectionTest : public ShellTest {
+protected:
+    // Lets go of the program's attachment, so that isql-fb may open the file.
+    void release(const std::string& database)
+    {
+        if (Vaultra::IDatabase* instance =
+                Vaultra::DatabaseFactory::CreateLocalInstance("", database.c_str(), "SYSDBA", "plumbgate", false))
+            instance->Disconnect();
+    }
+
+    void createMarked(const std::string& path, int value)
+    {
+        createDatabaseFile(path);
+        isql(path, "create table MARKER (v integer); commit; insert into MARKER values (" + std::to_string(value) +
+                       "); commit;");
+    }
+
+    static bool showsIcon(const QAction& action, const char* resource)
+    {
+        return action.icon().pixmap(24).toImage() == QIcon(resource).pixmap(24).toImage();
+    }
+};
+
+TEST_F(WindowConnectionTest, FirstStartCopiesTheTemplateAndNeverOverwrites)
+{
+    createMarked(programFolder().toStdString() + "/Archiver.fdb", 42);
+    newWindow().reset();
+    release(commonDatabase());
+    EXPECT_NE(isql(commonDatabase(), "select v from MARKER;").find("42"), std::string::npos);
+
+    // A user copy does not replace the database already there.
+    createMarked(userFolder() + "/Verdan.fdb", 7);
+    auto second = newWindow();
+    EXPECT_TRUE(second->database);
+    second.reset();
+    release(commonDatabase());
+    const std::string marker = isql(commonDatabase(), "select v from MARKER;");
+    EXPECT_NE(marker.find("42"), std::string::npos) << marker;
+    EXPECT_EQ(marker.find("7"), std::string::npos) << marker;
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(WindowConnectionTest, UserCopyGoesBeforeTheTemplate)
+{
+    createMarked(programFolder().toStdString() + "/Archiver.fdb", 42);
+    createMarked(userFolder() + "/Verdan.fdb", 7);
+    newWindow().reset();
+    release(commonDatabase());
+    EXPECT_NE(isql(commonDatabase(), "select v from MARKER;").find("7"), std::string::npos);
+}
+
+TEST_F(WindowConnectionTest, WithoutTemplateOrCopyAnEmptyDatabaseIsCreated)
+{
+    auto window = newWindow();
+    EXPECT_TRUE(window->database);
+    EXPECT_TRUE(window->databaseConnectAction->isChecked());
+    window.reset();
+    release(commonDatabase());
+    const std::string version = isql(commonDatabase(), "select HVersion || '.' || LVersion from DBVersion;");
+    EXPECT_NE(version.find("1.6"), std::string::npos) << version;
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(WindowConnectionTest, ServerNamesVerdanOnThatServer)
+{
+    const char* server = std::getenv("NORVATH_TEST_FB_SERVER");
+    const char* password = std::getenv("NORVATH_TEST_FB_PASSWORD");
+    if (!server || !password)
+        GTEST_SKIP() << "NORVATH_TEST_FB_SERVER and NORVATH_TEST_FB_PASSWORD are not set: "
+                        "run through scripts/test.sh, which starts the Firebird test server";
+    {
+        QSettings settings(Settings::Organization, Settings::Application);
+        settings.setValue(Settings::ServerKey, server);
+        settings.setValue(Settings::PasswordKey, password);
+    }
+    createMarked(programFolder().toStdString() + "/Archiver.fdb", 42);
+    auto window = newWindow();
+    ASSERT_TRUE(window->database) << "the server's alias Verdan.fdb";
+    std::string connectedServer, connectedDatabase, user;
+    window->database->GetConnectionInfo(connectedServer, connectedDatabase, user);
+    EXPECT_EQ(connectedServer, server);
+    EXPECT_EQ(connectedDatabase, "Verdan.fdb");
+    std::vector<CommonData::DeviceGroup> groups;
+    EXPECT_TRUE(window->database->GetGroupList(groups));
+    // The local folder is prepared all the same.
+    EXPECT_EQ(access(commonDatabase().c_str(), F_OK), 0);
+}
+
+TEST_F(WindowConnectionTest, UnknownTypeShowsTheErrorAndStaysDisconnected)
+{
+    QSettings(Settings::Organization, Settings::Application).setValue(Settings::ConnectionTypeKey, 3);
+    auto window = newWindow();
+    EXPECT_FALSE(window->database);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "critical");
+    EXPECT_EQ(dialogs.shown[0].title, "Ошибка");
+    EXPECT_EQ(dialogs.shown[0].text, "Не возможно подключиться к базе данных");
+    EXPECT_FALSE(window->databaseConnectAction->isChecked());
+    EXPECT_EQ(window->databaseConnectAction->text(), "Подключиться к базе данных");
+    EXPECT_TRUE(window->rows(window->objectsRoot).isEmpty());
+}
+
+TEST_F(WindowConnectionTest, ConnectActionFollowsTheState)
+{
+    auto window = newWindow();
+    window->show();
+    ASSERT_TRUE(window->database);
+    CommonData::DeviceGroup group;
+    group.Name = "A";
+    ASSERT_TRUE(window->database->AddGroup(group));
+    window->fillObjectTree();
+    auto* child = new ChildWindow(window.get());
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    window->mdiArea->addSubWindow(child)->show();
+    Report().save("r.rep");
+    writeReportList("Report.dat", {"r.rep"});
+    window->fillReportTree();
+
+    struct Step {
+        int connectionType;  // stored before the action is triggered
+        bool connected;      // afterwards
+        int boxes;           // error boxes shown so far
+    };
+    const Step steps[] = {
+        {0, false, 0},  // disconnect
+        {3, false, 1},  // a connection that fails leaves it disconnected
+        {0, true, 1},   // connect again
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.connected ? "connect" : "disconnect or fail");
+        QSettings(Settings::Organization, Settings::Application).setValue(Settings::ConnectionTypeKey,
+                                                                          step.connectionType);
+        window->databaseConnectAction->trigger();
+        EXPECT_EQ(bool(window->database), step.connected);
+        EXPECT_EQ(window->databaseConnectAction->isChecked(), step.connected);
+        EXPECT_EQ(window->databaseConnectAction->text(),
+                  step.connected ? "Отключиться от базы данных" : "Подключиться к базе данных");
+        EXPECT_TRUE(showsIcon(*window->databaseConnectAction, step.connected ? ":/Resources/database_connect.png"
+                                                                              : ":/Resources/database.png"));
+        EXPECT_EQ(window->rows(window->objectsRoot), step.connected ? QStringList{"A"} : QStringList{});
+        EXPECT_EQ(window->rows(window->reportsRoot).size(), 1) << "the reports stay";
+        EXPECT_TRUE(window->mdiArea->subWindowList().isEmpty()) << "disconnecting closes the windows";
+        EXPECT_EQ(int(dialogs.shown.size()), step.boxes);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return runShellTests(argc, argv);
+}

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Starts the real program the way a person would: once without a display,
+# where it must say so and fail, and once under a virtual X server, where its
+# main window must come up on folders of its own and close on the standard
+# close request, saving its layout.
+# Arguments: the Quillmark program, the close-request helper.
+set -uo pipefail
+program=$1
+close_window=$2
+
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+mkdir -p "$folder/data" "$folder/config" "$folder/common" "$folder/work" "$folder/runtime"
+chmod 700 "$folder/runtime"
+export XDG_DATA_HOME=$folder/data XDG_CONFIG_HOME=$folder/config NORVATH_COMMON_DATA=$folder/common
+export XDG_RUNTIME_DIR=$folder/runtime
+cd "$folder/work"
+
+# Without a display: one plain line, a non-zero exit, no abort.
+if env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" >"$folder/headless.out" 2>&1; then
+  echo "FAIL: without a display the program exited 0" >&2
+  exit 1
+fi
+if ! grep -q "xvfb-run -a bash scripts/run.sh" "$folder/headless.out" || [ "$(wc -l <"$folder/headless.out")" -ne 1 ]; then
+  echo "FAIL: without a display the program said:" >&2
+  cat "$folder/headless.out" >&2
+  exit 1
+fi
+
+if ! command -v xvfb-run >/dev/null; then
+  echo "FAIL: xvfb-run is missing; scripts/install-deps.sh installs it" >&2
+  exit 1
+fi
+
+# Under a virtual X server: the main window appears and closes on request.
+cat >"$folder/session.sh" <<SESSION
+"$program" >"$folder/program.out" 2>&1 &
+pid=\$!
+"$close_window" Lettrova 60 || { kill \$pid; wait \$pid; exit 3; }
+# Bounded: a program that ignores the request is stopped.
+for i in \$(seq 1 300); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+kill \$pid 2>/dev/null
+wait \$pid
+SESSION
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1024x768x24" bash "$folder/session.sh"
+status=$?
+if [ $status -ne 0 ]; then
+  echo "FAIL: the program under xvfb-run ended with $status:" >&2
+  cat "$folder/program.out" >&2
+  exit 1
+fi
+if ! grep -q "^MainState=" "$folder/config/Norvath/Lettrova.conf" 2>/dev/null; then
+  echo "FAIL: no MainState in the settings file:" >&2
+  cat "$folder/config/Norvath/Lettrova.conf" >&2
+  exit 1
+fi
+if [ ! -f "$folder/common/Norvath/Verdan.fdb" ]; then
+  echo "FAIL: no local database in the common folder" >&2
+  exit 1
+fi
+echo "The main window came up and closed; its layout was saved."

@@ -1,0 +1,93 @@
+#pragma once
+// What the main window's tests share: a home of their own for each test (user
+// data, common data and working folders; the settings cleared), the modal
+// steps scripted, the window with its parts in reach, and isql-fb on a
+// database file.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QModelIndex>
+#include <QStandardItemModel>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "app/shell/MainWindow.h"
+#include "tests/app/shell/support/ScriptedShellDialogs.h"
+#include "tests/support/TempFolder.h"
+
+// The main window with its members in the tests' reach.
+class TestableMainWindow : public MainWindow {
+public:
+    using MainWindow::MainWindow;
+
+    using MainWindow::database;
+    using MainWindow::designerWindows;
+    using MainWindow::explorerDock;
+    using MainWindow::explorerModel;
+    using MainWindow::explorerView;
+    using MainWindow::fillObjectTree;
+    using MainWindow::fillReportTree;
+    using MainWindow::groupRecords;
+    using MainWindow::mainMenuBar;
+    using MainWindow::mainToolBar;
+    using MainWindow::mdiArea;
+    using MainWindow::missingReportPaths;
+    using MainWindow::objectDataWindows;
+    using MainWindow::objectRecords;
+    using MainWindow::objectsRoot;
+    using MainWindow::reportPaths;
+    using MainWindow::reportWindows;
+    using MainWindow::reportsRoot;
+
+    using MainWindow::databaseConnectAction;
+    using MainWindow::explorerAction;
+    using MainWindow::settingsAction;
+
+    // The row under `parent` whose first column reads `text`; invalid when
+    // there is none.
+    QModelIndex row(const QModelIndex& parent, const QString& text) const;
+    // Makes the row (or cell) of `index` the explorer's current one.
+    void select(const QModelIndex& index);
+    // The first column's texts of the rows under `parent`.
+    QStringList rows(const QModelIndex& parent) const;
+    bool expanded(const QModelIndex& index) const;
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest();
+    ~ShellTest() override;
+
+    std::string commonDatabase() const { return home.Path() + "/common/Norvath/Verdan.fdb"; }
+    std::string userFolder() const { return home.Path() + "/data/Norvath"; }
+    // The program folder: no template database unless a test puts one there.
+    QString programFolder() const { return QString::fromStdString(home.Path() + "/program"); }
+    // A main window on the test's folders.
+    std::unique_ptr<TestableMainWindow> newWindow() const;
+
+    TestSupport::TempFolder home;
+    ScriptedShellDialogs dialogs;
+
+private:
+    TestSupport::ScopedEnv data_;
+    TestSupport::ScopedEnv common_;
+    std::string previousFolder_;
+};
+
+// Lets closed windows go, as the event loop would.
+void deleteClosedWindows();
+
+// Runs `sql` with isql-fb on the database file (as SYSDBA over the embedded
+// engine); its output.
+std::string isql(const std::string& database, const std::string& sql);
+
+// Creates a database file as the build creates the template, and lets go of
+// it so that other processes may open it.
+void createDatabaseFile(const std::string& path);
+
+// Runs the shell's tests: the settings store in a folder of the process, the
+// offscreen platform, the program's images.
+int runShellTests(int argc, char** argv);
