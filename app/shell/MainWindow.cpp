@@ -91,6 +91,9 @@ MainWindow::~MainWindow()
         windows << window;
     for (const QPointer<QMdiSubWindow>& window : windows)
         delete window.data();
+    // The base class hides a visible window's dock on its way out; that news
+    // must not reach a main window that is no more.
+    disconnect(explorerDock, nullptr, this, nullptr);
     registerMainWindow(nullptr);
 }
 
