@@ -29,8 +29,9 @@ packages=(
   qt5-style-plugins qtkeychain-qt5-dev libx11-dev
   # locale definitions: the report tests build a locale with a decimal comma
   locales
-  # the designer tests read saved report files with xmllint
-  libxml2-utils
+  # the designer tests read saved report files with xmllint; the track export
+  # tests read the written GPX files back with gpsbabel
+  libxml2-utils gpsbabel
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev socat
   # the Modbus peers of the device tests: libmodbus as an independent slave

@@ -75,12 +75,13 @@ MainWindow::MainWindow(QWidget* parent, const QString& programFolder)
     restoreLayout();
     databaseConnectDisconnect();
     fillReportTree();
+    createAutoReader();
 }
 
 MainWindow::~MainWindow()
 {
     saveLayout();
-    stopAutoRead();
+    stopAutoReaderForGood();
     // The child windows tell the maps of their end; they go while the maps
     // still live, closed ones still waiting for deletion included.
     QList<QPointer<QMdiSubWindow>> windows;
@@ -88,6 +89,9 @@ MainWindow::~MainWindow()
         windows << window;
     for (const QPointer<QMdiSubWindow>& window : windows)
         delete window.data();
+    // The base class hides a visible window's dock on its way out; that news
+    // must not reach a main window that is no more.
+    disconnect(explorerDock, nullptr, this, nullptr);
     registerMainWindow(nullptr);
 }
 
@@ -142,10 +146,6 @@ void MainWindow::createActions()
     databaseConnectAction->setCheckable(true);
     explorerAction->setCheckable(true);
     explorerAction->setChecked(true);
-    // Reading, automatic reading, track export and replication come later.
-    for (QAction* action : {readAllObjectsAction, startAutoReadAction, stopAutoReadAction, readObjectAction,
-                            exportTrackAction, replicateDatabaseAction})
-        action->setEnabled(false);
 }
 
 void MainWindow::createMenus()

@@ -106,6 +106,10 @@ protected:
     // Reading, behind readObjectData() and readAllObjectsData().
     void readObjects(std::vector<CommonData::Device>& objects);
 
+    // The countdown tick and the longest wait of the stop action.
+    int autoReadTickMs = 1000;
+    unsigned long autoReadStopWaitMs = 10000;
+
     QDockWidget* explorerDock = nullptr;
     TreeView* explorerView = nullptr;
     QMdiArea* mdiArea = nullptr;
@@ -182,6 +186,12 @@ private:
     void saveLayout();
     // Brings `window` to the front of the MDI area; false for none.
     bool activateWindow(ChildWindow* window);
+    // The automatic reader (with the database held now) and its timer.
+    void createAutoReader();
+    // Idle: start, manual reading enabled; stop disabled, the timer stopped.
+    void showAutoReadIdle();
+    // Stops automatic reading and waits for the reader to end.
+    void stopAutoReaderForGood();
     // The objects and groups for the object dialog; empty when the read fails.
     std::vector<CommonData::DeviceGroup> readGroupList();
 

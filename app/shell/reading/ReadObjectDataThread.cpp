@@ -1,0 +1,53 @@
+#include "app/shell/reading/ReadObjectDataThread.h"
+
+#include "devices/DeviceFactory.h"
+#include "devices/StreamFactory.h"
+
+ReadObjectDataThread::ReadObjectDataThread(Common::InterfacePtr<ArchiverService::IArchiver> archiver,
+                                           const std::vector<CommonData::Device>& objects, QObject* parent)
+    : QThread(parent), archiver_(archiver), objects_(objects)
+{
+    archiver_->Connect(this);
+}
+
+ReadObjectDataThread::~ReadObjectDataThread() noexcept
+{
+    // Before this object is half gone, so a progress step under way elsewhere
+    // never reaches it.
+    archiver_->Disconnect(this);
+}
+
+void ReadObjectDataThread::cancel()
+{
+    cancelled_ = true;
+}
+
+void ReadObjectDataThread::OnProgress(int current, int total)
+{
+    const float quality = stream_ ? stream_->GetCommQuality() : 0.0f;
+    emit readIteration(current, total, quality);
+}
+
+bool ReadObjectDataThread::batteryNormal(int serialNumber)
+{
+    Common::InterfacePtr<Linkora::IDevice> device(
+        Linkora::DeviceFactory::CreateInstance(unsigned(serialNumber), stream_));
+    return device && device->GetBatteryState();
+}
+
+void ReadObjectDataThread::run()
+{
+    for (const CommonData::Device& object : objects_) {
+        emit readObjectBegin(object.SN);
+        // A port that cannot be opened here is opened by the archiver itself;
+        // the link quality then reads 0.
+        stream_ = Linkora::StreamFactory::CreateCOMPortInstance(object.COMPort.c_str(), object.BaudRate);
+        if (archiver_->ArchiveDevice(object))
+            emit readObjectEnd(object.SN, batteryNormal(object.SN));
+        else
+            emit readObjectError(object.SN);
+        if (cancelled_)
+            break;
+    }
+    emit readEnd();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The modal reading dialog: one row per object, filled from the reading
+// thread's signals, and a button that stops the read after the current object
+// and, once the read has ended, closes the dialog.
+
+#include <QDialog>
+#include <QPersistentModelIndex>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "archiver/IArchiver.h"
+#include "common/CommonData.h"
+#include "common/InterfacePtr.h"
+
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class QTimer;
+class ReadObjectDataThread;
+
+class ReadObjectForm : public QDialog {
+    Q_OBJECT
+
+public:
+    // Milliseconds from some fixed moment; the time cells count with it.
+    using Clock = std::function<qint64()>;
+
+    explicit ReadObjectForm(QWidget* parent);
+    // Waits for a reading thread that is still winding up.
+    ~ReadObjectForm() override;
+
+    // Fills the rows, starts the reading thread and runs the dialog modally;
+    // returns once the read has ended and the dialog was closed.
+    void startReading(Common::InterfacePtr<ArchiverService::IArchiver> archiver,
+                      const std::vector<CommonData::Device>& objects);
+    // One row per object: serial number, name, port and speed.
+    void showObjects(const std::vector<CommonData::Device>& objects);
+    void setClock(Clock clock);
+
+public slots:
+    void timeout();
+    void readObjectBegin(int serialNumber);
+    void readObjectEnd(int serialNumber, bool batteryNormal);
+    void readIteration(int current, int total, float quality);
+    void readEnd();
+    void readObjectError(int serialNumber);
+    void cancel();
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setCell(const QModelIndex& index, const QString& text);
+    void showElapsedTime();
+
+    std::map<int, int> rows_;
+    QPersistentModelIndex statusCell_;
+    QPersistentModelIndex timeCell_;
+    QPersistentModelIndex signalCell_;
+    QStandardItemModel* model_;
+    int percentage_ = 0;
+    QTimer* timer_;
+    Clock clock_;
+    qint64 objectStarted_ = 0;
+    QTableView* table_;
+    QPushButton* button_;
+    bool finished_ = false;
+    ReadObjectDataThread* thread_ = nullptr;
+};

@@ -1,0 +1,244 @@
+// Manual reading: the dialog's cells for each sequence of signals, and whole
+// reads of simulated loggers into the program's database.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+
+#include "app/shell/reading/ManualReading.h"
+#include "app/shell/reading/ReadObjectDataThread.h"
+#include "app/shell/reading/ReadObjectForm.h"
+#include "tests/app/shell/reading/ReadingFixture.h"
+#include "tests/app/shell/support/ScriptedShellDialogs.h"
+
+namespace {
+
+using namespace ReadingTests;
+
+enum Column { Serial, Status, Time, Signal, Battery, Name, Port, Speed };
+
+QString Cell(QDialog& form, int row, int column)
+{
+    QAbstractItemModel* model = form.findChild<QTableView*>()->model();
+    return model->index(row, column).data().toString();
+}
+
+bool Bold(QDialog& form, int row, int column)
+{
+    QAbstractItemModel* model = form.findChild<QTableView*>()->model();
+    return model->index(row, column).data(Qt::FontRole).value<QFont>().bold();
+}
+
+QPushButton* Button(QDialog& form)
+{
+    return form.findChild<QPushButton*>();
+}
+
+struct SignalCase {
+    const char* what;
+    std::function<void(ReadObjectForm&, qint64& now)> steps;
+    QString status, time, signal, battery;
+};
+
+TEST(ReadObjectForm, CellsFollowTheSignals)
+{
+    const SignalCase cases[] = {
+        {"0 of 0, then the end",
+         [](ReadObjectForm& f, qint64&) {
+             f.readIteration(0, 0, 100.0f);
+             f.readObjectEnd(7, true);
+         },
+         "Готово", "00:00:00", "100%", "Норма"},
+        {"0 of 0 leaves the status alone", [](ReadObjectForm& f, qint64&) { f.readIteration(0, 0, 50.0f); }, "",
+         "00:00:00", "50%", ""},
+        {"99 of 100, then the end",
+         [](ReadObjectForm& f, qint64&) {
+             f.readIteration(99, 100, 80.0f);
+             f.readObjectEnd(7, true);
+         },
+         "Скачено 99%", "00:00:00", "80%", "Норма"},
+        {"99 of 100 on the way", [](ReadObjectForm& f, qint64&) { f.readIteration(99, 100, 80.0f); }, "99%",
+         "00:00:00", "80%", ""},
+        {"link quality to six digits", [](ReadObjectForm& f, qint64&) { f.readIteration(1, 2, 95.238095f); },
+         "50%", "00:00:00", "95.2381%", ""},
+        {"a total of 0 is all read",
+         [](ReadObjectForm& f, qint64&) {
+             f.readIteration(5, 0, 100.0f);
+             f.readObjectEnd(7, true);
+         },
+         "Готово", "00:00:00", "100%", "Норма"},
+        {"a negative total shows only the signal",
+         [](ReadObjectForm& f, qint64&) {
+             f.readIteration(10, 40, 100.0f);
+             f.readIteration(3, -1, 60.0f);
+         },
+         "25%", "00:00:00", "60%", ""},
+        {"65 s on the clock",
+         [](ReadObjectForm& f, qint64& now) {
+             now += 65400;
+             f.timeout();
+         },
+         "", "00:01:05", "", ""},
+        {"hours on the clock",
+         [](ReadObjectForm& f, qint64& now) {
+             now += (2 * 3600 + 3 * 60 + 4) * 1000;
+             f.timeout();
+         },
+         "", "02:03:04", "", ""},
+        {"a failed read keeps its time",
+         [](ReadObjectForm& f, qint64& now) {
+             now += 3000;
+             f.timeout();
+             f.readObjectError(7);
+             now += 3000;
+         },
+         "Ошибка", "00:00:03", "", ""},
+        {"a flat battery", [](ReadObjectForm& f, qint64&) { f.readObjectEnd(7, false); }, "Скачено 0%", "00:00:00",
+         "", "Разряжена"},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadObjectForm form(nullptr);
+        qint64 now = 1000000;
+        form.setClock([&now] { return now; });
+        form.showObjects({Object(5), Object(7)});
+        form.readObjectBegin(7);
+        c.steps(form, now);
+        EXPECT_EQ(Cell(form, 1, Status), c.status);
+        EXPECT_EQ(Cell(form, 1, Time), c.time);
+        EXPECT_EQ(Cell(form, 1, Signal), c.signal);
+        EXPECT_EQ(Cell(form, 1, Battery), c.battery);
+        EXPECT_EQ(Bold(form, 1, Battery), c.battery == "Разряжена");
+        EXPECT_EQ(Cell(form, 0, Status) + Cell(form, 0, Time), "") << "the other row";
+    }
+}
+
+TEST(ReadObjectForm, RowsAndTheButton)
+{
+    ReadObjectForm form(nullptr);
+    EXPECT_EQ(form.windowTitle(), "Чтение данных объекта");
+    form.showObjects({Object(5), Object(7)});
+    EXPECT_EQ(QStringList({Cell(form, 1, Serial), Cell(form, 1, Name), Cell(form, 1, Port), Cell(form, 1, Speed)}),
+              QStringList({"7", "Объект 7", "SIM1", "9600"}));
+    QAbstractItemModel* model = form.findChild<QTableView*>()->model();
+    QStringList headers;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headers << model->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, QStringList({"Серийный номер", "Статус", "Время", "Сигнал", "Батарея", "Название",
+                                    "COM порт", "Скорость"}));
+
+    form.show();
+    EXPECT_EQ(Button(form)->text(), "Прервать");
+    EXPECT_FALSE(form.close());
+    form.reject();
+    EXPECT_TRUE(form.isVisible());
+    Button(form)->click();
+    EXPECT_EQ(Button(form)->text(), "Отмена чтения...");
+
+    form.readEnd();
+    EXPECT_EQ(Button(form)->text(), "Закрыть");
+    Button(form)->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// The dialog's cells once the read has ended, then the dialog closed with its
+// button.
+struct Outcome {
+    QStringList status, signal, battery;
+    QList<bool> bold;
+    bool closeRefused = false;
+    bool escapeRefused = false;
+};
+
+std::function<int(QDialog&)> WatchRead(Outcome& outcome, std::function<void(QDialog&)> setUp = {})
+{
+    return [&outcome, setUp](QDialog& dialog) {
+        if (setUp)
+            setUp(dialog);
+        dialog.show();
+        outcome.closeRefused = !dialog.close();
+        dialog.reject();
+        outcome.escapeRefused = dialog.isVisible();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Button(dialog)->text() == "Закрыть"; }, 60000));
+        const int rows = dialog.findChild<QTableView*>()->model()->rowCount();
+        for (int row = 0; row < rows; ++row) {
+            outcome.status << Cell(dialog, row, Status);
+            outcome.signal << Cell(dialog, row, Signal);
+            outcome.battery << Cell(dialog, row, Battery);
+            outcome.bold << Bold(dialog, row, Battery);
+        }
+        Button(dialog)->click();
+        return dialog.result();
+    };
+}
+
+TEST(ManualReading, ReadsEveryObjectOnce)
+{
+    Loggers loggers;
+    loggers.Serve(101, 5);
+    loggers.Serve(102, 3, false);
+    loggers.Serve(103, 9);
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({101, 102, 103});
+    ASSERT_NE(database.Get(), nullptr);
+    ScriptedShellDialogs dialogs;
+    QWidget window;
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Outcome outcome;
+        dialogs.forms.push_back(WatchRead(outcome));
+        EXPECT_TRUE(readObjectsManually(&window, {Object(101), Object(102), Object(103)}));
+        EXPECT_EQ(outcome.status, QStringList({"Готово", "Готово", "Готово"})) << loggers.logger.LogText();
+        EXPECT_EQ(outcome.signal, QStringList({"100%", "100%", "100%"}));
+        EXPECT_EQ(outcome.battery, QStringList({"Норма", "Разряжена", "Норма"}));
+        EXPECT_EQ(outcome.bold, QList<bool>({false, true, false}));
+        EXPECT_TRUE(outcome.closeRefused);
+        EXPECT_TRUE(outcome.escapeRefused);
+        // Gone with its thread once closed.
+        EXPECT_TRUE(window.findChildren<ReadObjectForm*>().isEmpty());
+        for (int sn : {101, 102, 103})
+            EXPECT_EQ(StoredRecords(database, sn), loggers.Written(sn)) << sn;
+        for (int sn : {101, 102, 103})
+            loggers.Write(sn, 4);
+    }
+    EXPECT_EQ(dialogs.kinds(), QStringList({"exec", "exec"}));
+}
+
+TEST(ManualReading, FailureGoesOnAndCancelStopsAfterTheObject)
+{
+    Loggers loggers;
+    loggers.Serve(202, 4);
+    loggers.Serve(203, 4);
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({201, 202, 203});
+    ASSERT_NE(database.Get(), nullptr);
+    // Every reply comes late, so the second object is still being read when
+    // its begin reaches the dialog.
+    loggers.logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 40);
+    ScriptedShellDialogs dialogs;
+    Outcome outcome;
+    dialogs.forms.push_back(WatchRead(outcome, [](QDialog& dialog) {
+        auto* thread = dialog.findChild<ReadObjectDataThread*>();
+        QObject::connect(thread, &ReadObjectDataThread::readObjectBegin, &dialog, [&dialog](int sn) {
+            if (sn == 202)
+                Button(dialog)->click();
+        });
+    }));
+
+    EXPECT_TRUE(readObjectsManually(nullptr, {Object(201), Object(202), Object(203)}));
+    EXPECT_EQ(outcome.status, QStringList({"Ошибка", "Готово", ""})) << loggers.logger.LogText();
+    EXPECT_EQ(StoredRecords(database, 202), loggers.Written(202));
+    EXPECT_EQ(loggers.RequestsTo(203), 0);
+    EXPECT_TRUE(StoredRecords(database, 203).empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return ReadingTests::RunTests(argc, argv);
+}

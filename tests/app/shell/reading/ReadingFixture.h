@@ -1,0 +1,71 @@
+#pragma once
+// What the reading tests share: the program's folders and settings in a
+// temporary home, the program's local database with its objects, and one
+// simulated logger behind port "SIM1" whose loggers keep journals of integer
+// tag 1 records numbered from 0, so the database shows which records arrived
+// and how often. The archiver is the process's own and keeps its first
+// database: one database per test program.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/CommonData.h"
+#include "common/InterfacePtr.h"
+#include "database/IDatabase.h"
+#include "tests/devices/sim/SimJournal.h"
+
+namespace ReadingTests {
+
+using Ints = std::vector<int>;
+
+const char* const kPort = "SIM1";
+const int kBaudRate = 9600;
+// A reply takes well under a millisecond; a silent address costs four of
+// these per read.
+const unsigned kLineTimeoutMs = 250;
+
+// Sets the environment (folders, offscreen Qt) and runs every test.
+int RunTests(int argc, char** argv);
+// The temporary home of this test program.
+std::string Home();
+
+// The program's local database, as the shell connects to it, with an object
+// on "SIM1" for each serial number (named "Объект <sn>" unless `names` says).
+Common::InterfacePtr<Vaultra::IDatabase> ProgramDatabase(const Ints& serials,
+                                                         const std::map<int, std::string>& names = {});
+CommonData::Device Object(int sn);
+
+class Loggers {
+public:
+    Loggers();
+    ~Loggers();
+
+    // A logger at `sn` with `records` journal records; its battery bit says
+    // `batteryNormal`.
+    void Serve(int sn, int records, bool batteryNormal = true);
+    // More records on the logger at `sn`.
+    void Write(int sn, int count);
+    // Every number written to the journal of `sn`.
+    Ints Written(int sn) const;
+
+    // The addresses asked, in order, each run of requests to one address
+    // counted once.
+    Ints Visits() const;
+    // Requests sent to `sn`.
+    int RequestsTo(int sn) const;
+
+    Sim::Logger logger;
+
+private:
+    struct Journal {
+        std::unique_ptr<Sim::JournalRing> ring;
+        Ints written;
+    };
+    std::map<int, Journal> journals_;
+};
+
+// The integer tag 1 values stored for `sn`, in ascending order.
+Ints StoredRecords(Vaultra::IDatabase* database, int sn);
+
+}  // namespace ReadingTests
