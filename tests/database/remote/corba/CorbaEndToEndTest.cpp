@@ -47,7 +47,9 @@ TEST_F(CorbaEndToEnd, GetDeviceTakesTheAskedDeviceFromTheList)
 {
     auto db = Shared();
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    db->RemoveDevice(6);
     ASSERT_TRUE(db->AddDevice(Device(6, "six")));
+    db->RemoveDevice(7);
     ASSERT_TRUE(db->AddDevice(Device(7, "\xD2\xF0\xE0\xEA\xF2\xEE\xF0")));
     const size_t before = Calls().size();
 
@@ -83,6 +85,7 @@ TEST_F(CorbaEndToEnd, RecordsOfEveryKindCrossBothWays)
     auto db = Shared();
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     const int sn = 31;
+    db->RemoveDevice(sn);
     ASSERT_TRUE(db->AddDevice(Device(sn, "records")));
     IDatabase::Collisions collisions;
 
@@ -198,6 +201,7 @@ TEST_F(CorbaEndToEnd, CollisionsFoundByTheServiceReachTheCaller)
     auto db = Shared();
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     const int sn = 32;
+    db->RemoveDevice(sn);
     ASSERT_TRUE(db->AddDevice(Device(sn, "collisions")));
     std::vector<CommonData::GPSData> records(4);
     const int seconds[] = {10, 20, 5, 30};
@@ -220,6 +224,7 @@ TEST_F(CorbaEndToEnd, TheReadSignalGetsEachRecordInOrder)
     auto db = Shared();
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     const int sn = 33;
+    db->RemoveDevice(sn);
     ASSERT_TRUE(db->AddDevice(Device(sn, "signal")));
     std::vector<CommonData::GPSData> records(3);
     for (int i = 0; i < 3; ++i)
@@ -238,6 +243,7 @@ TEST_F(CorbaEndToEnd, MoreGPSRecordsThanTheOrbsDefaultMessageHoldsEachWay)
     auto db = Shared();
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     const int sn = 34;
+    db->RemoveDevice(sn);
     ASSERT_TRUE(db->AddDevice(Device(sn, "many")));
     std::vector<CommonData::GPSData> records(60000);
     for (size_t i = 0; i < records.size(); ++i) {
@@ -262,6 +268,7 @@ TEST_F(CorbaEndToEnd, AnotherThreadWaitsForTheTransactionToEnd)
     Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", servers.naming.Port()));
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     const int sn = 35;
+    db->RemoveDevice(sn);
     ASSERT_TRUE(db->AddDevice(Device(sn, "threads")));
     db->StartTransaction();
     db->SetFramePtr(sn, 1);

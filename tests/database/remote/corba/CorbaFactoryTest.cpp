@@ -93,6 +93,7 @@ TEST_F(CorbaFactory, TheLastInstanceGoneDestroysTheOrbAndTheNextCallStartsOne)
     EXPECT_TRUE(Vaultra::Corba::OrbRunning());
     CommonData::Device device;
     device.SN = 22;
+    again->RemoveDevice(device.SN);
     ASSERT_TRUE(again->AddDevice(device));
     again->SetSessionID(22, 3);
     EXPECT_EQ(3, again->GetSessionID(22));
@@ -107,6 +108,7 @@ TEST_F(CorbaFactory, AFailedLookupKeepsTheOrbOfRegisteredInstances)
     EXPECT_TRUE(Vaultra::Corba::OrbRunning());
     CommonData::Device device;
     device.SN = 23;
+    registered->RemoveDevice(device.SN);
     ASSERT_TRUE(registered->AddDevice(device));
     registered->SetRotationCount(23, 4);
     EXPECT_EQ(4, registered->GetRotationCount(23));

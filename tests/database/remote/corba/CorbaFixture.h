@@ -2,7 +2,9 @@
 // A CORBA test: its own user data folder (Vaultra.log) and the naming service
 // and servant of the test script, or ones of its own when the script did not
 // start them. Every test uses serial numbers of its own, since the script's
-// servant and its database are shared by the tests running at once.
+// servant and its database are shared by the tests running at once, and
+// removes its devices before adding them: that database outlives a pass, and
+// the sanitizer pass runs the tests again.
 
 #include <gtest/gtest.h>
 
