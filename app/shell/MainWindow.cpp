@@ -89,6 +89,9 @@ MainWindow::~MainWindow()
     for (const QPointer<QMdiSubWindow>& window : windows)
         delete window.data();
     registerMainWindow(nullptr);
+    // The base class hides the dock while it tears the window down; that
+    // must no longer reach this window's slots.
+    explorerDock->disconnect(this);
 }
 
 void MainWindow::createActions()
