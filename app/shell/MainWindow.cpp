@@ -93,6 +93,9 @@ MainWindow::~MainWindow()
     // must not reach a main window that is no more.
     disconnect(explorerDock, nullptr, this, nullptr);
     registerMainWindow(nullptr);
+    // The base class hides the dock while it tears the window down; that
+    // must no longer reach this window's slots.
+    explorerDock->disconnect(this);
 }
 
 void MainWindow::createActions()
