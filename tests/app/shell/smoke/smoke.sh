@@ -36,10 +36,11 @@ fi
 cat >"$folder/session.sh" <<SESSION
 "$program" >"$folder/program.out" 2>&1 &
 pid=\$!
-"$close_window" Lettrova 60 || { kill \$pid; wait \$pid; exit 3; }
-# Bounded: a program that ignores the request is stopped.
+# Bounded: a program that never shows its window or ignores the request is
+# stopped; SIGKILL, since the database client library takes SIGTERM over.
+"$close_window" Lettrova 120 || { kill -9 \$pid; wait \$pid; exit 3; }
 for i in \$(seq 1 300); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
-kill \$pid 2>/dev/null
+kill -9 \$pid 2>/dev/null
 wait \$pid
 SESSION
 env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1024x768x24" bash "$folder/session.sh"
