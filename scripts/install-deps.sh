@@ -11,9 +11,10 @@ packages=(
   # database library: Firebird client, embedded engine, isql-fb, and the
   # server the tests start on 127.0.0.1
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
-  # the web service client: stub generators, runtime (with https) and the
-  # schema checker of the message tests
-  gsoap libgsoap-dev libxml2-utils libxml2-dev
+  # the web service client: stub generators, runtime (with https), the schema
+  # checker of the message tests, and the TLS peer of the https tests with
+  # the tool that makes its certificates
+  gsoap libgsoap-dev libxml2-utils libxml2-dev libssl-dev openssl
   # the CORBA client: stub generator, ORB, and the naming service of the tests
   omniidl libomniorb4-dev omniorb-nameserver
   # report files

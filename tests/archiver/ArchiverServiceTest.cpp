@@ -88,11 +88,13 @@ TEST_F(Archiver, SetParamsTracesTheSettingsButNoPassword)
 // database, nothing tried on the line.
 TEST_F(Archiver, RemoteConnectionsThatCannotBeMade)
 {
-    const std::pair<int, const char*> remotes[] = {{1, "http://127.0.0.1:1/x"}, {2, "localhost"}};
+    // Nothing listens on port 1.
+    const std::pair<int, const char*> remotes[] = {{1, "http://127.0.0.1:1/x"}, {2, "127.0.0.1"}};
     for (const auto& remote : remotes) {
         DatabaseSettings settings;
         settings.connectionType = remote.first;
         settings.server = remote.second;
+        settings.port = 1;
         archiver_->SetParams(settings);
         EXPECT_FALSE(archiver_->ArchiveDevice(Object()));
         archiver_->ArchiveOnce();
@@ -103,10 +105,7 @@ TEST_F(Archiver, RemoteConnectionsThatCannotBeMade)
         if (record.rfind("(Ошибка)", 0) == 0)
             errors.push_back(record);
     }
-    EXPECT_EQ(errors, Strings({"(Ошибка) - Ошибка объекта базы данных", "(Ошибка) - Ошибка объекта базы данных",
-                               "(Ошибка) - Тип подключения CORBA недоступен", "(Ошибка) - Ошибка объекта базы данных",
-                               "(Ошибка) - Тип подключения CORBA недоступен",
-                               "(Ошибка) - Ошибка объекта базы данных"}));
+    EXPECT_EQ(errors, Strings(4, "(Ошибка) - Ошибка объекта базы данных"));
     EXPECT_NE(VaultraLog().find("Проверка связи с базой данных http://127.0.0.1:1/x"), std::string::npos);
     EXPECT_TRUE(Logged("(Сообщение) - Архивирование устройства: 4021"));
     EXPECT_TRUE(Logged("(Сообщение) - Архивирование единожды"));

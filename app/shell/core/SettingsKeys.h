@@ -27,4 +27,18 @@ inline const int DefaultYellowTrackSpeed = 90;
 inline const char* const StopTimeKey = "StopTime";
 inline const int DefaultStopTime = 0;
 
+// The database connection: type (ConnectionType of the archiver: 0 direct,
+// 1 SOAP, 2 CORBA), the Firebird server, SOAP endpoint URL or CORBA host, the
+// CORBA naming-service port, the user and the password.
+inline const char* const ConnectionTypeKey = "ConnectionType";
+inline const int DefaultConnectionType = 0;
+inline const char* const ServerKey = "DBServer";
+inline const char* const PortKey = "Port";
+inline const int DefaultPort = 10000;
+inline const char* const UserKey = "User";
+inline const char* const DefaultUser = "SYSDBA";
+inline const char* const PasswordKey = "Password";
+// The database administrator's password as the server is installed.
+inline const char* const DefaultPassword = "plumbgate";
+
 }  // namespace Settings

@@ -5,6 +5,7 @@
 #include "database/remote/common/TimeFilter.h"
 #include "database/remote/soap/SoapCall.h"
 #include "database/remote/soap/SoapRecords.h"
+#include "database/remote/soap/TlsTrust.h"
 #include "database/remote/soap/TracedUrl.h"
 
 namespace Vaultra {
@@ -12,12 +13,6 @@ namespace Vaultra {
 using namespace Common::Tracing;
 
 namespace {
-
-void InitialiseTls()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { soap_ssl_init(); });
-}
 
 bool IsHttps(const std::string& url)
 {
@@ -50,10 +45,7 @@ void DatabaseSOAPImpl::SetEndpoint(const char* url)
     url_ = url ? url : "";
     proxy_.soap_endpoint = url_.c_str();
     if (proxy_.soap && IsHttps(url_)) {
-        InitialiseTls();
-        // The system's trusted certificates; the server's name must match.
-        if (soap_ssl_client_context(proxy_.soap, SOAP_SSL_DEFAULT, nullptr, nullptr, nullptr, "/etc/ssl/certs",
-                                    nullptr) != SOAP_OK)
+        if (Soap::PrepareTls(proxy_.soap) != SOAP_OK)
             Trace(this, TraceError, "Ошибка SOAP, код: %d", proxy_.soap->error);
     }
 }
@@ -73,6 +65,13 @@ bool DatabaseSOAPImpl::WithinItemLimit(std::size_t count)
         return true;
     Trace(this, TraceError, "Ошибка SOAP, код: %d", SOAP_OCCURS);
     return false;
+}
+
+void DatabaseSOAPImpl::TraceTlsRefusal()
+{
+    const char* reason = soap_fault_string(proxy_.soap);
+    const char* detail = soap_fault_detail(proxy_.soap);
+    Trace(this, TraceError, "Ошибка TLS: %s%s%s", reason ? reason : "", detail ? ": " : "", detail ? detail : "");
 }
 
 std::string DatabaseSOAPImpl::TracedUrl() const

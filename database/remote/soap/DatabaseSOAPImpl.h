@@ -154,6 +154,9 @@ private:
     // False, traced as the runtime's item-limit error, for a longer list.
     bool WithinItemLimit(std::size_t count);
     void TraceDevice(const CommonData::Device& device);
+    // Why an https service was refused: an untrusted certificate, a host name
+    // it does not carry, or a failed handshake.
+    void TraceTlsRefusal();
     std::string TracedUrl() const;
 
     std::recursive_mutex mutex_;

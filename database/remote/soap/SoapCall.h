@@ -46,6 +46,8 @@ DatabaseSOAPImpl::Outcome DatabaseSOAPImpl::Call(
         Response response;
         const std::string action = namespaces_.Action(name);
         int code = (proxy_.*operation)(url_.c_str(), action.c_str(), &request, response);
+        if (soap_ssl_error_check(code))
+            TraceTlsRefusal();
         if (!response.soap) {
             Trace(this, TraceError, "Ошибка пакета SOAP");
             return Outcome::NoReply;

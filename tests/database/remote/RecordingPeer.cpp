@@ -6,15 +6,54 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/ssl.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 namespace TestSupport {
 
 namespace {
 
+// One accepted connection, plain or TLS.
+class Channel {
+public:
+    Channel(int socket, SSL* tls) : socket_(socket), tls_(tls) {}
+
+    // Up to `size` bytes, waiting at most five seconds; 0 at the end.
+    ssize_t Receive(char* buffer, std::size_t size)
+    {
+        if (!tls_ || SSL_pending(tls_) == 0) {
+            pollfd waiting{socket_, POLLIN, 0};
+            if (poll(&waiting, 1, 5000) <= 0)
+                return 0;
+        }
+        if (tls_)
+            return SSL_read(tls_, buffer, static_cast<int>(size));
+        return recv(socket_, buffer, size, 0);
+    }
+
+    void SendAll(const char* data, std::size_t size)
+    {
+        while (size > 0) {
+            ssize_t sent = tls_ ? SSL_write(tls_, data, static_cast<int>(size))
+                                : send(socket_, data, size, MSG_NOSIGNAL);
+            if (sent <= 0)
+                return;
+            data += sent;
+            size -= static_cast<std::size_t>(sent);
+        }
+    }
+
+private:
+    int socket_;
+    SSL* tls_;
+};
+
 // Reads one request: the headers, then Content-Length bytes of body.
-std::string ReadRequest(int socket)
+std::string ReadRequest(Channel& channel)
 {
     std::string data;
     char buffer[65536];
@@ -22,10 +61,7 @@ std::string ReadRequest(int socket)
     for (;;) {
         if (expected != std::string::npos && data.size() >= expected)
             return data;
-        pollfd waiting{socket, POLLIN, 0};
-        if (poll(&waiting, 1, 5000) <= 0)
-            return data;
-        ssize_t got = recv(socket, buffer, sizeof buffer, 0);
+        ssize_t got = channel.Receive(buffer, sizeof buffer);
         if (got <= 0)
             return data;
         data.append(buffer, static_cast<std::size_t>(got));
@@ -40,20 +76,28 @@ std::string ReadRequest(int socket)
     }
 }
 
-void SendAll(int socket, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t sent = send(socket, data, size, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return;
-        data += sent;
-        size -= static_cast<std::size_t>(sent);
-    }
-}
-
 }  // namespace
 
 RecordingPeer::RecordingPeer()
+{
+    Listen();
+}
+
+RecordingPeer::RecordingPeer(const TlsIdentity& tls)
+{
+    tls_ = SSL_CTX_new(TLS_server_method());
+    if (!tls_ || SSL_CTX_use_certificate_chain_file(tls_, tls.certificateFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(tls_, tls.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+        SSL_CTX_free(tls_);
+        throw std::runtime_error("recording peer: cannot load the TLS certificate");
+    }
+    // TLS writes with write(), not send(MSG_NOSIGNAL): a client that hangs up
+    // after the handshake must not end the test process.
+    signal(SIGPIPE, SIG_IGN);
+    Listen();
+}
+
+void RecordingPeer::Listen()
 {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -75,11 +119,12 @@ RecordingPeer::~RecordingPeer()
     close(listener_);
     for (int socket : hanging_)
         close(socket);
+    SSL_CTX_free(tls_);
 }
 
 std::string RecordingPeer::Url() const
 {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/VerdanWebService/VerdanWebService.asmx";
+    return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + "/VerdanWebService/VerdanWebService.asmx";
 }
 
 void RecordingPeer::Answer(const CannedReply& reply)
@@ -108,7 +153,13 @@ void RecordingPeer::Serve()
         int socket = accept(listener_, nullptr, nullptr);
         if (socket < 0)
             continue;
-        std::string request = ReadRequest(socket);
+        std::unique_ptr<SSL, void (*)(SSL*)> tls(tls_ ? SSL_new(tls_) : nullptr, SSL_free);
+        if (tls && (SSL_set_fd(tls.get(), socket) != 1 || SSL_accept(tls.get()) != 1)) {
+            close(socket);
+            continue;
+        }
+        Channel channel(socket, tls.get());
+        std::string request = ReadRequest(channel);
         CannedReply reply;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -124,12 +175,14 @@ void RecordingPeer::Serve()
             hanging_.push_back(socket);
             continue;
         case CannedReply::Kind::CloseMidReply:
-            SendAll(socket, reply.bytes.data(), reply.bytes.size() / 2);
+            channel.SendAll(reply.bytes.data(), reply.bytes.size() / 2);
             break;
         case CannedReply::Kind::Send:
-            SendAll(socket, reply.bytes.data(), reply.bytes.size());
+            channel.SendAll(reply.bytes.data(), reply.bytes.size());
             break;
         }
+        if (tls)
+            SSL_shutdown(tls.get());
         shutdown(socket, SHUT_WR);
         close(socket);
     }

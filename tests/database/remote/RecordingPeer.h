@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP peer on loopback for the SOAP client's tests: it keeps the
 // exact bytes of every request and answers each with the next canned reply,
-// or misbehaves as a broken service would.
+// or misbehaves as a broken service would. Given a certificate, it speaks
+// https instead.
 
 #include <atomic>
 #include <mutex>
@@ -9,7 +10,15 @@
 #include <thread>
 #include <vector>
 
+struct ssl_ctx_st;
+
 namespace TestSupport {
+
+// A server's certificate and private key, PEM files.
+struct TlsIdentity {
+    std::string certificateFile;
+    std::string keyFile;
+};
 
 struct CannedReply {
     enum class Kind {
@@ -24,11 +33,12 @@ struct CannedReply {
 class RecordingPeer {
 public:
     RecordingPeer();
+    explicit RecordingPeer(const TlsIdentity& tls);
     ~RecordingPeer();
     RecordingPeer(const RecordingPeer&) = delete;
     RecordingPeer& operator=(const RecordingPeer&) = delete;
 
-    // "http://127.0.0.1:<port>/VerdanWebService/VerdanWebService.asmx"
+    // "http(s)://127.0.0.1:<port>/VerdanWebService/VerdanWebService.asmx"
     std::string Url() const;
     int Port() const { return port_; }
 
@@ -39,8 +49,10 @@ public:
     std::vector<std::string> Requests();
 
 private:
+    void Listen();
     void Serve();
 
+    ::ssl_ctx_st* tls_ = nullptr;
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};

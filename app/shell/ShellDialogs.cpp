@@ -1,0 +1,79 @@
+#include "app/shell/ShellDialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMenu>
+
+namespace {
+
+class PlatformDialogs : public IShellDialogs {
+public:
+    void critical(QWidget* parent, const QString& title, const QString& text) override
+    {
+        QMessageBox::critical(parent, title, text);
+    }
+
+    void information(QWidget* parent, const QString& title, const QString& text) override
+    {
+        QMessageBox::information(parent, title, text);
+    }
+
+    void warning(QWidget* parent, const QString& title, const QString& text) override
+    {
+        QMessageBox::warning(parent, title, text);
+    }
+
+    QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton) override
+    {
+        return QMessageBox::question(parent, title, text, buttons, defaultButton);
+    }
+
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+    }
+
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    }
+
+    QString text(QWidget* parent, const QString& title, const QString& label, const QString& initial,
+                 bool& accepted) override
+    {
+        return QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &accepted);
+    }
+
+    QAction* popup(QMenu& menu, const QPoint& at) override { return menu.exec(at); }
+
+    int exec(QDialog& dialog) override { return dialog.exec(); }
+};
+
+IShellDialogs* platformDialogs()
+{
+    static PlatformDialogs platform;
+    return &platform;
+}
+
+IShellDialogs*& current()
+{
+    static IShellDialogs* dialogs = platformDialogs();
+    return dialogs;
+}
+
+}  // namespace
+
+IShellDialogs& shellDialogs()
+{
+    return *current();
+}
+
+void setShellDialogs(IShellDialogs* dialogs)
+{
+    current() = dialogs ? dialogs : platformDialogs();
+}

@@ -1,0 +1,98 @@
+// The way to a remote database: connection types 1 (the web service) and 2
+// (the naming service and its servant) give an instance for a service that
+// answers and null for one that does not, without a dialog of their own.
+// A program of its own: the CORBA back-end's ORB is the process's.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+#include "app/shell/connection/DatabaseConnection.h"
+#include "common/InterfacePtr.h"
+#include "tests/app/shell/support/ScriptedShellDialogs.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// A variable the test script exports, or "" when it did not start the server.
+std::string FromScript(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+struct RemoteCase {
+    const char* name;
+    int connectionType;
+    // The server and port that answer, from the test script's variable.
+    std::string (*reachable)(unsigned& port);
+    const char* unreachableServer;
+    unsigned unreachablePort;
+};
+
+std::string SoapService(unsigned& port)
+{
+    port = 0;
+    return FromScript("NORVATH_TEST_SOAP_URL");
+}
+
+std::string CorbaNaming(unsigned& port)
+{
+    const std::string naming = FromScript("NORVATH_TEST_CORBA_NAMING_PORT");
+    port = static_cast<unsigned>(std::atoi(naming.c_str()));
+    return naming.empty() ? "" : "127.0.0.1";
+}
+
+void PrintTo(const RemoteCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
+
+class RemoteConnectionTest : public ::testing::TestWithParam<RemoteCase> {};
+
+TEST_P(RemoteConnectionTest, AnInstanceForAServiceThatAnswersAndNullOtherwise)
+{
+    const RemoteCase& test = GetParam();
+    unsigned port = 0;
+    const std::string server = test.reachable(port);
+    if (server.empty())
+        GTEST_SKIP() << "the test server is not running (scripts/test.sh starts it)";
+
+    ScriptedShellDialogs dialogs;
+    Common::InterfacePtr<Vaultra::IDatabase> reached =
+        createDatabase(test.connectionType, server.c_str(), port, "SYSDBA", "plumbgate");
+    ASSERT_NE(reached.Get(), nullptr);
+    EXPECT_TRUE(reached->CheckConnection("", "", "", ""));
+
+    EXPECT_EQ(createDatabase(test.connectionType, test.unreachableServer, test.unreachablePort, "SYSDBA",
+                             "plumbgate"),
+              nullptr);
+    // A failure is the caller's to show.
+    EXPECT_TRUE(dialogs.shown.empty());
+    reached->Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, RemoteConnectionTest,
+    ::testing::Values(RemoteCase{"SOAP", 1, &SoapService, "http://127.0.0.1:1/VerdanWebService/VerdanWebService.asmx", 0},
+                      RemoteCase{"CORBA", 2, &CorbaNaming, "127.0.0.1", 1}),
+    [](const ::testing::TestParamInfo<RemoteCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    TestSupport::TempFolder home;
+    TestSupport::ScopedEnv config("XDG_CONFIG_HOME", (home.Path() + "/config").c_str());
+    TestSupport::ScopedEnv common("NORVATH_COMMON_DATA", (home.Path() + "/common").c_str());
+    TestSupport::ScopedEnv data("XDG_DATA_HOME", (home.Path() + "/data").c_str());
+    // Test discovery runs the program without the test's environment.
+    TestSupport::ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

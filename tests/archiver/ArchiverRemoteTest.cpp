@@ -1,0 +1,61 @@
+#include "tests/archiver/ArchiverRemoteTest.h"
+
+#include <dirent.h>
+
+namespace ArchiverTests {
+
+namespace {
+
+// Every file of the folder tree, concatenated.
+std::string AllFiles(const std::string& folder)
+{
+    std::string all;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return all;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        all += entry->d_type == DT_DIR ? AllFiles(path) : TestSupport::ReadFile(path);
+    }
+    closedir(dir);
+    return all;
+}
+
+}  // namespace
+
+void ArchiverRemoteTest::ArchiveTwiceThrough(int connectionType, const std::string& server, int port)
+{
+    ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
+    db_->RemoveDevice(kSN);
+    ASSERT_TRUE(db_->AddDevice(Object())) << VaultraLog();
+
+    DatabaseSettings settings;
+    ASSERT_TRUE(archiver_->GetParams(settings));
+    settings.connectionType = connectionType;
+    settings.server = server;
+    settings.port = port;
+    ASSERT_TRUE(archiver_->SetParams(settings));
+    AddRing(64, 4);
+    Write(5);
+    ASSERT_TRUE(Archive()) << ArchiverLog() << VaultraLog();
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+
+    std::vector<CommonData::IntTag> stored;
+    Vaultra::IDatabase::Collisions collisions;
+    ASSERT_TRUE(db_->GetIntTagList(kSN, 1, stored, nullptr, nullptr, false, collisions));
+    Ints numbers;
+    for (const CommonData::IntTag& tag : stored)
+        numbers.push_back(tag.Value);
+    EXPECT_EQ(numbers, Range(0, 5));
+    EXPECT_EQ(db_->GetSessionID(kSN), DevicePosition().sessionID);
+    EXPECT_EQ(db_->GetFramePtr(kSN), DevicePosition().framePtr);
+
+    // The default password of the settings never reaches a log.
+    EXPECT_EQ(AllFiles(folder_.Path()).find(settings.password), std::string::npos);
+    db_->RemoveDevice(kSN);
+}
+
+}  // namespace ArchiverTests
