@@ -20,7 +20,10 @@ cleanups=()
 service_pids=()
 stop_servers() {
   local i
-  [ ${#service_pids[@]} -eq 0 ] || kill -KILL "${service_pids[@]}" 2>/dev/null || true
+  if [ ${#service_pids[@]} -gt 0 ]; then
+    kill -KILL "${service_pids[@]}" 2>/dev/null || true
+    wait "${service_pids[@]}" 2>/dev/null || true
+  fi
   for ((i = ${#cleanups[@]} - 1; i >= 0; i--)); do
     eval "${cleanups[$i]}" || true
   done
