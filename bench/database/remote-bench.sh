@@ -14,28 +14,16 @@ fi
 
 # The server scripts append their stop commands here (see scripts/test.sh).
 cleanups=()
-# The Firebird client library in the web service and the servant takes
-# SIGTERM as the request to close its attachments and keeps the process
-# running, so their stop commands would wait for ever: both get SIGKILL first.
-service_pids=()
 stop_servers() {
   local i
-  if [ ${#service_pids[@]} -gt 0 ]; then
-    kill -KILL "${service_pids[@]}" 2>/dev/null || true
-    wait "${service_pids[@]}" 2>/dev/null || true
-  fi
   for ((i = ${#cleanups[@]} - 1; i >= 0; i--)); do
     eval "${cleanups[$i]}" || true
   done
 }
 trap stop_servers EXIT
-# shellcheck source=/dev/null
-source "$top/tests/servers/firebird.sh"
-# Each of these starts its service last: $! is its process.
-for server in soap omniorb; do
+for server in firebird soap omniorb; do
   # shellcheck source=/dev/null
   source "$top/tests/servers/$server.sh"
-  service_pids+=("$!")
 done
 
 echo "$(nproc) cores, load average$(uptime | sed 's/.*load average//')"
