@@ -16,16 +16,8 @@ sanitized=${NORVATH_SANITIZER_BUILD_DIR:-$top/build-asan}
 NORVATH_BUILD_DIR=$sanitized "$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON -DNORVATH_SANITIZERS=ON \
   -DNORVATH_PLUGIN_DLL=OFF
 
-# Each tests/servers/<name>.sh, when sourced, starts one server on 127.0.0.1,
-# exports what the tests need to reach it and appends its stop command to
-# `cleanups`.
-cleanups=()
-stop_servers() {
-  local i
-  for ((i = ${#cleanups[@]} - 1; i >= 0; i--)); do
-    eval "${cleanups[$i]}" || true
-  done
-}
+# shellcheck source=tests/servers/common/cleanups.sh
+source "$top/tests/servers/common/cleanups.sh"
 # Tests that had to skip leave their reasons in skip-notices/ of the build;
 # they are repeated after all other output, where nobody can miss them.
 rm -rf "$build/skip-notices"

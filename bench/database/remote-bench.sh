@@ -12,14 +12,8 @@ if [ ! -x "$bench" ]; then
   exit 1
 fi
 
-# The server scripts append their stop commands here (see scripts/test.sh).
-cleanups=()
-stop_servers() {
-  local i
-  for ((i = ${#cleanups[@]} - 1; i >= 0; i--)); do
-    eval "${cleanups[$i]}" || true
-  done
-}
+# shellcheck source=tests/servers/common/cleanups.sh
+source "$top/tests/servers/common/cleanups.sh"
 trap stop_servers EXIT
 for server in firebird soap omniorb; do
   # shellcheck source=/dev/null

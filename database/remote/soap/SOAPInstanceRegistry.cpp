@@ -4,6 +4,8 @@
 // A new instance checks the service without the registry's lock: a caller
 // asking for a registered URL never waits for someone else's check.
 
+#include <strings.h>
+
 #include <string>
 
 #include "common/Registry.h"
@@ -45,12 +47,21 @@ DatabaseSOAPImpl* CheckedInstance(const std::string& url)
     return instance;
 }
 
+// gSOAP takes an empty endpoint as the process's standard output and knows
+// schemes beyond the web's; a service is reached only by http or https.
+bool IsWebUrl(const std::string& url)
+{
+    return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
+}
+
 }  // namespace
 
 IDatabase* DatabaseFactory::CreateSOAPInstance(const char* url)
 {
     try {
         const std::string key = url ? url : "";
+        if (!IsWebUrl(key))
+            return nullptr;
         return Instances().FindOrCreate(
             key, [&] { return CheckedInstance(key); },
             // Another caller registered the URL first: it is shared.

@@ -60,6 +60,16 @@ TEST_F(SoapFactoryTest, OneInstancePerUrlUntilItDisconnects)
     other->Disconnect();
 }
 
+// gSOAP would write a request for an empty endpoint to standard output.
+TEST_F(SoapFactoryTest, OnlyWebUrlsAreTried)
+{
+    for (const char* url : {"", "ftp://127.0.0.1/x", "unix:/tmp/x", "127.0.0.1:80"}) {
+        EXPECT_EQ(DatabaseFactory::CreateSOAPInstance(url), nullptr) << url;
+        EXPECT_EQ(peer.Requests().size(), 0u) << url;
+    }
+    EXPECT_EQ(DatabaseFactory::CreateSOAPInstance(nullptr), nullptr);
+}
+
 TEST_F(SoapFactoryTest, UnreachableOrFailingServiceGivesNull)
 {
     EXPECT_EQ(DatabaseFactory::CreateSOAPInstance("http://127.0.0.1:1/x"), nullptr);

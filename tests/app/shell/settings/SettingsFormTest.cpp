@@ -228,8 +228,9 @@ TEST_F(SettingsFormTest, ConnectionTestSaysWhetherTheDatabaseAnswers)
     };
     const Case cases[] = {
         {0, {{"information", title, "Соединение с базой данных установлено"}}},
-        {1, {{"critical", "Ошибка", "Подключение через SOAP пока недоступно"}, {"critical", title, failed}}},
-        {2, {{"critical", "Ошибка", "Подключение через CORBA пока недоступно"}, {"critical", title, failed}}},
+        // No web service URL and no naming service on this machine's port.
+        {1, {{"critical", title, failed}}},
+        {2, {{"critical", title, failed}}},
         // A stored type the box does not offer.
         {3, {{"critical", title, failed}}},
     };

@@ -36,10 +36,16 @@ fi
 cat >"$folder/session.sh" <<SESSION
 "$program" >"$folder/program.out" 2>&1 &
 pid=\$!
-# Bounded: a program that never shows its window or ignores the request is
-# stopped; SIGKILL, since the database client library takes SIGTERM over.
-"$close_window" Lettrova 120 || { kill -9 \$pid; wait \$pid; exit 3; }
-for i in \$(seq 1 300); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+# The request is sent again until the program has gone, as a person clicks a
+# second time: a window may carry its title before it is shown, and a hidden
+# window takes no close request. Bounded: a program that never shows its
+# window or ignores the request is stopped with SIGKILL, since the database
+# client library takes SIGTERM over.
+for i in \$(seq 1 60); do
+  kill -0 \$pid 2>/dev/null || break
+  "$close_window" Lettrova 2 2>/dev/null
+  sleep 2
+done
 kill -9 \$pid 2>/dev/null
 wait \$pid
 SESSION
