@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "common/Cp1251.h"
 #include "database/remote/common/TimeFilter.h"
 #include "database/remote/soap/SoapCall.h"
 #include "database/remote/soap/SoapRecords.h"
@@ -434,7 +435,8 @@ template <class Request, class Response>
 void DatabaseSOAPImpl::Transaction(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
                                    const char* name, const char* text)
 {
-    Trace(this, TraceMessage, "%s", text);
+    // `text` is source text, and %s arguments go to the log unconverted.
+    Trace(this, TraceMessage, "%s", Common::Utf8ToCp1251(text).c_str());
     Call(operation, name, [](struct soap*, Request&) {}, [](Response&) {});
 }
 

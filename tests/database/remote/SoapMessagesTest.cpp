@@ -206,6 +206,16 @@ TEST_F(SoapPeerTest, ValuesWithAFalseResult)
     EXPECT_NE(Log().find("Невозможно прочитать указатель фрейма устройства: 3"), std::string::npos) << Log();
 }
 
+// The transaction steps reach the log as readable text.
+TEST_F(SoapPeerTest, TransactionStepsAreTraced)
+{
+    peer.AnswerSoap("<vw:StartTransactionResponse/>");
+    db->StartTransaction();
+    db->RollbackTransaction();
+    EXPECT_NE(Log().find("Старт транзакции"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Откат транзакции"), std::string::npos) << Log();
+}
+
 // DBVersion travels as "tDBVersion"; the object-group table has no literal
 // and is never sent.
 TEST_F(SoapPeerTest, TableSelectors)
