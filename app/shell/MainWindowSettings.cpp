@@ -9,15 +9,12 @@
 
 namespace {
 
+// The dialog neither shows nor hands back the database file.
 DatabaseSettings storedConnection()
 {
-    const ConnectionSettings stored = readConnectionSettings();
     DatabaseSettings settings;
-    settings.connectionType = stored.connectionType;
-    settings.server = stored.server;
-    settings.port = static_cast<int>(stored.port);
-    settings.user = stored.user;
-    settings.password = stored.password;
+    loadDatabaseSettings(settings);
+    settings.database.clear();
     return settings;
 }
 
