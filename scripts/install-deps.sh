@@ -20,9 +20,9 @@ packages=(
   # report files
   libtinyxml-dev
   # the desktop program's views: Qt 5 widgets and Qt Test, Qwt (its pkg-config
-  # file requires Qt5OpenGL's), and for their tests the PDF text reader,
+  # file requires Qt5OpenGL's and Qt5Svg's), and for their tests the PDF text reader,
   # Python's csv reader and a font with Cyrillic letters
-  qtbase5-dev libqt5opengl5-dev libqwt-qt5-dev poppler-utils python3 fonts-dejavu-core
+  qtbase5-dev libqt5opengl5-dev libqt5svg5-dev libqwt-qt5-dev poppler-utils python3 fonts-dejavu-core
   # the desktop program: the Plastique style, the desktop secret store for
   # its passwords; its smoke test runs it under a virtual X server and sends
   # the close request with a small Xlib helper
