@@ -27,8 +27,9 @@ packages=(
   # its passwords; its smoke test runs it under a virtual X server and sends
   # the close request with a small Xlib helper
   qt5-style-plugins qtkeychain-qt5-dev libx11-dev
-  # locale definitions: the report tests build a locale with a decimal comma
-  locales
+  # locale definitions: the report tests build a locale with a decimal comma;
+  # time zone rules: the view tests run in a zone with a daylight-saving gap
+  locales tzdata
   # the designer tests read saved report files with xmllint; the track export
   # tests read the written GPX files back with gpsbabel
   libxml2-utils gpsbabel

@@ -40,6 +40,18 @@ std::string FormatInt(long long value)
     return buffer;
 }
 
+std::string FormatDuration(int64_t seconds)
+{
+    // The magnitude in unsigned arithmetic: the most negative value has no
+    // positive twin.
+    const uint64_t magnitude = seconds < 0 ? 0 - uint64_t(seconds) : uint64_t(seconds);
+    char buffer[48];
+    snprintf(buffer, sizeof buffer, "%s%llu:%02llu:%02llu", seconds < 0 ? "-" : "",
+             static_cast<unsigned long long>(magnitude / 3600), static_cast<unsigned long long>(magnitude / 60 % 60),
+             static_cast<unsigned long long>(magnitude % 60));
+    return buffer;
+}
+
 std::string FormatReal(double value, int decimals)
 {
     CLocaleScope scope;

@@ -10,6 +10,9 @@ namespace ReportText {
 
 std::string FormatInt(long long value);                   // "%d"
 std::string FormatReal(double value, int decimals = 6);   // "%.Nf" with a point
+// Seconds as "h:mm:ss", hours not wrapped; a negative duration keeps its sign
+// in front only.
+std::string FormatDuration(int64_t seconds);
 
 // Like sscanf "%d": leading white space and a sign are accepted, the digits
 // end at the first other character. `ok` is false when no digit was read.

@@ -93,11 +93,16 @@ void feedDiesel(const std::vector<CommonData::DieselData>& records, int sourceTy
     }
 }
 
+int32_t speedKmh(const CommonData::GPSData& record)
+{
+    return record.Speed & 0xFF;
+}
+
 void feedSpeed(const std::vector<CommonData::GPSData>& records, ReadingSink& sink)
 {
     sink.expectReadings(records.size());
     for (const CommonData::GPSData& record : records)
-        sink.addSample(record.Time, ValueCell::fromByte(int8_t(record.Speed & 0xFF)), KindByte);
+        sink.addSample(record.Time, ValueCell::fromInt(speedKmh(record)), KindInt);
 }
 
 double distanceKm(double latitude1, double longitude1, double latitude2, double longitude2)

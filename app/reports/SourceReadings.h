@@ -2,6 +2,7 @@
 // How each stored record becomes one reading of a source variable. The
 // functions feed the readings in record order.
 
+#include <cstdint>
 #include <vector>
 
 #include "app/reports/ReadingSink.h"
@@ -21,7 +22,11 @@ void feedFloatTags(const std::vector<CommonData::FloatTag>& records, ReadingSink
 void feedDiesel(const std::vector<CommonData::DieselData>& records, int sourceType, int thermocouple,
                 ReadingSink& sink);
 
-// GPS speed, the low 8 bits as a signed byte.
+// A fix's speed in km/h: the logger records it in one byte, so the low 8 bits
+// read unsigned (0 to 255). Read signed, 130 km/h would show as -126.
+int32_t speedKmh(const CommonData::GPSData& record);
+
+// GPS speed in km/h as integer readings.
 void feedSpeed(const std::vector<CommonData::GPSData>& records, ReadingSink& sink);
 
 // The running distance in kilometres over consecutive valid points: 0 at the

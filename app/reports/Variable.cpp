@@ -1,27 +1,11 @@
 #include "app/reports/Variable.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "app/reports/NumberText.h"
 #include "common/Cp1251.h"
 
 namespace VariableLibrary {
-
-namespace {
-
-// "h:mm:ss"; a negative duration keeps its sign in front only.
-std::string formatDuration(int32_t seconds)
-{
-    long long magnitude = std::llabs(static_cast<long long>(seconds));
-    char buffer[48];
-    snprintf(buffer, sizeof buffer, "%s%lld:%02lld:%02lld", seconds < 0 ? "-" : "", magnitude / 3600,
-             magnitude / 60 % 60, magnitude % 60);
-    return buffer;
-}
-
-}  // namespace
 
 ValueCell Variable::currentCell()
 {
@@ -78,7 +62,7 @@ void Variable::formatValue(std::string& out)
         break;
     }
     case KindDuration:
-        out = formatDuration(toInt());
+        out = ReportText::FormatDuration(toInt());
         break;
     default:
         break;

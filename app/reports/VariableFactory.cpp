@@ -42,7 +42,7 @@ ArchiverVariable* build(const VariableDescriptor& d)
     }
     if (source == SpeedSource || source == MileageSource) {
         GPSVariable* gps = new GPSVariable;
-        gps->setValueKind(source == SpeedSource ? KindByte : KindFloat);
+        gps->setValueKind(source == SpeedSource ? KindInt : KindFloat);
         return gps;
     }
     if (source == OnOffSource) {

@@ -14,6 +14,10 @@ void qDateTimeToDateTime(const QDateTime& from, CommonData::DateTime& to)
 
 void dateTimeToQDateTime(const CommonData::DateTime& from, QDateTime& to)
 {
-    to.setDate(QDate(from.year, from.month, from.day));
-    to.setTime(QTime(from.hour, from.minute, from.second, 0));
+    to = QDateTime(QDate(from.year, from.month, from.day), QTime(from.hour, from.minute, from.second, 0), Qt::UTC);
+}
+
+QDateTime zonelessDateTime(const QDateTime& t)
+{
+    return QDateTime(t.date(), t.time(), Qt::UTC);
 }

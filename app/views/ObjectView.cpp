@@ -19,6 +19,8 @@ QDateTimeEdit* newEditor(QWidget* parent)
 {
     auto* editor = new QDateTimeEdit(parent);
     editor->setCalendarPopup(true);
+    // Edits zone-less record times: every clock time of every day exists.
+    editor->setTimeSpec(Qt::UTC);
     editor->setMinimumWidth(130);
     return editor;
 }
@@ -64,7 +66,7 @@ ObjectView::ObjectView(QWidget* parent) : View(parent)
             &ObjectView::on_filter_changed);
 
     presetSelector_->setCurrentIndex(1);
-    const QDateTime now = viewNow();
+    const QDateTime now = zonelessDateTime(viewNow());
     beginEditor_->setDateTime(now.addDays(-1));
     endEditor_->setDateTime(now);
     setBegin(toRecordTime(beginEditor_->dateTime()));
@@ -142,32 +144,32 @@ void ObjectView::rangeEdited()
 void ObjectView::on_filter_changed(int index)
 {
     suppressRefresh_ = true;
-    const QDateTime now = viewNow();
+    const QDateTime now = zonelessDateTime(viewNow());
     const QDate today = now.date();
     const QTime dayStart(0, 0, 0);
     const QTime dayEnd(23, 59, 59);
     QDateTime begin;
-    QDateTime end(today, dayEnd);
+    QDateTime end(today, dayEnd, Qt::UTC);
     switch (index) {
     case 0:
-        begin = QDateTime(today.addDays(-1), dayStart);
-        end = QDateTime(today.addDays(-1), dayEnd);
+        begin = QDateTime(today.addDays(-1), dayStart, Qt::UTC);
+        end = QDateTime(today.addDays(-1), dayEnd, Qt::UTC);
         break;
     case 1:
-        begin = QDateTime(today, dayStart);
+        begin = QDateTime(today, dayStart, Qt::UTC);
         break;
     case 2:
         begin = now.addDays(-1);
         end = now;
         break;
     case 3:
-        begin = QDateTime(today.addDays(-7), dayStart);
+        begin = QDateTime(today.addDays(-7), dayStart, Qt::UTC);
         break;
     case 4:
-        begin = QDateTime(today.addMonths(-1), dayStart);
+        begin = QDateTime(today.addMonths(-1), dayStart, Qt::UTC);
         break;
     case 5:
-        begin = QDateTime(today.addYears(-1), dayStart);
+        begin = QDateTime(today.addYears(-1), dayStart, Qt::UTC);
         break;
     default:
         break;

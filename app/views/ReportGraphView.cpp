@@ -1,6 +1,5 @@
 #include "app/views/ReportGraphView.h"
 
-#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <cmath>
@@ -16,18 +15,10 @@
 #include "app/views/DateTimeConversion.h"
 #include "app/views/GraphCurve.h"
 #include "app/views/NarrowText.h"
+#include "app/views/OperatorLocale.h"
 #include "app/views/ViewDialogs.h"
 
 using VariableLibrary::Variable;
-
-namespace {
-
-QString systemDateTimeText(const QDateTime& t)
-{
-    return QLocale::system().toString(t, QLocale::ShortFormat);
-}
-
-}  // namespace
 
 ReportGraphView::TimeScaleDraw::TimeScaleDraw(const ReportGraphView* view) : view_(view)
 {
@@ -37,7 +28,7 @@ ReportGraphView::TimeScaleDraw::TimeScaleDraw(const ReportGraphView* view) : vie
 
 QwtText ReportGraphView::TimeScaleDraw::label(double value) const
 {
-    return systemDateTimeText(view_->minutesToDateTime(value));
+    return operatorShortDateTime(view_->minutesToDateTime(value));
 }
 
 ReportGraphView::Background::Background(const ReportGraphView* view) : view_(view)
@@ -84,7 +75,7 @@ ReportGraphView::Zoomer::Zoomer(const ReportGraphView* view, QWidget* canvas) : 
 QwtText ReportGraphView::Zoomer::trackerTextF(const QPointF& point) const
 {
     return QString::number(point.y(), 'g', 6) + QStringLiteral(", ") +
-           systemDateTimeText(view_->minutesToDateTime(point.x()));
+           operatorShortDateTime(view_->minutesToDateTime(point.x()));
 }
 
 ReportGraphView::ReportGraphView(QWidget* parent) : ReportView(parent)

@@ -1,5 +1,6 @@
 #include "app/views/ValueTotal.h"
 
+#include "app/reports/NumberText.h"
 #include "app/reports/SourceTypes.h"
 #include "common/InterfacePtr.h"
 
@@ -12,7 +13,6 @@ void ValueTotal::add(Variable& variable)
         sum_ = variable.toBool() ? 1 : 0;
         break;
     case KindByte:
-        // In 32 bits: a byte-wide sum would wrap (80 + 80 gives -96).
         sum_ += variable.toByte();
         break;
     case KindInt:
@@ -29,25 +29,21 @@ void ValueTotal::add(Variable& variable)
 
 std::string ValueTotal::text() const
 {
-    ValueCell cell;
-    int shownKind = kind_;
     switch (kind_) {
     case KindBool:
-        cell = ValueCell::fromBool(sum_ != 0);
-        break;
+        return sum_ != 0 ? "1" : "0";
     case KindByte:
-        cell = ValueCell::fromInt(sum_);
-        shownKind = KindInt;
-        break;
-    case KindFloat:
-        cell = ValueCell::fromFloat(real_);
-        break;
-    default:
-        cell = ValueCell::fromInt(sum_);
-        break;
+    case KindInt:
+        return ReportText::FormatInt(sum_);
+    case KindDuration:
+        return ReportText::FormatDuration(sum_);
+    case KindFloat: {
+        Common::InterfacePtr<Variable> shown = new AbstractVariable(ValueCell::fromFloat(real_), KindFloat);
+        std::string out;
+        shown->formatValue(out);
+        return out;
     }
-    Common::InterfacePtr<Variable> shown = new AbstractVariable(cell, shownKind);
-    std::string out;
-    shown->formatValue(out);
-    return out;
+    default:
+        return {};
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The total of a table column over its points, folded by the column's value
 // kind: a bool column keeps its last value, byte, integer and duration
-// columns add up in 32 bits, real columns in a 32-bit real.
+// columns add up in 64 bits (a month of large counters overflows 32), real
+// columns in a 32-bit real.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,6 @@ public:
 
 private:
     int kind_ = 0;
-    int32_t sum_ = 0;
+    int64_t sum_ = 0;
     float real_ = 0.0f;
 };

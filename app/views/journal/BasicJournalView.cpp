@@ -7,6 +7,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "app/views/OperatorLocale.h"
+#include "app/views/journal/RecordCellDelegate.h"
+
 BasicJournalView::BasicJournalView(QWidget* parent) : QWidget(parent)
 {
     recordModel_ = new QStandardItemModel(this);
@@ -15,6 +18,8 @@ BasicJournalView::BasicJournalView(QWidget* parent) : QWidget(parent)
     recordTable_->setAlternatingRowColors(true);
     recordTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     recordTable_->setModel(recordModel_);
+    recordTable_->setLocale(operatorLocale());
+    recordTable_->setItemDelegate(new RecordCellDelegate(recordTable_));
 
     auto* layout = new QVBoxLayout(this);
     auto* labels = new QHBoxLayout;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <list>
 
+#include "app/reports/SourceReadings.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/journal/JournalTypeNames.h"
 
@@ -82,7 +83,7 @@ QStringList columnHeaders(int kind)
 
 QList<QVariant> cells(const CommonData::GPSData& r)
 {
-    return {timeCell(r.Time), double(r.Latitude), double(r.Longitude), r.Speed, int(r.Direction)};
+    return {timeCell(r.Time), double(r.Latitude), double(r.Longitude), VariableLibrary::speedKmh(r), int(r.Direction)};
 }
 
 QList<QVariant> cells(const CommonData::DieselData& r)

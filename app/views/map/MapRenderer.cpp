@@ -3,15 +3,16 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGraphicsPixmapItem>
-#include <QLocale>
 #include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "app/reports/DateTimeMath.h"
+#include "app/reports/SourceReadings.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/NarrowText.h"
+#include "app/views/OperatorLocale.h"
 #include "app/views/map/MapCanvas.h"
 #include "app/views/map/MapItems.h"
 #include "app/views/map/RasterMap.h"
@@ -229,7 +230,7 @@ void MapRenderer::walkValid(BuildState& state, const CommonData::GPSData& r)
         if (inside) {
             const QPointF p = toScene(r.Longitude, r.Latitude);
             if (!(state.runOpen && p == state.reference)) {
-                state.openRun.push_back(Track::Point{p.x(), p.y(), r.Speed});
+                state.openRun.push_back(Track::Point{p.x(), p.y(), VariableLibrary::speedKmh(r)});
                 state.reference = p;
                 state.runOpen = true;
             }
@@ -239,7 +240,7 @@ void MapRenderer::walkValid(BuildState& state, const CommonData::GPSData& r)
         }
     }
     if (state.drawStops && inside) {
-        if (r.Speed == 0) {
+        if (VariableLibrary::speedKmh(r) == 0) {
             if (!state.stopStartKnown) {
                 state.stopStart = r.Time;
                 state.stopStartKnown = true;
@@ -274,8 +275,8 @@ QString MapRenderer::stopText(const CommonData::DateTime& start, long long secon
     dateTimeToQDateTime(start, begin);
     char duration[64];
     std::snprintf(duration, sizeof duration, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return QStringLiteral("Стоянка.\nНачало: ") + QLocale::system().toString(begin, QLocale::ShortFormat) +
-           QStringLiteral(".\nВремя: ") + QString::fromLatin1(duration);
+    return QStringLiteral("Стоянка.\nНачало: ") + operatorShortDateTime(begin) + QStringLiteral(".\nВремя: ") +
+           QString::fromLatin1(duration);
 }
 
 void MapRenderer::setCurrentRecord(const CommonData::GPSData& record)

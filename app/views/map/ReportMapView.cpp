@@ -5,7 +5,6 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPainter>
 #include <QSettings>
 #include <QSlider>
@@ -16,10 +15,12 @@
 #include <climits>
 
 #include "app/reports/DateTimeMath.h"
+#include "app/reports/SourceReadings.h"
 #include "app/reports/VariableFactory.h"
 #include "app/shell/core/SettingsKeys.h"
 #include "app/views/BarWidgets.h"
 #include "app/views/DateTimeConversion.h"
+#include "app/views/OperatorLocale.h"
 #include "app/views/ViewDialogs.h"
 #include "app/views/map/MapCanvas.h"
 #include "app/views/map/MapPanelHtml.h"
@@ -419,10 +420,11 @@ void ReportMapView::showPointData()
     QString html;
     appendStart(html);
     appendTableStart(html);
-    appendRow(html, TimeRow, QStringLiteral("Время в точке:"), QLocale::system().toString(when, QLocale::ShortFormat));
+    appendRow(html, TimeRow, QStringLiteral("Время в точке:"), operatorShortDateTime(when));
     appendRow(html, PositionRow, QStringLiteral("Широта:"), QString::number(currentRecord.Latitude, 'g', 6));
     appendRow(html, PositionRow, QStringLiteral("Долгота:"), QString::number(currentRecord.Longitude, 'g', 6));
-    appendRow(html, SpeedRow, QStringLiteral("Скорость (км/ч):"), QString::number(currentRecord.Speed));
+    appendRow(html, SpeedRow, QStringLiteral("Скорость (км/ч):"),
+              QString::number(VariableLibrary::speedKmh(currentRecord)));
     appendTableEnd(html);
     appendTableStart(html);
     appendVariableRows(html, pointVariables);

@@ -84,15 +84,20 @@ TEST(SourceReadings, ThermocoupleIndexMustNameOneOfSix)
     }
 }
 
-TEST(SourceReadings, SpeedIsTheLowByteSigned)
+TEST(SourceReadings, SpeedIsTheLowByteUnsigned)
 {
+    // The logger's byte: 130 km/h may be stored as 130 or, read signed on the
+    // way in, as -126; both are 130 km/h.
     RecordingSink sink;
-    feedSpeed({Fix("2024-01-01 10:00:00", 0, 0, 90), Fix("2024-01-01 10:00:01", 0, 0, 200),
-               Fix("2024-01-01 10:00:02", 0, 0, 256 + 5)},
+    feedSpeed({Fix("2024-01-01 10:00:00", 0, 0, 90), Fix("2024-01-01 10:00:01", 0, 0, 130),
+               Fix("2024-01-01 10:00:02", 0, 0, -126), Fix("2024-01-01 10:00:03", 0, 0, 255),
+               Fix("2024-01-01 10:00:04", 0, 0, 256 + 5)},
               sink);
-    EXPECT_EQ(sink.readings, (std::vector<Reading>{{"2024-01-01 10:00:00", 90, KindByte},
-                                                   {"2024-01-01 10:00:01", -56, KindByte},
-                                                   {"2024-01-01 10:00:02", 5, KindByte}}));
+    EXPECT_EQ(sink.readings, (std::vector<Reading>{{"2024-01-01 10:00:00", 90, KindInt},
+                                                   {"2024-01-01 10:00:01", 130, KindInt},
+                                                   {"2024-01-01 10:00:02", 130, KindInt},
+                                                   {"2024-01-01 10:00:03", 255, KindInt},
+                                                   {"2024-01-01 10:00:04", 5, KindInt}}));
 }
 
 TEST(SourceReadings, MileageCountsFromTheFirstValidPoint)

@@ -170,13 +170,19 @@ TEST_F(SourceVariables, SpeedAndMileage)
 {
     const int serial = 105;
     AddObject(serial);
-    ASSERT_TRUE(Db()->AddGPSDataList(serial, {Fix("2024-01-01 10:00:00", 55.7f, 37.6f, 40),
-                                              Fix("2024-01-01 10:10:00", 55.7f, 37.7f, 200),
-                                              Fix("2024-01-01 10:20:00", 0.0f, 0.0f, 0),
-                                              Fix("2024-01-01 10:30:00", 55.8f, 37.7f, 60),
-                                              Fix("2024-01-01 10:40:00", 55.9f, 37.7f, 90)}));
-    EXPECT_EQ(Shown(*Compute(Source(SpeedSource, 0, ValMaximum), serial)), (Points{{"2024-01-01 10:40:00", "90"}}));
-    EXPECT_EQ(Shown(*Compute(Source(SpeedSource, 0, ValMinimum), serial)), (Points{{"2024-01-01 10:40:00", "-56"}}));
+    ASSERT_TRUE(Db()->AddGPSDataList(
+        serial, {Fix("2024-01-01 10:00:00", 55.7f, 37.6f, 40), Fix("2024-01-01 10:10:00", 55.7f, 37.7f, -126),
+                 Fix("2024-01-01 10:20:00", 0.0f, 0.0f, 0), Fix("2024-01-01 10:30:00", 55.8f, 37.7f, 60),
+                 Fix("2024-01-01 10:40:00", 55.9f, 37.7f, 90)}));
+    // 130 km/h as the logger's signed byte left it: never negative, and the
+    // maximum; a multiplier scales the unsigned value.
+    EXPECT_EQ(Shown(*Compute(Source(SpeedSource, 0, ValMaximum), serial)), (Points{{"2024-01-01 10:40:00", "130"}}));
+    EXPECT_EQ(Shown(*Compute(Source(SpeedSource, 0, ValMinimum), serial)), (Points{{"2024-01-01 10:40:00", "0"}}));
+    VariableDescriptor doubled = Source(SpeedSource, 0, ValMaximum);
+    doubled.Multiplier = 2.0f;
+    EXPECT_EQ(Shown(*Compute(doubled, serial)), (Points{{"2024-01-01 10:40:00", "260,00"}}));
+    EXPECT_EQ(Shown(*Compute(Source(SpeedSource, 0, ValTable), serial))[1],
+              (Points::value_type{"2024-01-01 10:10:00", "130"}));
 
     // Every leg counts, the first one included; the jump over the invalid
     // point does not.

@@ -40,7 +40,7 @@ TEST(VariableFactory, BuildsTheClassAndKindOfEachSource)
         {6, KindByte, "diesel", 7, 0},       {7, KindFloat, "diesel", 7, 0},
         {8, KindByte, "diesel", 7, 0},       {9, KindByte, "diesel", 7, 0},
         {10, KindInt, "diesel", 7, 0},       {11, KindInt, "diesel", 7, 3},
-        {12, KindByte, "gps", 0, 0},         {15, KindFloat, "analytics", 0, 0},
+        {12, KindInt, "gps", 0, 0},          {15, KindFloat, "analytics", 0, 0},
         {16, KindFloat, "analytics", 0, 0},  {18, KindFloat, "gps", 0, 0},
         {19, KindBool, "sys", 0, 0},         {20, KindFloat, "analytics", 0, 0},
         {21, KindFloat, "analytics", 0, 0},  {22, KindDuration, "analytics", 0, 0},

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/reports/SourceTypes.h"
 #include "app/shell/core/SettingsKeys.h"
 #include "app/views/MainWindowRegistry.h"
 #include "app/views/ReportGroupView.h"
@@ -215,6 +216,35 @@ private slots:
         QCOMPARE(text(end), QStringLiteral("01.03.2009 10:10:00"));
         QVERIFY(view->documentHtml().contains(QStringLiteral("<b>160</b>")));
         QVERIFY(view->documentHtml().contains(QStringLiteral("align='center'>-</td>")));
+    }
+
+    void totalsAddUpBeyond32Bits()
+    {
+        // Two objects, each with two integer readings of 2,000,000,000: the
+        // column sums and the group total are 4,000,000,000, shown as numbers
+        // and as durations.
+        ViewTests::TelemetryDatabase big(
+            "big",
+            "insert into ObjectGroup(id, Name) values(3, 'Big');\n"
+            "insert into Device(SN, Name, CardCode, ObjectGroup) values(31, 'A', 0, 3);\n"
+            "insert into Device(SN, Name, CardCode, ObjectGroup) values(32, 'B', 0, 3);\n"
+            "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 31, '2009-03-01 10:00:00', 5, 2000000000);\n"
+            "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 31, '2009-03-01 11:00:00', 5, 2000000000);\n"
+            "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 32, '2009-03-01 10:00:00', 5, 2000000000);\n");
+        VariableDescriptor duration = tagVariable("D", 5);
+        duration.TagValueType = VariableLibrary::TagDuration;
+        const Report table = tableReport("T", {tagVariable("N", 5), duration});
+        auto view = openView<ReportTableView>(table, big.get(), 31, "A");
+        QVERIFY2(view->documentHtml().contains(QStringLiteral("<b>4000000000</b>")) &&
+                     view->documentHtml().contains(QStringLiteral("<b>1111111:06:40</b>")),
+                 qPrintable(view->documentHtml()));
+
+        Report group = table;
+        group.Type = GroupReport;
+        auto groupView = openView<ReportGroupView>(group, big.get(), 0, "Big");
+        QVERIFY2(groupView->documentHtml().contains(QStringLiteral("<b>4000000000</b>")) &&
+                     groupView->documentHtml().contains(QStringLiteral("<b>1111111:06:40</b>")),
+                 qPrintable(groupView->documentHtml()));
     }
 
     void groupReport()

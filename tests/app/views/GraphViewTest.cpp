@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -56,7 +55,7 @@ std::unique_ptr<ReportGraphView> openGraph(const Report& report, Vaultra::IDatab
 
 QDateTime at(int day, int hour, int minute, int second = 0)
 {
-    return QDateTime(QDate(2009, 3, day), QTime(hour, minute, second));
+    return QDateTime(QDate(2009, 3, day), QTime(hour, minute, second), Qt::UTC);
 }
 
 void send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, const QPoint& position)
@@ -128,7 +127,8 @@ private slots:
         QCOMPARE(curve->sample(1), QPointF(29.5, 12.0));
         QCOMPARE(curve->title().text(), QStringLiteral("Val"));
 
-        const QString when = QLocale::system().toString(at(1, 11, 30, 30), QLocale::ShortFormat);
+        // In the operator's Russian short form, whatever the machine's locale.
+        const QString when = QStringLiteral("01.03.2009 11:30");
         QCOMPARE(view->zoomer()->trackerTextF(QPointF(90, 1234567)).text(), QStringLiteral("1.23457e+06, ") + when);
         QCOMPARE(view->zoomer()->trackerTextF(QPointF(90, 12.5)).text(), QStringLiteral("12.5, ") + when);
         QCOMPARE(view->minutesToDateTime(90.999), at(1, 11, 31, 29));

@@ -17,7 +17,7 @@ using namespace ViewTests;
 namespace {
 
 // Objects 1001 and 9; integer tags 5 and 6 of 1001 and tag 5 of 9; for 1001
-// one GPS, one diesel (engine 2) and one system record, and its bookkeeping.
+// one GPS (130 km/h, stored as the signed byte -126), one diesel (engine 2) and one system record, and its bookkeeping.
 const std::string JournalFill = std::string(
     "insert into Device(SN, Name, CardCode) values(1001, 'Truck-1', 0);\n"
     "insert into Device(SN, Name, CardCode) values(9, '', 0);\n"
@@ -26,7 +26,7 @@ const std::string JournalFill = std::string(
     "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 1001, '2009-03-01 10:20:00', 5, 30);\n"
     "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 1001, '2009-03-01 10:05:00', 6, 99);\n"
     "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 9, '2009-03-02 08:00:00', 5, 7);\n"
-    "insert into GPS values(gen_id(Gen_GPS_ID, 1), 1001, '2009-03-01 09:00:00', 40, 200, 55.5, 37.25);\n"
+    "insert into GPS values(gen_id(Gen_GPS_ID, 1), 1001, '2009-03-01 09:00:00', -126, 200, 55.5, 37.25);\n"
     "insert into Diesel values(gen_id(Gen_Diesel_ID, 1), 1001, '2009-03-01 09:30:00', 2, 1, 120, 300, 90061,"
     " -5, 3, 80, 20, 1, 2, 3, 4, 5, -6);\n"
     "insert into Sys values(gen_id(Gen_Sys_ID, 1), 1001, '2009-03-01 08:00:00', 0, 1, 2, 1.5);\n"
@@ -195,6 +195,7 @@ private slots:
 
         click(journal, QStringLiteral("Данные GPS"));
         QCOMPARE(records->columnCount(), 5);
+        QCOMPARE(records->index(0, 3).data().toInt(), 130);  // as the logger's signed byte stored it
         QCOMPARE(records->index(0, 4).data().toInt(), -56);
         QCOMPARE(records->index(0, 2).data().toDouble(), 37.25);
 

@@ -67,6 +67,9 @@ private slots:
         QTest::newRow("61") << 61 << QColor(Qt::yellow);
         QTest::newRow("90") << 90 << QColor(Qt::yellow);
         QTest::newRow("91") << 91 << QColor(Qt::red);
+        // 130 km/h as the logger's signed byte stores it.
+        QTest::newRow("130 stored as -126") << -126 << QColor(Qt::red);
+        QTest::newRow("200 stored as -56") << -56 << QColor(Qt::red);
     }
 
     void speedColours()

@@ -41,7 +41,8 @@ std::string fill()
     // The track: 37.625 to 38.0 along 55.75, exact in 32-bit reals.
     sql += gpsRow(1001, "2009-03-01 10:00:00", 50, "55.75", "37.625");
     sql += gpsRow(1001, "2009-03-01 10:01:00", 75, "55.75", "37.75");
-    sql += gpsRow(1001, "2009-03-01 10:02:00", 95, "55.75", "37.875");
+    // 130 km/h as the logger's signed byte leaves it in the database.
+    sql += gpsRow(1001, "2009-03-01 10:02:00", -126, "55.75", "37.875");
     sql += gpsRow(1001, "2009-03-01 10:03:00", 10, "55.75", "38.0");
     sql += "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 1001, '2009-03-01 10:00:00', 5, 10);\n";
     sql += "insert into IntTag values(gen_id(Gen_IntTag_ID, 1), 1001, '2009-03-01 10:02:00', 5, 20);\n";
@@ -179,6 +180,9 @@ private slots:
         QVERIFY2(point.contains(QStringLiteral("Долгота:\n37.75")), qPrintable(point));
         QVERIFY2(point.contains(QStringLiteral("Скорость (км/ч):\n75")), qPrintable(point));
         QVERIFY2(point.contains(QStringLiteral("A<B:")), qPrintable(point));
+        view->slider()->setValue(2);
+        const QString fast = view->pointDataText()->toPlainText();
+        QVERIFY2(fast.contains(QStringLiteral("Скорость (км/ч):\n130")), qPrintable(fast));
 
         view->totalDataPanel()->close();
         QVERIFY(!view->action(ReportMapView::TotalData)->isChecked());

@@ -1,0 +1,14 @@
+#pragma once
+// Dates, times and numbers as the operator reads them: in Russian, whatever
+// locale the machine runs in, so no month name appears in English.
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+QLocale operatorLocale();
+// The short date and time form of the operator's locale ("13.12.2026 9:05").
+QString operatorShortDateTime(const QDateTime& t);
+// Day, month, year and time to the second ("13.12.2026 09:05:07"), as the
+// filter editors and the report tables show record times.
+QString operatorFullDateTime(const QDateTime& t);
