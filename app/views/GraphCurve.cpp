@@ -8,7 +8,7 @@
 #include <qwt_scale_map.h>
 
 GraphCurve::GraphCurve(const QString& title, std::vector<double> x, std::vector<double> y)
-    : QwtPlotCurve(title), x_(std::move(x)), y_(std::move(y))
+    : QwtPlotCurve(QwtText(title, QwtText::PlainText)), x_(std::move(x)), y_(std::move(y))
 {
     setRawSamples(x_.data(), y_.data(), int(std::min(x_.size(), y_.size())));
 }

@@ -127,8 +127,10 @@ void ReportGraphView::updateView()
     CommonData::Device device;
     if (!readDevice(objectId(), device))
         return;
-    plot_->setTitle(fromNarrow(copy.Name) + QLatin1Char('\n') +
-                    (device.Name.empty() ? QString::number(objectId()) : fromNarrow(device.Name)));
+    // Names are shown as typed: "<" or "&" in a name is no markup.
+    plot_->setTitle(QwtText(fromNarrow(copy.Name) + QLatin1Char('\n') +
+                                (device.Name.empty() ? QString::number(objectId()) : fromNarrow(device.Name)),
+                            QwtText::PlainText));
 
     const int64_t seconds = VariableLibrary::toSeconds(periodEnd) - VariableLibrary::toSeconds(periodBegin);
     periodMinutes_ = seconds > 0 ? double(seconds / 60) : 0.0;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <qwt_plot_renderer.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_map.h>
+#include <qwt_text.h>
 
 #include "app/views/DateTimeConversion.h"
 #include "app/views/GraphCurve.h"
@@ -241,6 +243,26 @@ private slots:
                                     .arg(expected[c].second)));
         }
         QVERIFY2(columns > 200, qPrintable(QString::number(columns)));
+    }
+
+    void namesShowAsTyped()
+    {
+        // Markup in a report or variable name is text: its width is that of
+        // every character typed.
+        Report report = graphReport({tagVariable("<b>V</b> & W", 7)});
+        report.Name = "<i>Rep</i>";
+        auto view = openGraph(report, db->get(), at(1, 10, 0), at(1, 11, 0));
+        const QwtPlotItemList curves = view->plot()->itemList(QwtPlotItem::Rtti_PlotCurve);
+        QCOMPARE(curves.size(), 1);
+        const QwtText legend = curves.first()->title();
+        const QwtText title = view->plot()->title();
+        QCOMPARE(legend.text(), QStringLiteral("<b>V</b> & W"));
+        QCOMPARE(title.text(), QStringLiteral("<i>Rep</i>\nTruck-1"));
+        // As markup the legend would be narrower and the title one line.
+        const QFont font = view->font();
+        const QFontMetricsF metrics(font);
+        QVERIFY(legend.textSize(font).width() >= metrics.horizontalAdvance(legend.text()) - 1);
+        QVERIFY(title.textSize(font).height() >= 2 * metrics.lineSpacing() - 1);
     }
 
     void emptyScaleLeavesThePlotEmpty()
