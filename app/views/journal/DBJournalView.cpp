@@ -2,8 +2,8 @@
 
 DBJournalView::DBJournalView(QWidget* parent) : JournalView(parent) {}
 
-template <typename Read>
-void DBJournalView::readList(Read read)
+template <typename Record, typename... Key>
+void DBJournalView::readList(typename Given<ListRead<Record, Key...>>::Type read, std::vector<Record>& out, Key... key)
 {
     Vaultra::IDatabase* db = database();
     if (!db)
@@ -11,56 +11,43 @@ void DBJournalView::readList(Read read)
     CommonData::DateTime from = begin();
     CommonData::DateTime to = end();
     Vaultra::IDatabase::Collisions collisions;
-    read(*db, objectId(), useRange() ? &from : nullptr, useRange() ? &to : nullptr, collisions);
+    // Without the collision check: every record, in time order.
+    (db->*read)(objectId(), key..., out, useRange() ? &from : nullptr, useRange() ? &to : nullptr, false, collisions);
 }
 
 void DBJournalView::GetGPSDataList(std::vector<CommonData::GPSData>& out)
 {
-    readList([&out](Vaultra::IDatabase& db, int sn, auto* from, auto* to, auto& collisions) {
-        db.GetGPSDataList(sn, out, from, to, false, collisions);
-    });
+    readList(&Vaultra::IDatabase::GetGPSDataList, out);
 }
 
 void DBJournalView::GetSysDataList(std::vector<CommonData::SysData>& out)
 {
-    readList([&out](Vaultra::IDatabase& db, int sn, auto* from, auto* to, auto& collisions) {
-        db.GetSysDataList(sn, out, from, to, false, collisions);
-    });
+    readList(&Vaultra::IDatabase::GetSysDataList, out);
 }
 
 void DBJournalView::GetDieselDataList(std::vector<CommonData::DieselData>& out, int number)
 {
-    readList([&out, number](Vaultra::IDatabase& db, int sn, auto* from, auto* to, auto& collisions) {
-        db.GetDieselDataList(sn, static_cast<unsigned short>(number), out, from, to, false, collisions);
-    });
+    readList(&Vaultra::IDatabase::GetDieselDataList, out, static_cast<unsigned short>(number));
 }
 
 void DBJournalView::GetBitTagList(std::vector<CommonData::BitTag>& out, int number)
 {
-    readList([&out, number](Vaultra::IDatabase& db, int sn, auto* from, auto* to, auto& collisions) {
-        db.GetBitTagList(sn, number, out, from, to, false, collisions);
-    });
+    readList(&Vaultra::IDatabase::GetBitTagList, out, number);
 }
 
 void DBJournalView::GetByteTagList(std::vector<CommonData::ByteTag>& out, int number)
 {
-    readList([&out, number](Vaultra::IDatabase& db, int sn, auto* from, auto* to, auto& collisions) {
-        db.GetByteTagList(sn, number, out, from, to, false, collisions);
-    });
+    readList(&Vaultra::IDatabase::GetByteTagList, out, number);
 }
 
 void DBJournalView::GetIntTagList(std::vector<CommonData::IntTag>& out, int number)
 {
-    readList([&out, number](Vaultra::IDatabase& db, int sn, auto* from, auto* to, auto& collisions) {
-        db.GetIntTagList(sn, number, out, from, to, false, collisions);
-    });
+    readList(&Vaultra::IDatabase::GetIntTagList, out, number);
 }
 
 void DBJournalView::GetFloatTagList(std::vector<CommonData::FloatTag>& out, int number)
 {
-    readList([&out, number](Vaultra::IDatabase& db, int sn, auto* from, auto* to, auto& collisions) {
-        db.GetFloatTagList(sn, number, out, from, to, false, collisions);
-    });
+    readList(&Vaultra::IDatabase::GetFloatTagList, out, number);
 }
 
 int DBJournalView::GetFramePtr()

@@ -38,9 +38,22 @@ public:
 
 private:
     bool exists(enTableType table, int number = 0);
-    // Reads through `read(database, serial, begin, end, collisions)` with the
-    // range when it is in force, all records otherwise; without the collision
-    // check, so in time order.
-    template <typename Read>
-    void readList(Read read);
+    // A record list read of the database: serial, the kind's key (engine or
+    // tag number) if it has one, records, range, collision check.
+    template <typename Record, typename... Key>
+    using ListRead = bool (Vaultra::IDatabase::*)(int, Key..., std::vector<Record>&, const CommonData::DateTime*,
+                                                  const CommonData::DateTime*, bool, Vaultra::IDatabase::Collisions&);
+
+    // Keeps a parameter out of template deduction: the read is matched to
+    // the records and keys given, which picks the vector form of an
+    // overloaded read.
+    template <typename T>
+    struct Given {
+        using Type = T;
+    };
+
+    // The one way every list is read: the object's records within the range
+    // when it is in force, all records otherwise.
+    template <typename Record, typename... Key>
+    void readList(typename Given<ListRead<Record, Key...>>::Type read, std::vector<Record>& out, Key... key);
 };
