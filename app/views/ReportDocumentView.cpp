@@ -44,8 +44,8 @@ void ReportDocumentView::actionExportToExcel()
     if (exporting_ || busy())
         return;
     exporting_ = true;
-    const QString fileName = viewDialogs().saveFileName(this, QString(), QString(),
-                                                        QStringLiteral("Файл GPX (*.csv);;Все файлы (*.*)"));
+    const QString fileName =
+        viewDialogs().saveFileName(this, QString(), QString(), QStringLiteral("Файл CSV (*.csv);;Все файлы (*.*)"));
     bool written = true;
     if (!fileName.isEmpty()) {
         BusyScope scope(*this);

@@ -29,18 +29,20 @@ bool readNumber(std::istream& in, float& member)
 
 }  // namespace
 
-void RasterMap::load(const std::string& path)
+bool RasterMap::load(const std::string& path)
 {
     QFile file(fromNarrow(path));
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return false;
     std::istringstream in(file.readAll().toStdString());
     file.close();
     // Numbers are written with a point whatever the operator's locale.
     in.imbue(std::locale::classic());
     std::string name;
+    bool complete = false;
     if (in >> name) {
-        readNumber(in, top) && readNumber(in, left) && readNumber(in, bottom) && readNumber(in, right);
+        complete = readNumber(in, top) && readNumber(in, left) && readNumber(in, bottom) && readNumber(in, right);
     }
     imagePath = resolveImage(path, name);
+    return complete;
 }

@@ -14,7 +14,8 @@ public:
     // Reads the ".map" file at `path` (narrow text). A file that cannot be
     // opened changes nothing; a damaged one sets the members read before the
     // damage. A picture name without a folder is taken from the file's folder.
-    void load(const std::string& path);
+    // Tells whether the picture's name and all four bounds were read.
+    bool load(const std::string& path);
 
     float left = 0;
     float top = 0;

@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QSettings>
 #include <QSlider>
@@ -24,6 +25,7 @@
 #include "app/views/ViewDialogs.h"
 #include "app/views/map/MapCanvas.h"
 #include "app/views/map/MapPanelHtml.h"
+#include "app/views/map/MapProblem.h"
 #include "app/views/map/RasterMap.h"
 
 using namespace MapPanelHtml;
@@ -108,6 +110,13 @@ void ReportMapView::buildContent()
     auto* widget = new QWidget(this);
     widget->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     auto* layout = new QVBoxLayout(widget);
+    // Says what keeps the map from being drawn; hidden while nothing does.
+    problem_ = new QLabel(widget);
+    problem_->setTextFormat(Qt::PlainText);
+    problem_->setWordWrap(true);
+    problem_->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
+    problem_->hide();
+    layout->addWidget(problem_);
     auto* horizontal = new QSplitter(Qt::Horizontal, widget);
     canvas_ = new MapCanvas(horizontal);
     auto* vertical = new QSplitter(Qt::Vertical, horizontal);
@@ -201,7 +210,10 @@ void ReportMapView::updateView()
 
     const Common::InterfacePtr<IMap> held = new RasterMap;
     auto* map = static_cast<RasterMap*>(held.Get());
-    map->load(copy.MapFile);
+    const bool mapRead = map->load(copy.MapFile);
+    const QString problem = mapProblem(copy.MapFile, mapRead, *map);
+    problem_->setText(problem);
+    problem_->setVisible(!problem.isEmpty());
     const CommonData::DateTime from = begin(), to = end();
     CommonData::CollisionIntervals collisions;
     try {

@@ -13,6 +13,7 @@
 class MapCanvas;
 class QComboBox;
 class QDockWidget;
+class QLabel;
 class QSlider;
 class QTextEdit;
 
@@ -37,6 +38,8 @@ public:
     QDockWidget* pointDataPanel() const { return pointDock_; }
     QTextEdit* totalDataText() const { return totalText_; }
     QTextEdit* pointDataText() const { return pointText_; }
+    // What keeps the map from being drawn; hidden while nothing does.
+    QLabel* mapProblemLabel() const { return problem_; }
     QAction* action(int index) const { return actions_[index]; }
 
     // The actions in their order of creation.
@@ -92,5 +95,6 @@ private:
     QTextEdit* pointText_ = nullptr;
     QComboBox* playScaleBox_ = nullptr;
     QSlider* slider_ = nullptr;
+    QLabel* problem_ = nullptr;
     QAction* actions_[ActionCount] = {};
 };

@@ -117,7 +117,7 @@ private slots:
         auto view = openView<ReportTableView>(rep(), db->get(), 1001, W("Truck-1"));
         dialogs.fileAnswer = file("Отчёт.csv");  // a Cyrillic name lands where the dialog said
         view->actionExportToExcel();
-        QCOMPARE(dialogs.filters, QStringList{QStringLiteral("Файл GPX (*.csv);;Все файлы (*.*)")});
+        QCOMPARE(dialogs.filters, QStringList{QStringLiteral("Файл CSV (*.csv);;Все файлы (*.*)")});
         QCOMPARE(exportedLines(dialogs.fileAnswer),
                  lines({"Rep;", "Truck-1;", "01.03.2009 10:00:00 - 01.03.2009 10:20:00;", "Дата/Время;Val;",
                         "01.03.2009 10:00:00;10;", "01.03.2009 10:10:00;20;", "01.03.2009 10:20:00;30;", "",

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QSettings>
 #include <QSlider>
 #include <QTest>
@@ -164,6 +165,41 @@ private slots:
         QVERIFY(view->renderer().markers().isEmpty());
         QCOMPARE(pixel(MapTests::renderScene(view->renderer()), 375, 250), QColor("#FFFFFF"));
         QCOMPARE(view->renderer().positionMarker()->scene(), view->renderer().scene());
+    }
+
+    void unusableMapFilesSaySo_data()
+    {
+        const std::string folder = ViewTests::runFolder().File("problems");
+        MapTests::writeFile(folder + "/nopicture.map", "gone.png 56.0 37.5 55.5 38.0\n");
+        MapTests::writeFile(folder + "/notapicture.map", "text.png 56.0 37.5 55.5 38.0\n");
+        MapTests::writeFile(folder + "/text.png", "no picture in here");
+        MapTests::writeFile(folder + "/damaged.map", "x.png 56.0 west\n");
+        MapTests::writeFile(folder + "/empty.map", "");
+        QTest::addColumn<QString>("mapFile");
+        QTest::addColumn<QString>("notice");
+        const QString base = QString::fromStdString(folder);
+        QTest::newRow("fine") << QString::fromStdString(mapFile) << QString();
+        QTest::newRow("no map file in the report") << QString() << QStringLiteral("В отчёте не указан файл карты.");
+        QTest::newRow("map file missing")
+            << base + "/gone.map" << QStringLiteral("Файл карты не найден: ") + base + "/gone.map";
+        QTest::newRow("picture missing") << base + "/nopicture.map"
+                                         << QStringLiteral("Рисунок карты не найден: ") + base + "/gone.png";
+        QTest::newRow("picture unreadable")
+            << base + "/notapicture.map" << QStringLiteral("Рисунок карты не читается: ") + base + "/text.png";
+        QTest::newRow("damaged") << base + "/damaged.map"
+                                 << QStringLiteral("Файл карты повреждён (нужны имя рисунка и четыре границы): ") +
+                                        base + "/damaged.map";
+        QTest::newRow("empty") << base + "/empty.map"
+                               << QStringLiteral("Не удалось прочитать файл карты: ") + base + "/empty.map";
+    }
+
+    void unusableMapFilesSaySo()
+    {
+        QFETCH(QString, mapFile);
+        QFETCH(QString, notice);
+        auto view = openMap(mapReport(mapFile.toStdString()), db->get(), 1001);
+        QCOMPARE(view->mapProblemLabel()->text(), notice);
+        QCOMPARE(view->mapProblemLabel()->isHidden(), notice.isEmpty());
     }
 
     void panels()

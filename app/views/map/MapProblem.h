@@ -1,0 +1,13 @@
+#pragma once
+// What keeps a map report from drawing its map, in the operator's words, so
+// that a missing file is named instead of leaving an empty scene.
+
+#include <QString>
+#include <string>
+
+class RasterMap;
+
+// Empty when the map file was read whole and its picture can be read.
+// `mapFile` is the report's map file (narrow text), `read` what loading it
+// told, `map` the map it loaded.
+QString mapProblem(const std::string& mapFile, bool read, const RasterMap& map);
