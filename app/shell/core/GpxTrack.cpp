@@ -23,6 +23,16 @@ std::string coordinateText(float value)
     return text;
 }
 
+// A position GPX can hold: latitude -90 to 90, longitude -180 to 180. A
+// record at exactly 0 carries no fix, nor does one outside (or not a number).
+bool hasFix(const CommonData::GPSData& record)
+{
+    const float latitude = record.Latitude;
+    const float longitude = record.Longitude;
+    return latitude != 0 && longitude != 0 && latitude >= -90.0f && latitude <= 90.0f && longitude >= -180.0f &&
+           longitude <= 180.0f;
+}
+
 }  // namespace
 
 bool writeGpxTrack(const std::string& fileName, const std::vector<CommonData::GPSData>& records)
@@ -41,11 +51,12 @@ bool writeGpxTrack(const std::string& fileName, const std::vector<CommonData::GP
 
     std::string time;
     for (const CommonData::GPSData& record : records) {
-        if (record.Latitude == 0 || record.Longitude == 0)
+        if (!hasFix(record))
             continue;
         auto* point = new TiXmlElement("trkpt");
         point->SetAttribute("lat", coordinateText(record.Latitude));
-        point->SetAttribute("lon", coordinateText(record.Longitude));
+        // GPX takes the meridian 180 as -180 only.
+        point->SetAttribute("lon", coordinateText(record.Longitude == 180.0f ? -180.0f : record.Longitude));
         // The logger knows no elevation, dilution or satellite count, and GPX
         // has no empty value for them: only the time is written.
         formatGpxTime(record.Time, time);
