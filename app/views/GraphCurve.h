@@ -1,11 +1,14 @@
 #pragma once
 // A curve that owns its two arrays and hands them to the plot without
 // copying. Drawn as lines, it reduces a dense visible range to the first,
-// lowest, highest and last value of each pixel column, so a replot costs one
-// pass over the visible points and a few points per column to draw.
+// lowest, highest and last value of each pixel column, found in a few steps
+// per column, so a replot of millions of points costs about what the
+// columns do.
 
 #include <qwt_plot_curve.h>
 #include <vector>
+
+#include "app/views/RangeExtremes.h"
 
 class GraphCurve : public QwtPlotCurve {
 public:
@@ -18,4 +21,5 @@ protected:
 private:
     std::vector<double> x_;
     std::vector<double> y_;
+    RangeExtremes extremes_;
 };

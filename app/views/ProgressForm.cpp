@@ -1,7 +1,5 @@
 #include "app/views/ProgressForm.h"
 
-#include <QCoreApplication>
-
 #include "app/views/NarrowText.h"
 #include "common/Cp1251.h"
 
@@ -40,9 +38,4 @@ ProgressNotice::ProgressNotice(QWidget* parent, const char* title) : form_(new P
 ProgressNotice::~ProgressNotice()
 {
     delete form_;
-}
-
-void letEventsThrough()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -38,7 +38,3 @@ public:
 private:
     ProgressForm* form_;
 };
-
-// Lets a window repaint during a long loop while a notice shows; the
-// operator's input waits until the loop ends.
-void letEventsThrough();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/reports/DateTimeMath.h"
+#include "app/views/BackgroundWork.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/GraphCurve.h"
 #include "app/views/NarrowText.h"
@@ -150,6 +151,7 @@ void ReportGraphView::updateView()
 void ReportGraphView::drawCurves()
 {
     const int64_t origin = VariableLibrary::toSeconds(periodBegin);
+    EventPump pump;
     for (const Common::InterfacePtr<Variable>& held : variables) {
         Variable& variable = *held;
         if (variable.valType() != VariableLibrary::ValTable)
@@ -157,6 +159,7 @@ void ReportGraphView::drawCurves()
         std::vector<double> x, y;
         variable.first();
         while (variable.next()) {
+            pump.poll();
             CommonData::DateTime time;
             variable.currentTime(time);
             x.push_back(double(VariableLibrary::toSeconds(time) - origin) / 60.0);

@@ -1,5 +1,6 @@
 #include "app/views/ReportGroupView.h"
 
+#include "app/views/BackgroundWork.h"
 #include "app/views/NarrowText.h"
 #include "app/views/ProgressForm.h"
 #include "app/views/TableDocument.h"
@@ -43,8 +44,9 @@ void ReportGroupView::updateView()
             Variable& variable = *held;
             if (firstObject)
                 data.headers << fromNarrow(variable.name());
-            variable.setSerial(serial);
-            variable.recompute();
+            // Computed by the analysis that this update follows: reading the
+            // month again would double the time the operator waits.
+            variable.first();
             variable.next();
             std::string text;
             variable.formatValue(text);
@@ -108,8 +110,9 @@ void ReportGroupView::writeExport(const Report& report, TextExport& out)
     for (const QString& header : data_.headers)
         out.field(header);
     out.endLine();
+    EventPump pump;
     for (const auto& [key, values] : data_.rows) {
-        letEventsThrough();
+        pump.poll();
         out.field(key.first);
         for (const QString& value : values)
             out.field(value);

@@ -2,6 +2,7 @@
 
 #include "app/reports/DateTimeMath.h"
 #include "app/reports/SourceTypes.h"
+#include "app/views/BackgroundWork.h"
 #include "app/views/NarrowText.h"
 #include "app/views/ProgressForm.h"
 #include "app/views/TableDocument.h"
@@ -73,6 +74,7 @@ void ReportTableView::collectTableData(Overlaps& overlaps)
     objectTitle = displayName(device);
     headers.push_back(narrow("Дата/Время"));
 
+    EventPump pump;
     for (const Common::InterfacePtr<Variable>& held : variables) {
         Variable& variable = *held;
         const bool tableVariable = variable.valType() == VariableLibrary::ValTable;
@@ -83,7 +85,7 @@ void ReportTableView::collectTableData(Overlaps& overlaps)
         ValueTotal total(variable.valueKind());
         std::map<CommonData::DateTime, std::string> column;
         while (variable.next()) {
-            letEventsThrough();
+            pump.poll();
             const std::string text = cellText(variable);
             total.add(variable);
             if (tableVariable) {
@@ -153,8 +155,9 @@ QString ReportTableView::buildTableHtml(const Report& report, const Overlaps& ov
         for (const std::string& header : headers)
             cells.push_back(escaped(header));
         appendRow(html, cells);
+        EventPump pump;
         for (const CommonData::DateTime& time : rowTimes) {
-            letEventsThrough();
+            pump.poll();
             cells.assign(1, fromNarrow(rowLabel(report, time)));
             for (const auto& column : columns) {
                 const auto found = column.find(time);
@@ -223,8 +226,9 @@ void ReportTableView::writeExport(const Report& report, TextExport& out)
         for (const std::string& header : headers)
             out.field(header);
         out.endLine();
+        EventPump pump;
         for (const CommonData::DateTime& time : rowTimes) {
-            letEventsThrough();
+            pump.poll();
             out.field(rowLabel(report, time));
             for (const auto& column : columns) {
                 const auto found = column.find(time);

@@ -12,6 +12,7 @@
 
 #include "app/reports/ScaleNames.h"
 #include "app/reports/VariableFactory.h"
+#include "app/views/BackgroundWork.h"
 #include "app/views/BarWidgets.h"
 #include "app/views/MainWindowRegistry.h"
 #include "app/views/NarrowText.h"
@@ -285,15 +286,30 @@ void ReportView::analyseGroup(const Report& report)
     } catch (...) {
         return;
     }
-    bool periodSet = false;
+    std::vector<std::pair<int, VariableList>> built;
     for (const CommonData::Device& device : devices) {
-        VariableList list;
-        buildVariables(device.SN, report, list, periodSet);
-        groupVariables[device.SN] = list;
+        built.emplace_back(device.SN, VariableList());
+        createVariables(device.SN, report, built.back().second);
+    }
+    std::vector<const VariableList*> lists;
+    for (const auto& entry : built)
+        lists.push_back(&entry.second);
+    computeInBackground(lists);
+    bool periodSet = false;
+    for (const auto& [serial, list] : built) {
+        widenPeriod(list, periodSet);
+        groupVariables[serial] = list;
     }
 }
 
 void ReportView::buildVariables(int serial, const Report& report, VariableList& out, bool& periodSet)
+{
+    createVariables(serial, report, out);
+    computeInBackground({&out});
+    widenPeriod(out, periodSet);
+}
+
+void ReportView::createVariables(int serial, const Report& report, VariableList& out)
 {
     out.clear();
     const QTime shiftTime = readShiftBegin();
@@ -311,20 +327,40 @@ void ReportView::buildVariables(int serial, const Report& report, VariableList& 
         if (!variable)
             continue;
         configureVariable(*variable, serial, report, shiftBegin, shiftHours);
-        variable->recompute();
-        if (!useRange() && readRecords(*variable)) {
-            if (!periodSet) {
-                periodBegin = variable->firstTime();
-                periodEnd = variable->lastTime();
-                periodSet = true;
-            } else {
-                if (variable->firstTime() < periodBegin)
-                    periodBegin = variable->firstTime();
-                if (periodEnd < variable->lastTime())
-                    periodEnd = variable->lastTime();
-            }
-        }
         out.push_back(variable);
+    }
+}
+
+void ReportView::computeInBackground(const std::vector<const VariableList*>& lists)
+{
+    // The work holds its own references: whatever happens to the lists while
+    // the window repaints, the variables live until the work is done.
+    std::vector<Common::InterfacePtr<VariableLibrary::Variable>> work;
+    for (const VariableList* list : lists)
+        work.insert(work.end(), list->begin(), list->end());
+    runInBackground([&work] {
+        for (const Common::InterfacePtr<VariableLibrary::Variable>& variable : work)
+            variable->recompute();
+    });
+}
+
+void ReportView::widenPeriod(const VariableList& list, bool& periodSet)
+{
+    if (useRange())
+        return;
+    for (const Common::InterfacePtr<VariableLibrary::Variable>& variable : list) {
+        if (!readRecords(*variable))
+            continue;
+        if (!periodSet) {
+            periodBegin = variable->firstTime();
+            periodEnd = variable->lastTime();
+            periodSet = true;
+        } else {
+            if (variable->firstTime() < periodBegin)
+                periodBegin = variable->firstTime();
+            if (periodEnd < variable->lastTime())
+                periodEnd = variable->lastTime();
+        }
     }
 }
 

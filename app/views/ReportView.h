@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/reports/Variable.h"
 #include "app/views/ObjectView.h"
@@ -85,6 +86,13 @@ private:
     void runAnalysis();
     void analyseObject(const Report& report);
     void analyseGroup(const Report& report);
+    // Variables of the report for one object, created and configured, not
+    // computed.
+    void createVariables(int serial, const Report& report, VariableList& out);
+    // Computes the variables of the lists, in order, off the GUI thread.
+    void computeInBackground(const std::vector<const VariableList*>& lists);
+    // Without a user range the period spans what the variables read.
+    void widenPeriod(const VariableList& list, bool& periodSet);
     void configureVariable(VariableLibrary::Variable& variable, int serial, const Report& report,
                            const CommonData::DateTime& shiftBegin, int shiftHours);
     void selectObjectSilently(int serial);

@@ -95,8 +95,10 @@ double ComputeOnly(const Case& c, int scale, const std::vector<CommonData::GPSDa
     for (int i = 0; i < kRepeats; ++i) {
         runs.push_back(Seconds([&] {
             Series series;
-            SeriesComputation computation(settings, c.source == SpeedSource ? KindByte
-                                                    : c.source == MileageSource ? KindFloat : KindInt,
+            SeriesComputation computation(settings,
+                                          c.source == SpeedSource     ? KindInt
+                                          : c.source == MileageSource ? KindFloat
+                                                                      : KindInt,
                                           series);
             ComputationSink sink(computation);
             if (c.source == SpeedSource)

@@ -1,66 +1,78 @@
-// Times the graph and table views over one month of one-second records of one
-// object (about 2.6 million points): analyse() and updateView() next to the
-// core computing the same variables alone (create, configure, recompute). The
-// figure that counts is the ratio, at most 1.25. Then the graph of all 2.6
-// million points at 1920 x 1080: a full replot and a zoom step, each aimed at
-// 100 ms. Runs offscreen; shares the database of report_engine_bench.
+// Times the report views over one month of one-second records of one object
+// (about 2.6 million GPS and tag rows), as the operator meets them: from
+// "execute" (the view made, given the database, the object and the month,
+// analysed and updated, as the shell does) to the view drawn in a 1280 x 800
+// window, next to the raw fetch of the same rows through IDatabase in the
+// same run. The figure that counts is the ratio, at most 1.3, for the first
+// open of each view and for repeated opens. While a view opens, a 20 ms timer
+// of the GUI thread measures the longest time the window could not repaint
+// (aimed at 200 ms at most). Then the graph of all points at 1920 x 1080: a
+// full replot and a zoom step, each aimed at 100 ms. Runs offscreen; shares
+// the database of report_engine_bench. Names of views on the command line
+// (table, group, graph, map) run only those.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRectF>
+#include <QTimer>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <qwt_plot.h>
 #include <qwt_plot_renderer.h>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
 
+#include "app/reports/DateTimeMath.h"
+#include "app/reports/Scale.h"
 #include "app/reports/SourceTypes.h"
-#include "app/reports/VariableFactory.h"
 #include "app/views/ReportGraphView.h"
 #include "app/views/ViewFactory.h"
 #include "bench/reports/BenchTiming.h"
 #include "bench/reports/MonthDatabase.h"
+#include "database/IDatabase.h"
 
 namespace {
 
 using namespace VariableLibrary;
 
-const int kRepeats = 3;
-
 using BenchTiming::Median;
 using BenchTiming::Seconds;
 
-VariableDescriptor speed()
+const int kRepeatedOpens = 2;
+
+VariableDescriptor variable(const char* name, int source, int calcType, int valType, const char* colour)
 {
     VariableDescriptor d;
-    d.Name = "speed";
-    d.SourceType = SpeedSource;
-    d.CalcType = CalcIntegral;
-    d.ValType = ValTable;
+    d.Name = name;
+    d.SourceType = source;
+    d.Param1 = source == IntTagSource ? MonthDatabase::kCounterTag : 0;
+    d.CalcType = calcType;
+    d.ValType = valType;
     d.Visible = true;
-    d.Color = "#c00000";
+    d.Color = colour;
     return d;
 }
 
-VariableDescriptor tagSum()
+VariableDescriptor speed(int valType = ValTable)
 {
-    VariableDescriptor d;
-    d.Name = "tag sum";
-    d.SourceType = IntTagSource;
-    d.Param1 = MonthDatabase::kCounterTag;
-    d.CalcType = CalcDifferential;
-    d.ValType = ValTable;
-    d.Visible = true;
-    d.Color = "#0000c0";
-    return d;
+    return variable("speed", SpeedSource, CalcIntegral, valType, "#c00000");
 }
 
-Report report(int type, int scale, std::vector<VariableDescriptor> variables)
+VariableDescriptor tagSum(int valType = ValTable)
+{
+    return variable("tag sum", IntTagSource, CalcDifferential, valType, "#0000c0");
+}
+
+Report report(int type, int scale, std::vector<VariableDescriptor> variables, const std::string& mapFile = {})
 {
     Report r;
     r.Name = "bench";
@@ -68,33 +80,113 @@ Report report(int type, int scale, std::vector<VariableDescriptor> variables)
     r.UseScale = scale != 0;
     r.ScaleIntervalType = scale;
     r.ScaleIntervalValue = 1;
+    r.MapFile = mapFile;
     r.Variables = std::move(variables);
     return r;
 }
 
-// The variables as the views configure them, computed by the core alone.
-void computeAlone(Vaultra::IDatabase* db, const Report& r)
+// A white picture under the whole track, with its ".map" file.
+std::string writeMap(const std::filesystem::path& folder)
 {
-    for (const VariableDescriptor& d : r.Variables) {
-        Common::InterfacePtr<Variable> variable = createVariable(d, db);
-        variable->setSerial(MonthDatabase::kSerial);
-        variable->setShiftHourCount(8);
-        variable->setUseRange(false);
-        variable->setScaleIntervalType(r.ScaleIntervalType);
-        variable->setScaleIntervalValue(r.ScaleIntervalValue);
-        variable->setUseScale(r.UseScale);
-        variable->setDataContinuity(r.DataContinuity);
-        variable->recompute();
+    const std::filesystem::path picture = folder / "month.png";
+    if (!std::filesystem::exists(picture)) {
+        QImage image(1600, 1200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        image.save(QString::fromStdString(picture.string()), "PNG");
+    }
+    const std::filesystem::path map = folder / "month.map";
+    std::ofstream(map) << "month.png 55.81 37.53 55.69 37.71\n";
+    return std::filesystem::absolute(map).string();
+}
+
+// The lists a view reads, fetched through IDatabase alone. The report
+// variables read with the collision check, the map's track without it.
+struct Fetch {
+    bool gps;
+    bool checked;
+};
+
+void fetch(Vaultra::IDatabase* db, const std::vector<Fetch>& lists, const CommonData::DateTime& from,
+           const CommonData::DateTime& to)
+{
+    for (const Fetch& list : lists) {
+        std::list<CommonData::DateTimeInterval> collisions;
+        size_t rows;
+        if (list.gps) {
+            std::vector<CommonData::GPSData> records;
+            db->GetGPSDataList(MonthDatabase::kSerial, records, &from, &to, list.checked, collisions);
+            rows = records.size();
+        } else {
+            std::vector<CommonData::IntTag> records;
+            db->GetIntTagList(MonthDatabase::kSerial, MonthDatabase::kCounterTag, records, &from, &to, list.checked,
+                              collisions);
+            rows = records.size();
+        }
+        if (rows != size_t(MonthDatabase::kRows))
+            std::fprintf(stderr, "fetched %zu rows\n", rows);
     }
 }
 
-std::unique_ptr<ReportView> openView(Vaultra::IDatabase* db, const Report& r)
+// The longest time between two turns of the GUI thread's event loop while it
+// runs, measured by a 20 ms timer.
+class RepaintGap {
+public:
+    RepaintGap()
+    {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        timer_.start(20);
+    }
+    double stop()
+    {
+        tick();
+        timer_.stop();
+        return longest_ / 1000.0;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = clock_.elapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+struct Open {
+    double seconds;
+    double gap;
+};
+
+// From "execute" to the drawn view, as the shell opens a report.
+Open open(Vaultra::IDatabase* db, const Report& r, const CommonData::DateTime& from, const CommonData::DateTime& to)
 {
-    std::unique_ptr<ReportView> view(createReportView(r, nullptr));
-    view->setUseRange(false);
-    view->setDatabase(db);
-    view->assignObjectId(MonthDatabase::kSerial);
-    return view;
+    RepaintGap gap;
+    std::unique_ptr<ReportView> view;
+    const double seconds = Seconds([&] {
+        view.reset(createReportView(r, nullptr));
+        view->resize(1280, 800);
+        view->setDatabase(db);
+        view->assignObjectId(r.Type == GroupReport ? -1 : MonthDatabase::kSerial);
+        view->setObjectName(r.Type == GroupReport ? Vaultra::AllGroupsName : "month");
+        // The month as the range, set at once: each edit of the range of a
+        // view whose range is on would analyse again.
+        view->setUseRange(false);
+        view->setBegin(from);
+        view->setEnd(to);
+        view->setUseRange(true);
+        view->analyse();
+        view->updateView();
+        view->show();
+        view->repaint();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    return {seconds, gap.stop()};
 }
 
 }  // namespace
@@ -108,46 +200,67 @@ int main(int argc, char** argv)
     Common::InterfacePtr<Vaultra::IDatabase> db = MonthDatabase::open();
     if (!db)
         return 1;
+    const char* folderSetting = std::getenv("NORVATH_BENCH_FOLDER");
+    const std::string mapFile = writeMap(folderSetting ? folderSetting : "report-bench");
+    const CommonData::DateTime from = MonthDatabase::start();
+    const CommonData::DateTime to = fromSeconds(toSeconds(from) + MonthDatabase::kRows - 1);
 
-    std::printf("%d one-second rows; medians of %d runs, view and core in turns\n", MonthDatabase::kRows, kRepeats);
-    std::printf("view: analyse() and updateView(); update: updateView() alone; core: the same variables\n"
-                "created, configured and recomputed without the view\n");
-    std::printf("%-6s %-16s %-5s %8s %8s %8s %7s\n", "view", "variables", "scale", "view s", "update s", "core s",
-                "ratio");
     struct Case {
         const char* view;
-        const char* names;
+        const char* variables;
         Report report;
+        std::vector<Fetch> lists;
     };
     const Case cases[] = {
-        {"graph", "speed", report(GraphReport, 0, {speed()})},
-        {"graph", "speed", report(GraphReport, 1, {speed()})},
-        {"table", "speed, tag sum", report(TableReport, 1, {speed(), tagSum()})},
-        {"table", "speed, tag sum", report(TableReport, 2, {speed(), tagSum()})},
+        {"table", "hourly speed, tag sum", report(TableReport, ScaleHours, {speed(), tagSum()}),
+         {{true, true}, {false, true}}},
+        {"group", "max speed, tag sum total", report(GroupReport, 0, {speed(ValMaximum), tagSum(ValTotal)}),
+         {{true, true}, {false, true}}},
+        {"graph", "speed, every point", report(GraphReport, 0, {speed()}), {{true, true}}},
+        {"map", "track, max speed", report(MapReport, 0, {speed(ValMaximum)}, mapFile), {{true, false}, {true, true}}},
     };
-    const char* scaleNames[] = {"none", "hour", "day"};
-    double worst = 0.0;
+
+    std::printf("%d one-second rows of each kind, one object, the month as the range; %u cores\n",
+                MonthDatabase::kRows, std::thread::hardware_concurrency());
+    std::printf("open: from execute to the view drawn at 1280 x 800; fetch: the lists the view reads, through\n"
+                "IDatabase alone, just before; repeated: medians of %d further opens and fetches; gap: the\n"
+                "longest time the window could not repaint\n",
+                kRepeatedOpens);
+    std::printf("%-6s %-25s %8s %8s %6s %7s %8s %8s %6s %7s\n", "view", "variables", "first s", "fetch s", "ratio",
+                "gap s", "again s", "fetch s", "ratio", "gap s");
+    // Names given on the command line (table, group, graph, map) choose the
+    // cases; none runs them all.
+    std::vector<std::string> chosen(argv + 1, argv + argc);
+    double worstRatio = 0.0, worstGap = 0.0;
     for (const Case& c : cases) {
-        std::unique_ptr<ReportView> view = openView(db, c.report);
-        std::vector<double> viewRuns, updateRuns, coreRuns;
-        for (int i = 0; i < kRepeats; ++i) {
-            viewRuns.push_back(Seconds([&] {
-                view->analyse();
-                view->updateView();
-            }));
-            updateRuns.push_back(Seconds([&] { view->updateView(); }));
-            coreRuns.push_back(Seconds([&] { computeAlone(db, c.report); }));
+        if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), c.view) == chosen.end())
+            continue;
+        const double firstFetch = Seconds([&] { fetch(db, c.lists, from, to); });
+        const Open first = open(db, c.report, from, to);
+        std::vector<double> fetches, opens;
+        double gap = first.gap;
+        for (int i = 0; i < kRepeatedOpens; ++i) {
+            fetches.push_back(Seconds([&] { fetch(db, c.lists, from, to); }));
+            const Open again = open(db, c.report, from, to);
+            opens.push_back(again.seconds);
+            gap = std::max(gap, again.gap);
         }
-        const double ratio = Median(viewRuns) / Median(coreRuns);
-        worst = std::max(worst, ratio);
-        std::printf("%-6s %-16s %-5s %8.3f %8.3f %8.3f %7.2f\n", c.view, c.names,
-                    scaleNames[c.report.ScaleIntervalType], Median(viewRuns), Median(updateRuns), Median(coreRuns),
-                    ratio);
+        const double firstRatio = first.seconds / firstFetch;
+        const double againRatio = Median(opens) / Median(fetches);
+        worstRatio = std::max({worstRatio, firstRatio, againRatio});
+        worstGap = std::max(worstGap, gap);
+        std::printf("%-6s %-25s %8.2f %8.2f %6.2f %7.3f %8.2f %8.2f %6.2f %7.3f\n", c.view, c.variables,
+                    first.seconds, firstFetch, firstRatio, first.gap, Median(opens), Median(fetches), againRatio,
+                    gap);
     }
-    std::printf("largest ratio: %.2f (target: at most 1.25)\n", worst);
+    std::printf("largest ratio %.2f (target: at most 1.3), longest gap %.3f s (target: at most 0.2 s)\n",
+                worstRatio, worstGap);
 
     // Every point on a full-HD plot, drawn into an image of that size.
-    std::unique_ptr<ReportView> opened = openView(db, report(GraphReport, 0, {speed()}));
+    std::unique_ptr<ReportView> opened(createReportView(report(GraphReport, 0, {speed()}), nullptr));
+    opened->setDatabase(db);
+    opened->assignObjectId(MonthDatabase::kSerial);
+    opened->setUseRange(false);
     auto* graph = static_cast<ReportGraphView*>(opened.get());
     graph->analyse();
     graph->updateView();
@@ -173,7 +286,11 @@ int main(int argc, char** argv)
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory %.0f MB, %u cores\n", usage.ru_maxrss / 1024.0, std::thread::hardware_concurrency());
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) < 1)
+        load[0] = -1;
+    std::printf("peak memory %.0f MB, %u cores, load average %.2f\n", usage.ru_maxrss / 1024.0,
+                std::thread::hardware_concurrency(), load[0]);
     opened.reset();
     db->Disconnect();
     return 0;

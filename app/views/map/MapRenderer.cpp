@@ -1,6 +1,5 @@
 #include "app/views/map/MapRenderer.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QGraphicsPixmapItem>
 #include <QMouseEvent>
@@ -10,6 +9,7 @@
 
 #include "app/reports/DateTimeMath.h"
 #include "app/reports/SourceReadings.h"
+#include "app/views/BackgroundWork.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/NarrowText.h"
 #include "app/views/OperatorLocale.h"
@@ -186,8 +186,9 @@ void MapRenderer::buildScene(const RasterMap& map)
     state.drawStops = drawStops;
     state.stopSeconds = (long long)stopTime_ * 60;
     state.firstPending = drawTrack;
+    EventPump pump;
     for (const CommonData::GPSData& record : map.records) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        pump.poll();
         if (isValid(record))
             walkValid(state, record);
         else
@@ -229,8 +230,16 @@ void MapRenderer::walkValid(BuildState& state, const CommonData::GPSData& r)
     if (state.drawTrack) {
         if (inside) {
             const QPointF p = toScene(r.Longitude, r.Latitude);
-            if (!(state.runOpen && p == state.reference)) {
-                state.openRun.push_back(Track::Point{p.x(), p.y(), VariableLibrary::speedKmh(r)});
+            const int speed = VariableLibrary::speedKmh(r);
+            // The track is drawn between whole pixels of the picture: a record
+            // in the pixel of the one before adds no line, and the line that
+            // leaves the pixel takes the colour of the last record in it. A
+            // month of one-second records then keeps thousands of points, not
+            // millions.
+            if (state.runOpen && int(p.x()) == int(state.reference.x()) && int(p.y()) == int(state.reference.y())) {
+                state.openRun.back().speed = speed;
+            } else {
+                state.openRun.push_back(Track::Point{p.x(), p.y(), speed});
                 state.reference = p;
                 state.runOpen = true;
             }

@@ -13,12 +13,14 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 
 #include "app/reports/DateTimeMath.h"
 #include "app/reports/SourceReadings.h"
 #include "app/reports/VariableFactory.h"
 #include "app/shell/core/SettingsKeys.h"
+#include "app/views/BackgroundWork.h"
 #include "app/views/BarWidgets.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/OperatorLocale.h"
@@ -41,6 +43,9 @@ QDockWidget* newPanel(const char* title, QTextEdit*& text, QWidget* parent)
     dock->setWidget(text);
     return dock;
 }
+
+// The slider's tick marks, at most about this many.
+const int kSliderTicks = 100;
 
 // A timer takes at most INT_MAX ms; a longer gap waits that long.
 int playInterval(long long seconds, float scale)
@@ -201,6 +206,7 @@ void ReportMapView::updateView()
 {
     if (deferUpdate())
         return;
+    BusyScope scope(*this);
     Report copy;
     report(copy);
     const int serial = objectId();
@@ -215,15 +221,20 @@ void ReportMapView::updateView()
     problem_->setText(problem);
     problem_->setVisible(!problem.isEmpty());
     const CommonData::DateTime from = begin(), to = end();
-    CommonData::CollisionIntervals collisions;
-    try {
-        db->GetGPSDataList(serial, map->records, useRange() ? &from : nullptr, useRange() ? &to : nullptr, false,
-                           collisions);
-    } catch (...) {
-        map->records.clear();
-    }
+    const bool ranged = useRange();
+    runInBackground([&] {
+        CommonData::CollisionIntervals collisions;
+        try {
+            db->GetGPSDataList(serial, map->records, ranged ? &from : nullptr, ranged ? &to : nullptr, false,
+                               collisions);
+        } catch (...) {
+            map->records.clear();
+        }
+    });
 
     slider_->setMaximum(map->records.empty() ? 1 : int(map->records.size()) - 1);
+    // A tick for every record would draw millions of them for a month.
+    slider_->setTickInterval(std::max(1, slider_->maximum() / kSliderTicks));
     recomputePointVariables();
     renderer_.setMap(map);
     renderer_.rebuild();
@@ -254,6 +265,7 @@ void ReportMapView::recomputePointVariables()
     report(copy);
     CommonData::DateTime first, current;
     playPeriod(first, current);
+    VariableList built;
     for (const VariableDescriptor& descriptor : copy.Variables) {
         if (!descriptor.Visible || descriptor.ValType == 0)
             continue;
@@ -269,9 +281,14 @@ void ReportMapView::recomputePointVariables()
         variable->setScaleIntervalType(copy.ScaleIntervalType);
         variable->setScaleIntervalValue(copy.ScaleIntervalValue);
         variable->setDataContinuity(copy.DataContinuity);
-        variable->recompute();
-        pointVariables.push_back(variable);
+        built.push_back(variable);
     }
+    // Up to a record late in a month the variables read much of it.
+    runInBackground([&built] {
+        for (const Common::InterfacePtr<VariableLibrary::Variable>& variable : built)
+            variable->recompute();
+    });
+    pointVariables = built;
 }
 
 void ReportMapView::on_slider_changed(int value)
@@ -296,6 +313,13 @@ void ReportMapView::on_slider_changed(int value)
 void ReportMapView::on_slider_timer_timeout()
 {
     sliderTimer_.stop();
+    // An update or analysis in progress hands over other records: try again
+    // once it is done.
+    if (busy()) {
+        sliderTimer_.start(300);
+        return;
+    }
+    BusyScope scope(*this);
     recomputePointVariables();
     showPointData();
 }

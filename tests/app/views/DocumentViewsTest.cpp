@@ -13,6 +13,7 @@
 #include "app/reports/SourceTypes.h"
 #include "app/shell/core/SettingsKeys.h"
 #include "app/views/MainWindowRegistry.h"
+#include "app/views/ProgressForm.h"
 #include "app/views/ReportGroupView.h"
 #include "app/views/ReportTableView.h"
 #include "app/views/ViewFactory.h"
@@ -326,6 +327,27 @@ private slots:
         QCOMPARE(held.ScaleIntervalValue, 1);
         QVERIFY(plainView->documentHtml().contains(QStringLiteral(">01.03.2009<")));
         settings.clear();
+    }
+
+    void analysisReadsWhileTheWindowRepaints()
+    {
+        // The records are read off the GUI thread: the progress notice shows
+        // and the window's events run meanwhile; an update asked for then
+        // waits for the analysis and runs once after it.
+        auto view = openView<ReportGroupView>(grep(), db->get(), 0, Vaultra::AllGroupsName);
+        bool noticeShown = false;
+        bool ranDuringAnalysis = false;
+        QTimer::singleShot(0, view.get(), [&] {
+            ranDuringAnalysis = true;
+            for (ProgressForm* form : view->findChildren<ProgressForm*>())
+                noticeShown = noticeShown || form->isVisible();
+        });
+        QTimer::singleShot(0, view.get(), &ReportView::updateView);
+        view->analyse();
+        QVERIFY(ranDuringAnalysis);
+        QVERIFY(noticeShown);
+        QVERIFY(view->findChildren<ProgressForm*>().isEmpty());
+        QVERIFY(view->documentHtml().endsWith(QStringLiteral("<b>67</b></td></tr></table>")));
     }
 
     void workArrivingDuringLoopsRunsAfterThem()

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTest>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -18,6 +19,7 @@
 
 #include "app/views/DateTimeConversion.h"
 #include "app/views/GraphCurve.h"
+#include "app/views/RangeExtremes.h"
 #include "app/views/ReportGraphView.h"
 #include "app/views/ScrollBar.h"
 #include "app/views/ViewFactory.h"
@@ -263,6 +265,36 @@ private slots:
         const QFontMetricsF metrics(font);
         QVERIFY(legend.textSize(font).width() >= metrics.horizontalAdvance(legend.text()) - 1);
         QVERIFY(title.textSize(font).height() >= 2 * metrics.lineSpacing() - 1);
+    }
+
+    void rangeExtremesMatchAWalk()
+    {
+        // Ties, values that are no numbers and runs of every length against
+        // a walk over each run: the first lowest and highest index.
+        std::vector<double> values;
+        std::srand(11);
+        for (int i = 0; i < 20000; ++i)
+            values.push_back(i % 997 == 5 ? std::nan("") : double(std::rand() % 50));
+        const RangeExtremes extremes(values);
+        const auto walk = [&](size_t begin, size_t end, size_t& low, size_t& high) {
+            low = high = begin;
+            for (size_t i = begin; i < end; ++i) {
+                if (values[i] < values[low] || (std::isnan(values[low]) && !std::isnan(values[i])))
+                    low = i;
+                if (values[i] > values[high] || (std::isnan(values[high]) && !std::isnan(values[i])))
+                    high = i;
+            }
+        };
+        for (int run = 0; run < 3000; ++run) {
+            const size_t begin = size_t(std::rand()) % values.size();
+            const size_t length = 1 + size_t(std::rand()) % (run % 3 == 0 ? 10000 : 200);
+            const size_t end = std::min(values.size(), begin + length);
+            size_t low, high, expectedLow, expectedHigh;
+            extremes.find(begin, end, low, high);
+            walk(begin, end, expectedLow, expectedHigh);
+            QCOMPARE(low, expectedLow);
+            QCOMPARE(high, expectedHigh);
+        }
     }
 
     void emptyScaleLeavesThePlotEmpty()

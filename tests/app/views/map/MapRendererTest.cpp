@@ -83,6 +83,21 @@ private slots:
         QCOMPARE(pixel(MapTests::renderScene(renderer), 375, 250), colour);
     }
 
+    void recordsInOnePixelMakeOnePoint()
+    {
+        // A second apart and a few centimetres on: the same pixel of the
+        // picture. The line leaving the pixel takes the last record's colour.
+        Renderer renderer;
+        renderer.setMap(newMap({gps(55.75f, 37.625f, 30, 10, 0), gps(55.75f, 37.62501f, 40, 10, 1),
+                                gps(55.75f, 37.62502f, 95, 10, 2), gps(55.75f, 37.75f, 0, 10, 3)}));
+        renderer.rebuild();
+        const auto& runs = renderer.track()->runs;
+        QCOMPARE(runs.size(), size_t(1));
+        QCOMPARE(runs[0].size(), size_t(2));
+        QCOMPARE(runs[0][0].speed, 95);
+        QCOMPARE(pixel(MapTests::renderScene(renderer), 375, 250), QColor(Qt::red));
+    }
+
     void runsAndEdgeMarkers()
     {
         Renderer renderer;

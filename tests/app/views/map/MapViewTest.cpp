@@ -280,8 +280,11 @@ private slots:
         QCOMPARE(one->slider()->maximum(), 0);
     }
 
-    void updateDuringABuild()
+    void workArrivingDuringAnUpdate()
     {
+        // It arrives while the records are read: the track switch rebuilds
+        // the map shown, the second update waits for the first and then
+        // builds the other map.
         auto view = openMap(mapReport(mapFile), db->get(), 1001);
         const std::string otherMap = MapTests::standardMap("y");
         const int builds = view->renderer().builds();
@@ -291,7 +294,7 @@ private slots:
             view->updateView();
         });
         view->updateView();
-        QCOMPARE(view->renderer().builds(), builds + 2);
+        QCOMPARE(view->renderer().builds(), builds + 3);
         auto* map = dynamic_cast<RasterMap*>(view->renderer().map());
         QCOMPARE(QString::fromStdString(map->imagePath),
                  QString::fromStdString(ViewTests::runFolder().File("y/x.png")));

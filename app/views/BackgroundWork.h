@@ -1,0 +1,25 @@
+#pragma once
+// Long reads and computations off the GUI thread: the work runs on a thread
+// of its own while the GUI thread goes on painting and running its timers
+// (the operator's input waits, as under a progress notice), and the call
+// returns when the work is done. One piece of work at a time per caller; the
+// work must touch no widget.
+
+#include <functional>
+
+// Runs `work` as above; an exception it throws is thrown again here. Without
+// an application object the work runs directly.
+void runInBackground(const std::function<void()>& work);
+
+// Lets events through during a long loop of the GUI thread: at the first poll
+// and then whenever `intervalMs` have passed since the last, so a loop over
+// millions of items pays for the clock only.
+class EventPump {
+public:
+    explicit EventPump(int intervalMs = 40);
+    void poll();
+
+private:
+    int intervalMs_;
+    long long last_ = -1;
+};
