@@ -73,8 +73,8 @@ private:
     JournalRecords& records_;
     bool pending_ = false;
     CommonData::DieselData group_;
-    static const uint8_t kHasPart1 = 1;
-    static const uint8_t kHasPart2 = 2;
+    static constexpr uint8_t kHasPart1 = 1;
+    static constexpr uint8_t kHasPart2 = 2;
     uint8_t partsRead_ = 0;         // the parts the pending group has
     bool othersAfterHead_ = false;  // records of other kinds came after its head
     JournalPlace pendingPlace_;
