@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/views/DateTimeConversion.h"
+#include "app/views/OperatorLocale.h"
 #include "app/views/ViewClock.h"
 
 namespace {
@@ -18,6 +19,10 @@ const char* const presetNames[] = {"Вчерашний день", "Сегодн�
 QDateTimeEdit* newEditor(QWidget* parent)
 {
     auto* editor = new QDateTimeEdit(parent);
+    // Russian whatever the machine: the calendar's month and day names, and
+    // the day, month and year in the operator's order from the start.
+    editor->setLocale(operatorLocale());
+    editor->setDisplayFormat(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     editor->setCalendarPopup(true);
     // Edits zone-less record times: every clock time of every day exists.
     editor->setTimeSpec(Qt::UTC);

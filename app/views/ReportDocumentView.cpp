@@ -4,8 +4,11 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPrinter>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextTable>
 #include <QToolButton>
+#include <memory>
 
 #include "app/views/ProgressForm.h"
 #include "app/views/TextExport.h"
@@ -34,8 +37,20 @@ void ReportDocumentView::showDocument(const QString& html)
 void ReportDocumentView::print()
 {
     QPrinter printer(QPrinter::ScreenResolution);
-    if (viewDialogs().acceptPrint(printer, nullptr))
-        textEdit_->print(&printer);
+    if (!viewDialogs().acceptPrint(printer, nullptr))
+        return;
+    // A table of the page's full width is laid out up to the page's last
+    // point, where printing clips its right border: on paper each table
+    // keeps a little room at its right.
+    std::unique_ptr<QTextDocument> copy(textEdit_->document()->clone());
+    for (QTextFrame* frame : copy->rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setRightMargin(format.rightMargin() + 2);
+            table->setFormat(format);
+        }
+    }
+    copy->print(&printer);
 }
 
 void ReportDocumentView::actionExportToExcel()

@@ -7,6 +7,7 @@
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_grid.h>
+#include <qwt_plot_layout.h>
 #include <qwt_plot_renderer.h>
 #include <qwt_scale_map.h>
 #include <vector>
@@ -86,6 +87,9 @@ ReportGraphView::ReportGraphView(QWidget* parent) : ReportView(parent)
     plot_->setCanvasBackground(Qt::white);
     plot_->setAutoReplot(false);
     plot_->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(this));
+    // The canvas spans the period exactly: otherwise its left edge stands for
+    // a time before the period, where the rotated first label needs room.
+    plot_->plotLayout()->setAlignCanvasToScales(true);
     (new Background(this))->attach(plot_);
     auto* grid = new QwtPlotGrid;
     grid->setMajorPen(QPen(Qt::black, 0, Qt::DotLine));

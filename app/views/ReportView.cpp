@@ -46,6 +46,9 @@ ReportView::ReportView(QWidget* parent) : ObjectView(parent)
     reportBar_->addWidget(newSeparator(this));
     objectSelector_ = new QComboBox(this);
     objectSelector_->setEditable(false);
+    // The objects arrive after the first showing: the box follows them, so
+    // a long name is not cut.
+    objectSelector_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     reportBar_->addWidget(objectSelector_);
     reportBar_->addWidget(newSeparator(this));
     scaleSelector_ = new QComboBox(this);

@@ -1,13 +1,16 @@
 #include "app/views/journal/JournalView.h"
 
+#include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPointer>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <list>
 
@@ -269,8 +272,25 @@ void JournalView::fillTable()
     recordTable()->setModel(recordModel());
     delete previousSelection;
     delete emptySelection;
-    recordTable()->setColumnWidth(0, 120);
+    fitColumns();
     recordCountLabel()->setText(QString::number(recordModel()->rowCount()));
+}
+
+void JournalView::fitColumns()
+{
+    QTreeView* table = recordTable();
+    QHeaderView* header = table->header();
+    // The text margins of a cell, as the item views leave them on both sides.
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 8;
+    const int dateWidth = table->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + margins;
+    for (int column = 0; column < recordModel()->columnCount(); ++column) {
+        // The rows in view only: a month of records is not measured whole.
+        const int rows = static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(column);
+        int width = std::max({header->sectionSizeHint(column), rows, header->defaultSectionSize()});
+        if (column == 0)
+            width = std::max(width, dateWidth);
+        table->setColumnWidth(column, width);
+    }
 }
 
 void JournalView::fillColumns(int kind)

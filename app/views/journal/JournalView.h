@@ -35,6 +35,9 @@ private:
     void addTagNodes();
     void fillColumns(int kind);
     void fillRecords(int kind);
+    // Every column as wide as its header and the rows shown need; the date
+    // column as a time to the second.
+    void fitColumns();
 
     QStandardItemModel* typeModel_;
     QTreeView* typeTree_;

@@ -129,6 +129,11 @@ void ReportMapView::buildContent()
     pointDock_ = newPanel("Данные в точке", pointText_, vertical);
     horizontal->addWidget(canvas_);
     horizontal->addWidget(vertical);
+    // The map takes three quarters of the room, also when the window opens
+    // small and is then maximized.
+    horizontal->setStretchFactor(0, 3);
+    horizontal->setStretchFactor(1, 1);
+    horizontal->setSizes({3000, 1000});
     vertical->addWidget(totalDock_);
     vertical->addWidget(pointDock_);
     layout->addWidget(horizontal, 1);

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QSettings>
 #include <QTest>
 #include <QTextEdit>
@@ -166,6 +167,29 @@ private slots:
                  qPrintable(printed));
         QVERIFY(printed.contains(QStringLiteral("Итого:")));
         QVERIFY(printed.contains(QStringLiteral("Итог:")));
+
+        // The tables keep both side borders on paper: the outermost vertical
+        // lines stand as far from the page's left edge as from its right.
+        // (A border on the clip's edge is drawn half, a faint line that a page
+        // drawn at 80 dpi shows in light grey.)
+        const QString picture = file("table-page");
+        ViewTests::commandOutput(
+            QStringLiteral("pdftoppm -png -r 80 -f 1 -l 1 -singlefile '%1' '%2'").arg(dialogs.pdfAnswer, picture));
+        const QImage page(picture + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        std::vector<int> lines;  // columns holding a long vertical run of ink
+        for (int x = 0; x < page.width(); ++x) {
+            int run = 0, longest = 0;
+            for (int y = 0; y < page.height(); ++y) {
+                run = qGray(page.pixel(x, y)) < 160 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            if (longest >= 30)
+                lines.push_back(x);
+        }
+        QVERIFY(lines.size() >= 2);
+        QVERIFY2(std::abs(lines.front() - (page.width() - 1 - lines.back())) <= 3,
+                 qPrintable(QStringLiteral("%1 and %2 of %3").arg(lines.front()).arg(lines.back()).arg(page.width())));
     }
 
     void namesAndQuotedFields()
@@ -274,6 +298,13 @@ private slots:
     {
         auto view = openView<ReportTableView>(rep(), db->get(), 1001, W("Truck-1"));
         QComboBox* objects = view->findChildren<QComboBox*>().at(1);
+        // Listed after the view was first shown, a name still fits its box.
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->setDatabase(twins->get());
+        QCoreApplication::processEvents();  // the bar's layout follows
+        QVERIFY(objects->width() > objects->fontMetrics().horizontalAdvance(QStringLiteral("Truck;\"1\"")) + 20);
+        view->setDatabase(db->get());
         QCOMPARE(objects->count(), 2);
         QCOMPARE(objects->itemText(objects->currentIndex()), QStringLiteral("Truck-1"));
         view->objectIndexChanged(-1);  // the selector while it is emptied

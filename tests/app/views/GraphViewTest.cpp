@@ -139,6 +139,23 @@ private slots:
         QCOMPARE(view->dateTimeToMinutes(at(1, 10, 30)), 29.5);
     }
 
+    void canvasSpansThePeriod()
+    {
+        // The canvas's left edge is the period's start, its right edge the
+        // end: no room stands for times outside the period.
+        auto view = openGraph(graphReport({tagVariable("Val", 7)}), db->get(), at(1, 10, 0), at(1, 12, 0));
+        view->resize(1000, 700);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->plot()->replot();
+        const QwtScaleMap map = view->plot()->canvasMap(QwtPlot::xBottom);
+        const QRect canvas = view->plot()->canvas()->contentsRect();
+        QVERIFY2(std::abs(map.transform(0) - canvas.left()) <= 1,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(map.transform(0)).arg(canvas.left())));
+        QVERIFY2(std::abs(map.transform(view->periodMinutes()) - canvas.right()) <= 1,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(map.transform(view->periodMinutes())).arg(canvas.right())));
+    }
+
     void bands()
     {
         Report report = graphReport({tagVariable("Val", 5)});

@@ -208,7 +208,16 @@ private slots:
         QCOMPARE(records->index(1, 1).data().toInt(), 6);
         QCOMPARE(records->index(1, 2).data().toInt(), 99);
         QCOMPARE(journal.recordCountLabel()->text(), QStringLiteral("4"));
-        QCOMPARE(journal.recordTable()->columnWidth(0), 120);
+        // A record time to the second fits its column, as every header does.
+        const QFontMetrics metrics = journal.recordTable()->fontMetrics();
+        QVERIFY(journal.recordTable()->columnWidth(0) >
+                metrics.horizontalAdvance(QStringLiteral("01.03.2009 10:00:00")));
+        click(journal, QStringLiteral("Дизель 2"));
+        for (int column = 0; column < records->columnCount(); ++column)
+            QVERIFY2(journal.recordTable()->columnWidth(column) >
+                         metrics.horizontalAdvance(records->headerData(column, Qt::Horizontal).toString()),
+                     qPrintable(records->headerData(column, Qt::Horizontal).toString()));
+        click(journal, QStringLiteral("Целые тэги"));
 
         click(journal, QStringLiteral("Теги"));
         QCOMPARE(records->columnCount(), 0);

@@ -65,6 +65,9 @@ private slots:
         QCOMPARE(text(view.end()), QStringLiteral("31.03.2009 12:00:00"));
         QVERIFY(view.useRange());
         QCOMPARE(view.refreshes, 0);
+        // In the operator's form from the start, month names in Russian.
+        QCOMPARE(view.beginEditor()->text(), QStringLiteral("30.03.2009 12:00:00"));
+        QCOMPARE(view.beginEditor()->locale().language(), QLocale::Russian);
     }
 
     void presets_data()

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMdiArea>
 #include <QSettings>
 #include <QSlider>
 #include <QTest>
@@ -14,9 +15,11 @@
 #include <memory>
 
 #include "app/shell/core/SettingsKeys.h"
+#include "app/views/ChildWindow.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/MainWindowRegistry.h"
 #include "app/views/ViewFactory.h"
+#include "app/views/map/MapCanvas.h"
 #include "app/views/map/MapItems.h"
 #include "app/views/map/RasterMap.h"
 #include "app/views/map/ReportMapView.h"
@@ -205,6 +208,28 @@ private slots:
     void panels()
     {
         auto view = openMap(mapReport(mapFile), db->get(), 1001);
+        {
+            // As the program opens it: a window maximized in its area. The map
+            // takes the room, the panels keep a side.
+            QMdiArea area;
+            area.resize(1280, 900);
+            area.show();
+            auto* window = new ChildWindow(&area);
+            ReportView* hosted = createReportView(mapReport(mapFile), nullptr);
+            window->setWidget(hosted);
+            area.addSubWindow(window);
+            window->show();
+            window->setWindowState(Qt::WindowMaximized);
+            hosted->setDatabase(db->get());
+            hosted->assignObjectId(1001);
+            hosted->analyse();
+            hosted->updateView();
+            QVERIFY(QTest::qWaitForWindowExposed(&area));
+            auto* map = static_cast<ReportMapView*>(hosted);
+            QVERIFY2(
+                map->canvas()->width() > 2 * map->totalDataPanel()->width(),
+                qPrintable(QStringLiteral("%1 %2").arg(map->canvas()->width()).arg(map->totalDataPanel()->width())));
+        }
         view->resize(1000, 700);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
