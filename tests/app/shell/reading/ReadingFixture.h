@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archiver/IArchiver.h"
 #include "common/CommonData.h"
 #include "common/InterfacePtr.h"
 #include "database/IDatabase.h"
@@ -35,6 +36,8 @@ std::string Home();
 Common::InterfacePtr<Vaultra::IDatabase> ProgramDatabase(const Ints& serials,
                                                          const std::map<int, std::string>& names = {});
 CommonData::Device Object(int sn);
+// The settings of the program's database as the stored settings name it.
+DatabaseSettings ProgramSettings();
 
 class Loggers {
 public:
