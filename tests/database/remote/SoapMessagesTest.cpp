@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BlockedThread.h"
 #include "SoapTestFixture.h"
 #include "common/CommonData.h"
 
@@ -214,6 +215,42 @@ TEST_F(SoapPeerTest, TransactionStepsAreTraced)
     db->RollbackTransaction();
     EXPECT_NE(Log().find("Старт транзакции"), std::string::npos) << Log();
     EXPECT_NE(Log().find("Откат транзакции"), std::string::npos) << Log();
+}
+
+// A start and a commit that the service answers with a fault: each says so,
+// the refused commit is followed by a rollback, and the instance is free
+// again for other threads.
+TEST_F(SoapPeerTest, TransactionStepsThatFailAreReported)
+{
+    const std::string fault =
+        "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>refused</faultstring></soap:Fault>";
+    const std::string rowCount =
+        "<vw:GetRowCountResponse><vw:GetRowCountResult>true</vw:GetRowCountResult><vw:value>1</vw:value>"
+        "</vw:GetRowCountResponse>";
+    peer.AnswerSoap(fault, 500);
+    peer.AnswerSoap(rowCount);
+    peer.AnswerSoap("<vw:StartTransactionResponse/>");
+    peer.AnswerSoap(fault, 500);
+    peer.AnswerSoap("<vw:RollbackTransactionResponse/>");
+    peer.AnswerSoap(rowCount);
+    auto otherThreadGetsThrough = [&] {
+        return OtherThreadGetsThrough([&] { db->GetRowCount(tabGPS, 1, 0); }, [&] { db->RollbackTransaction(); });
+    };
+
+    EXPECT_FALSE(db->StartTransaction());
+    EXPECT_TRUE(otherThreadGetsThrough());
+    EXPECT_TRUE(db->StartTransaction());
+    EXPECT_FALSE(db->CommitTransaction());
+    EXPECT_TRUE(otherThreadGetsThrough());
+
+    std::vector<std::string> steps;
+    for (const std::string& request : peer.Requests())
+        for (const std::string& element : XmlView(HttpBody(request)).Children("/soap:Envelope/soap:Body"))
+            steps.push_back(element);
+    EXPECT_EQ(steps, Qualified({"StartTransaction", "GetRowCount", "StartTransaction", "CommitTransaction",
+                                "RollbackTransaction", "GetRowCount"}));
+    EXPECT_NE(Log().find("Невозможно начать транзакцию"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Невозможно применить транзакцию"), std::string::npos) << Log();
 }
 
 // DBVersion travels as "tDBVersion"; the object-group table has no literal
