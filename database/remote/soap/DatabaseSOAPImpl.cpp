@@ -58,16 +58,6 @@ void DatabaseSOAPImpl::SetLimits(const Soap::SoapLimits& limits)
         Soap::ApplyLimits(proxy_.soap, limits);
 }
 
-bool DatabaseSOAPImpl::WithinItemLimit(std::size_t count)
-{
-    // The generated readers of lists do not look at the runtime's item limit
-    // themselves; the reply's size bound has already kept the memory bounded.
-    if (count <= proxy_.soap->maxoccurs)
-        return true;
-    Trace(this, TraceError, "Ошибка SOAP, код: %d", SOAP_OCCURS);
-    return false;
-}
-
 void DatabaseSOAPImpl::TraceTlsRefusal()
 {
     const char* reason = soap_fault_string(proxy_.soap);
@@ -201,15 +191,11 @@ bool DatabaseSOAPImpl::GetDeviceList(std::vector<CommonData::Device>& devices)
     Trace(this, TraceMessage, "Чтение списка устройств");
     devices.clear();
     bool result = false;
-    bool withinLimit = true;
     Outcome outcome = Call(&ServiceSoapProxy::GetDeviceList, "GetDeviceList",
                            [](struct soap*, _vw__GetDeviceList&) {},
                            [&](_vw__GetDeviceListResponse& response) {
                                result = response.GetDeviceListResult;
                                if (!result || !response.devList)
-                                   return;
-                               withinLimit = WithinItemLimit(response.devList->Device.size());
-                               if (!withinLimit)
                                    return;
                                devices.reserve(response.devList->Device.size());
                                for (const vw__Device* item : response.devList->Device) {
@@ -222,7 +208,7 @@ bool DatabaseSOAPImpl::GetDeviceList(std::vector<CommonData::Device>& devices)
                                    devices.push_back(device);
                                }
                            });
-    if (outcome != Outcome::Answered || !withinLimit)
+    if (outcome != Outcome::Answered)
         return false;
     if (!result) {
         Trace(this, TraceError, "Невозможно прочитать список устройств");

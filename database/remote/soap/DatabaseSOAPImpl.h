@@ -154,8 +154,6 @@ private:
     // Gives up the mutex held since this thread started the transaction.
     void ReleaseTransactionHold();
 
-    // False, traced as the runtime's item-limit error, for a longer list.
-    bool WithinItemLimit(std::size_t count);
     void TraceDevice(const CommonData::Device& device);
     // Why an https service was refused: an untrusted certificate, a host name
     // it does not carry, or a failed handshake.
