@@ -85,10 +85,11 @@ std::string GpsListReply(int items)
 // The time a failing call took, at least `limit` and not much more.
 void ExpectBoundedBy(std::chrono::steady_clock::duration took, std::chrono::milliseconds limit)
 {
-    EXPECT_GE(took, limit);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    EXPECT_GE(ms, limit.count());
     // Room for a loaded machine; without the bound the call goes on for
     // minutes.
-    EXPECT_LT(took, limit + std::chrono::seconds(5));
+    EXPECT_LT(ms, (limit + std::chrono::seconds(5)).count());
 }
 
 }  // namespace
