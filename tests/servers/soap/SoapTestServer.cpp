@@ -140,6 +140,7 @@ public:
 #define SERVE_READER(Kind, Record, list, ...)                                                                  \
     int Get##Kind##List(_vw__Get##Kind##List* request, _vw__Get##Kind##ListResponse& response) override         \
     {                                                                                                          \
+        faults_.Named(request->SN);                                                                            \
         std::vector<CommonData::Record> records;                                                               \
         IDatabase::Collisions collisions;                                                                      \
         const Bounds bounds = BoundsOf(*request);                                                              \
