@@ -10,6 +10,9 @@ build=${NORVATH_BUILD_DIR:-$top/build}
 sanitized=${NORVATH_SANITIZER_BUILD_DIR:-$top/build-asan}
 
 "$top/scripts/install-deps.sh"
+# Every package the build uses must come from the install list, or a fresh
+# machine fails where this one passes.
+"$top/scripts/check-deps.sh"
 "$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON
 # The installer plug-in's DLL runs under wine, not as our native code: the
 # sanitized build leaves it out, and its native core is tested there.
