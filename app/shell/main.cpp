@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QSplashScreen>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
 #include "app/resources/ResourceImages.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/StartUp.h"
+#include "app/shell/TerminationSignals.h"
 
 int main(int argc, char** argv)
 {
@@ -19,6 +21,9 @@ int main(int argc, char** argv)
     }
     try {
         QApplication application(argc, argv);
+        // Ctrl+C, `kill` and the end of a session close the program as its
+        // close button does.
+        TerminationSignals termination([] { QApplication::closeAllWindows(); });
         loadResourceImages();
         applyStyleAndLocale(application);
 
@@ -31,6 +36,9 @@ int main(int argc, char** argv)
         window.show();
         QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
         splash.finish(&window);
+        // Asked to close before the window was up.
+        if (TerminationSignals::requested())
+            QTimer::singleShot(0, &application, &QApplication::closeAllWindows);
         return application.exec();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Quillmark stopped: %s\n", error.what());
