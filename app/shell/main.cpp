@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QSplashScreen>
-#include <QTimer>
 #include <cstdio>
 #include <exception>
 
 #include "app/resources/ResourceImages.h"
+#include "app/shell/MainLoop.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/StartUp.h"
 #include "app/shell/TerminationSignals.h"
@@ -34,12 +34,8 @@ int main(int argc, char** argv)
 
         MainWindow window;
         window.show();
-        QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
         splash.finish(&window);
-        // Asked to close before the window was up.
-        if (TerminationSignals::requested())
-            QTimer::singleShot(0, &application, &QApplication::closeAllWindows);
-        return application.exec();
+        return runMainLoop(window);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Quillmark stopped: %s\n", error.what());
     } catch (...) {
