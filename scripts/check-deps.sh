@@ -44,7 +44,8 @@ done < <(apt-cache depends --recurse --no-recommends --no-suggests --no-conflict
 
 probe=$(mktemp -d "${TMPDIR:-/tmp}/norvath-check-deps-XXXXXX")
 trap 'rm -rf "$probe"' EXIT
-if ! cmake -S "$top" -B "$probe" ${NORVATH_CMAKE_GENERATOR:+-G "$NORVATH_CMAKE_GENERATOR"} \
+# The build tool of scripts/build.sh.
+if ! cmake -S "$top" -B "$probe" -G Ninja \
   -DNORVATH_BUILD_TESTS=ON -DNORVATH_BUILD_BENCH=ON -DNORVATH_PLUGIN_DLL=ON >"$probe/configure.log" 2>&1; then
   cat "$probe/configure.log" >&2
   echo "check-deps.sh: the project does not configure; a package it needs is missing (see above)" >&2
