@@ -5,6 +5,7 @@
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -14,17 +15,19 @@ const int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Written by the handler, read on the application's thread.
 int requestPipe[2] = {-1, -1};
-volatile std::sig_atomic_t signalled = 0;
+// Lock-free, so safe in a handler; taken whole, since two threads may each
+// take one of two signals at once.
+std::atomic<bool> signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 
 void onSignal(int number)
 {
-    if (signalled) {
+    if (signalled.exchange(true)) {
         // Asked twice: no more waiting for an orderly close.
         std::signal(number, SIG_DFL);
         std::raise(number);
         return;
     }
-    signalled = 1;
     const int saved = errno;
     const char byte = char(number);
     (void)!::write(requestPipe[1], &byte, 1);
@@ -63,7 +66,7 @@ TerminationSignals::~TerminationSignals()
 
 bool TerminationSignals::requested()
 {
-    return signalled != 0;
+    return signalled;
 }
 
 void TerminationSignals::takeSignals()

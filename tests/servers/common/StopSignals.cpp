@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
@@ -13,16 +14,18 @@ namespace TestServers {
 namespace {
 
 int stopPipe[2] = {-1, -1};
-volatile std::sig_atomic_t stopping = 0;
+// Lock-free, so safe in a handler; taken whole, since two threads may each
+// take one of two signals at once.
+std::atomic<bool> stopping{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 
 void OnSignal(int number)
 {
-    if (stopping) {
+    if (stopping.exchange(true)) {
         std::signal(number, SIG_DFL);
         std::raise(number);
         return;
     }
-    stopping = 1;
     const int saved = errno;
     const char byte = char(number);
     (void)!::write(stopPipe[1], &byte, 1);
