@@ -16,15 +16,18 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "common/InterfacePtr.h"
 #include "database/DatabaseFactory.h"
 #include "database/remote/soap/ServiceNamespace.h"
 #include "database/remote/soap/SoapRecords.h"
 #include "soapServiceSoapService.h"
+#include "tests/servers/common/StopSignals.h"
 #include "tests/servers/common/TransactionFaults.h"
 
 using namespace Vaultra;
@@ -313,6 +316,8 @@ int main(int argc, char** argv)
         group.Name = kServiceGroup;
         database->AddGroup(group);
     }
+    // After the database: the Firebird client library has taken the signals by now.
+    TestServers::CatchStopSignals();
     Soap::NamespaceTable namespaces(Soap::ServiceNamespace());
     TestService service(database.Get(), namespaces);
     service.soap->bind_flags = SO_REUSEADDR;
@@ -325,9 +330,20 @@ int main(int argc, char** argv)
         portFile << ListeningPort(service.soap->master) << "\n";
     }
     std::rename((std::string(argv[2]) + ".part").c_str(), argv[2]);
+    // A stop signal shuts the listening socket, which ends the wait for the
+    // next request; the request being served is answered first.
+    static std::atomic<bool> stopping{false};
+    std::thread([master = service.soap->master] {
+        TestServers::WaitForStopSignal();
+        stopping = true;
+        ::shutdown(master, SHUT_RDWR);
+    }).detach();
     for (;;) {
-        if (!soap_valid_socket(soap_accept(service.soap)))
+        if (!soap_valid_socket(soap_accept(service.soap))) {
+            if (stopping)
+                return 0;
             continue;
+        }
         service.serve();
         soap_destroy(service.soap);
         soap_end(service.soap);
