@@ -3,8 +3,8 @@
 // temporary home, the program's local database with its objects, and one
 // simulated logger behind port "SIM1" whose loggers keep journals of integer
 // tag 1 records numbered from 0, so the database shows which records arrived
-// and how often. The archiver is the process's own and keeps its first
-// database: one database per test program.
+// and how often. The archiver is the process's own: it stores where the
+// settings it is handed point.
 
 #include <map>
 #include <string>
