@@ -42,7 +42,8 @@ public:
     void OnProgress(int current, int total) override { EmitProgress(current, total); }
 
 private:
-    // The database, connected on first use and kept; null when it cannot be.
+    // The database, connected on first use and kept until the settings name
+    // another; null when it cannot be.
     Vaultra::IDatabase* ConnectDatabase();
     Vaultra::IDatabase* CreateDatabase(const DatabaseSettings& settings);
 
@@ -61,6 +62,8 @@ private:
     std::mutex mutex_;  // the settings and the connection
     DatabaseSettings settings_;
     Common::InterfacePtr<Vaultra::IDatabase> database_;
+    // The settings `database_` was connected with.
+    DatabaseSettings connectedWith_;
     std::atomic<bool> splitFrames_{false};
     DeviceLocks deviceLocks_;
 };

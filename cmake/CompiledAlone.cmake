@@ -8,7 +8,6 @@ function(compile_alone folder)
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-compile_alone(app/shell connection/LocalDatabaseFile.cpp MainWindowExplorer.cpp MainWindowReports.cpp)
 compile_alone(database local/LocalInstanceRegistry.cpp)
 compile_alone(devices logger/DeviceJournalImpl.cpp modbus/MBDeviceImpl.cpp modbus/MBDeviceTachometerImpl.cpp)
 compile_alone(tests/app/reports XmlFileTest.cpp)

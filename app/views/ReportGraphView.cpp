@@ -12,6 +12,7 @@
 #include <qwt_scale_map.h>
 #include <vector>
 
+#include "app/core/ObjectTitle.h"
 #include "app/reports/DateTimeMath.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/GraphCurve.h"
@@ -136,8 +137,7 @@ void ReportGraphView::updateView()
     CommonData::Device device;
     if (!readDevice(objectId(), device))
         return;
-    plot_->setTitle(fromNarrow(copy.Name) + QLatin1Char('\n') +
-                    (device.Name.empty() ? QString::number(objectId()) : fromNarrow(device.Name)));
+    plot_->setTitle(fromNarrow(copy.Name) + QLatin1Char('\n') + fromNarrow(objectTitle(device)));
 
     const int64_t seconds = VariableLibrary::toSeconds(periodEnd) - VariableLibrary::toSeconds(periodBegin);
     periodMinutes_ = seconds > 0 ? double(seconds / 60) : 0.0;

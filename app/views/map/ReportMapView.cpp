@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 #include <climits>
 
+#include "app/core/SettingsKeys.h"
 #include "app/reports/DateTimeMath.h"
 #include "app/reports/VariableFactory.h"
-#include "app/shell/core/SettingsKeys.h"
 #include "app/views/BarWidgets.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/ViewDialogs.h"

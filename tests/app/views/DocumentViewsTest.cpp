@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
 #include "app/views/MainWindowRegistry.h"
 #include "app/views/ReportGroupView.h"
 #include "app/views/ReportTableView.h"

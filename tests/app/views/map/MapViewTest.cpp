@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/MainWindowRegistry.h"
 #include "app/views/ViewFactory.h"
