@@ -16,6 +16,12 @@ namespace {
 const int kTraceFlags = 1;
 const int kTraceMinLevel = 10;
 
+bool SameDatabase(const DatabaseSettings& a, const DatabaseSettings& b)
+{
+    return a.connectionType == b.connectionType && a.server == b.server && a.port == b.port &&
+           a.database == b.database && a.user == b.user && a.password == b.password;
+}
+
 }  // namespace
 
 ArchiverImpl::ArchiverImpl() : settings_(DefaultSettings())
@@ -37,9 +43,22 @@ bool ArchiverImpl::GetParams(DatabaseSettings& settings)
 bool ArchiverImpl::SetParams(const DatabaseSettings& settings)
 {
     Trace(this, TraceDebug, "Установка параметров и подключение к базе данных");
+    Common::InterfacePtr<Vaultra::IDatabase> held;
+    bool sameDatabase = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         settings_ = settings;
+        held = database_;
+        sameDatabase = SameDatabase(settings, connectedWith_);
+    }
+    // The caller names the database to store into: a connection to another
+    // one, or one closed since, is let go, and the next operation connects as
+    // the settings say. Asked outside the lock: the database may be waiting
+    // for another thread's transaction, which may need the lock.
+    if (held && !(sameDatabase && held->IsConnected())) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (database_.Get() == held.Get())
+            database_ = nullptr;
     }
     // The password stays out of the trace.
     Trace(this, TraceDebug, "Тип подключения: %s, сервер: %s, пользователь: %s, база данных: %s",
@@ -66,8 +85,10 @@ Vaultra::IDatabase* ArchiverImpl::CreateDatabase(const DatabaseSettings& setting
 Vaultra::IDatabase* ArchiverImpl::ConnectDatabase()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!database_)
+    if (!database_) {
         database_ = CreateDatabase(settings_);
+        connectedWith_ = settings_;
+    }
     if (!database_)
         Trace(this, TraceError, "Ошибка объекта базы данных");
     return database_;

@@ -42,7 +42,8 @@ public:
     void OnProgress(int current, int total) override { EmitProgress(current, total); }
 
 private:
-    // The database, connected on first use and kept; null when it cannot be.
+    // The database, connected on first use and kept until the settings name
+    // another; null when it cannot be.
     Vaultra::IDatabase* ConnectDatabase();
     Vaultra::IDatabase* CreateDatabase(const DatabaseSettings& settings);
 
@@ -55,12 +56,14 @@ private:
     ReadPosition ReadStoredPosition(int sn);
     void WritePosition(int sn, const ReadPosition& position);
     // Whether the database holds `position` for the device, as seen by the
-    // current transaction (or, outside one, as committed). Not traced.
+    // current transaction. Not traced.
     bool HoldsPosition(int sn, const ReadPosition& position);
 
     std::mutex mutex_;  // the settings and the connection
     DatabaseSettings settings_;
     Common::InterfacePtr<Vaultra::IDatabase> database_;
+    // The settings `database_` was connected with.
+    DatabaseSettings connectedWith_;
     std::atomic<bool> splitFrames_{false};
     DeviceLocks deviceLocks_;
 };

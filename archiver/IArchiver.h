@@ -38,8 +38,9 @@ class ARCHIVER_API IArchiver : public virtual Common::IRef,
                                public virtual Common::Tracing::ITracingObject {
 public:
     virtual bool GetParams(DatabaseSettings& settings) = 0;
-    // Changes the settings, not the database connection: the archiver keeps the
-    // connection it made first for its whole life.
+    // Changes the settings. A connection made with other settings, or closed
+    // since it was made, is let go: the next operation connects to the
+    // database the settings name.
     virtual bool SetParams(const DatabaseSettings& settings) = 0;
     virtual bool ReservedOperation1(int, int) = 0;
     virtual bool ReservedOperation2(int, int) = 0;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   # common runtime
   libboost-dev
   # database library: Firebird client, embedded engine, isql-fb, and the

@@ -10,11 +10,20 @@ build=${NORVATH_BUILD_DIR:-$top/build}
 sanitized=${NORVATH_SANITIZER_BUILD_DIR:-$top/build-asan}
 
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON
+# Every package the build uses must come from the install list, or a fresh
+# machine fails where this one passes.
+"$top/scripts/check-deps.sh"
+# Both builds compile in batches with line tables only (NORVATH_QUICK_BUILD).
+"$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON -DNORVATH_QUICK_BUILD=ON
 # The installer plug-in's DLL runs under wine, not as our native code: the
 # sanitized build leaves it out, and its native core is tested there.
-NORVATH_BUILD_DIR=$sanitized "$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON -DNORVATH_SANITIZERS=ON \
-  -DNORVATH_PLUGIN_DLL=OFF
+NORVATH_BUILD_DIR=$sanitized "$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON -DNORVATH_QUICK_BUILD=ON \
+  -DNORVATH_SANITIZERS=ON -DNORVATH_PLUGIN_DLL=OFF
+
+# Most tests wait on lines, time-outs and the disk far longer than they
+# compute: several run per core.
+jobs=${NORVATH_JOBS:-$(nproc)}
+test_jobs=${NORVATH_TEST_JOBS:-$((jobs * 4 < 16 ? jobs * 4 : 16))}
 
 # shellcheck source=tests/servers/common/cleanups.sh
 source "$top/tests/servers/common/cleanups.sh"
@@ -32,14 +41,14 @@ for server in "$top"/tests/servers/*.sh; do
 done
 
 cd "$build"
-ctest --output-on-failure --timeout 300 -j"${NORVATH_JOBS:-$(nproc)}"
+ctest --output-on-failure --timeout 300 -j"$test_jobs"
 
 echo "Sanitizer pass:"
 (
   # shellcheck source=/dev/null
   source "$top/tests/sanitizers/options.sh"
   cd "$sanitized"
-  ctest --output-on-failure --timeout 300 -j"${NORVATH_JOBS:-$(nproc)}"
+  ctest --output-on-failure --timeout 300 -j"$test_jobs"
 )
 
 # Serial ports behave differently for an ordinary user: a terminal's exclusive

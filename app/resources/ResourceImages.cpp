@@ -1,6 +1,7 @@
 #include "app/resources/ResourceImages.h"
 
-#include <QtGlobal>
+#include <QIcon>
+#include <QString>
 
 // Q_INIT_RESOURCE names a function in the global namespace.
 static void registerResources()
@@ -12,4 +13,9 @@ void loadResourceImages()
 {
     static const bool loaded = (registerResources(), true);
     (void)loaded;
+}
+
+QIcon resourceIcon(const char* name)
+{
+    return QIcon(QStringLiteral(":/Resources/") + QLatin1String(name));
 }

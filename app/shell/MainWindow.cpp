@@ -1,28 +1,30 @@
 // The main window's frame: actions, menus, tool bar, the explorer dock, the
-// saved layout, and the small commands of the window itself.
+// saved layout, the jobs it is made of, and the small commands of the window
+// itself.
 
 #include "app/shell/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QIcon>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QSettings>
-#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
+#include "app/core/SettingsKeys.h"
+#include "app/resources/ResourceImages.h"
 #include "app/shell/ShellDialogs.h"
-#include "app/shell/core/SettingsKeys.h"
+#include "app/shell/connection/CurrentDatabase.h"
+#include "app/shell/explorer/Explorer.h"
 #include "app/shell/forms/AboutForm.h"
-#include "app/views/ChildWindow.h"
+#include "app/shell/reading/AutoReading.h"
+#include "app/shell/windows/ChildWindows.h"
 #include "app/views/MainWindowRegistry.h"
 #include "app/views/designer/TreeView.h"
 
@@ -30,23 +32,7 @@ namespace {
 
 const char* const ManualFileName = "Lettrova - руководство пользователя.pdf";
 
-QIcon resourceIcon(const char* name)
-{
-    return QIcon(QStringLiteral(":/Resources/") + QLatin1String(name));
-}
-
 }  // namespace
-
-bool MainWindow::IndexLess::operator()(const QModelIndex& a, const QModelIndex& b) const
-{
-    if (a.row() != b.row())
-        return a.row() < b.row();
-    if (a.column() != b.column())
-        return a.column() < b.column();
-    if (a.internalPointer() != b.internalPointer())
-        return std::less<void*>()(a.internalPointer(), b.internalPointer());
-    return std::less<const QAbstractItemModel*>()(a.model(), b.model());
-}
 
 MainWindow::MainWindow(QWidget* parent, const QString& programFolder)
     : QMainWindow(parent, Qt::WindowFlags()),
@@ -56,46 +42,49 @@ MainWindow::MainWindow(QWidget* parent, const QString& programFolder)
     registerMainWindow(this);
     setWindowIcon(resourceIcon("Quillmark.png"));
     setWindowTitle(QStringLiteral("Lettrova"));
-    mdiArea = new QMdiArea(this);
-    setCentralWidget(mdiArea);
+    mdiArea_ = new QMdiArea(this);
+    setCentralWidget(mdiArea_);
 
-    explorerDock = new QDockWidget(QStringLiteral("Проводник"), this, Qt::WindowFlags());
-    explorerDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    explorerDock_ = new QDockWidget(QStringLiteral("Проводник"), this, Qt::WindowFlags());
+    explorerDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     // Named, so that the saved window state can restore them.
-    explorerDock->setObjectName(QStringLiteral("explorerDock"));
-    explorerView = new TreeView(explorerDock);
-    explorerDock->setWidget(explorerView);
-    addDockWidget(Qt::LeftDockWidgetArea, explorerDock);
-    connect(explorerDock, &QDockWidget::visibilityChanged, this, &MainWindow::explorerVisChanged);
+    explorerDock_->setObjectName(QStringLiteral("explorerDock"));
+    explorerView_ = new TreeView(explorerDock_);
+    explorerDock_->setWidget(explorerView_);
+    addDockWidget(Qt::LeftDockWidgetArea, explorerDock_);
+    connect(explorerDock_, &QDockWidget::visibilityChanged, this, &MainWindow::explorerVisChanged);
 
     createActions();
     createMenus();
     createToolBar();
-    createExplorerModel();
+
+    explorer_ = std::make_unique<Explorer>(explorerView_, this);
+    connect(explorerView_, &TreeView::contextMenu, this, &MainWindow::explorerContextMenu);
+    connect(explorerView_, &QAbstractItemView::activated, this, &MainWindow::explorerDoubleClicked);
+    windows_ = std::make_unique<ChildWindows>(mdiArea_);
+    autoReading_ = new AutoReading(this);
+    watchAutoReading();
+    connection_ = new CurrentDatabase(programFolder_, this);
+    watchConnection();
+
     restoreLayout();
     databaseConnectDisconnect();
     fillReportTree();
-    createAutoReader();
 }
 
 MainWindow::~MainWindow()
 {
     saveLayout();
-    stopAutoReaderForGood();
-    // The child windows tell the maps of their end; they go while the maps
-    // still live, closed ones still waiting for deletion included.
-    QList<QPointer<QMdiSubWindow>> windows;
-    for (QMdiSubWindow* window : mdiArea->findChildren<QMdiSubWindow*>())
-        windows << window;
-    for (const QPointer<QMdiSubWindow>& window : windows)
-        delete window.data();
-    // The base class hides a visible window's dock on its way out; that news
-    // must not reach a main window that is no more.
-    disconnect(explorerDock, nullptr, this, nullptr);
+    autoReading_->stopForGood();
+    autoReading_->disconnect(this);
+    connection_->disconnect(this);
+    // The child windows tell the registry of their end; they go while it
+    // still lives, closed ones still waiting for deletion included.
+    windows_->deleteAll();
     registerMainWindow(nullptr);
     // The base class hides the dock while it tears the window down; that
     // must no longer reach this window's slots.
-    explorerDock->disconnect(this);
+    explorerDock_->disconnect(this);
 }
 
 void MainWindow::createActions()
@@ -106,36 +95,34 @@ void MainWindow::createActions()
         const char* icon;
         void (MainWindow::*slot)();
     };
+    MainActions& a = actions_;
     const Entry entries[] = {
-        {&exitAction, "Выход", nullptr, &MainWindow::exit},
-        {&objectDataAction, "Данные объекта...", "dev_data.png", &MainWindow::showObjectData},
-        {&addObjectAction, "Добавить объект...", "dev_add.png", &MainWindow::addObject},
-        {&editObjectAction, "Редактировать объект...", "dev_edit.png", &MainWindow::editObject},
-        {&removeObjectAction, "Удалить объект", "dev_delete.png", &MainWindow::removeObject},
-        {&readAllObjectsAction, "Прочитать данные со всех объектов", "dev_read_list.png",
-         &MainWindow::readAllObjectsData},
-        {&startAutoReadAction, "Начать автоматическое чтение", nullptr, &MainWindow::startAutoRead},
-        {&stopAutoReadAction, "Остановить автоматическое чтение", nullptr, &MainWindow::stopAutoRead},
-        {&readObjectAction, "Прочитать данные с объекта", "dev_read.png", &MainWindow::readObjectData},
-        {&clearObjectAction, "Очистить объект", nullptr, &MainWindow::clearObject},
-        {&addReportAction, "Добавить отчёт...", "report_add.png", &MainWindow::addReport},
-        {&addNewReportAction, "Добавить новый отчёт...", "report_add.png", &MainWindow::addNewReport},
-        {&addExistingReportAction, "Добавить существующий отчёт...", "report_add.png",
-         &MainWindow::addExistingReport},
-        {&removeReportAction, "Удалить отчёт", "report_delete.png", &MainWindow::removeReport},
-        {&executeReportAction, "Запустить отчёт...", "report_exec.png", &MainWindow::executeReport},
-        {&reportDesignerAction, "Дизайнер отчётов...", "report_edit.png", &MainWindow::showReportDesigner},
-        {&exportTrackAction, "Экспорт трека...", nullptr, &MainWindow::exportTrack},
-        {&settingsAction, "Параметры...", nullptr, &MainWindow::showSettings},
-        {&databaseConnectAction, "Подключиться к базе данных", "database.png",
-         &MainWindow::databaseConnectDisconnect},
-        {&replicateDatabaseAction, "Синхронизация с сервером...", nullptr, &MainWindow::replicateDatabase},
-        {&helpAction, "Помощь...", "help.png", &MainWindow::showHelp},
-        {&aboutAction, "О программе...", nullptr, &MainWindow::showAbout},
-        {&explorerAction, "Проводник", nullptr, &MainWindow::explorerVisibility},
-        {&addGroupAction, "Добавить группу", nullptr, &MainWindow::addObjectGroup},
-        {&removeGroupAction, "Удалить группу", nullptr, &MainWindow::removeObjectGroup},
-        {&editGroupAction, "Изменить группу", nullptr, &MainWindow::editObjectGroup},
+        {&a.exit, "Выход", nullptr, &MainWindow::exit},
+        {&a.objectData, "Данные объекта...", "dev_data.png", &MainWindow::showObjectData},
+        {&a.addObject, "Добавить объект...", "dev_add.png", &MainWindow::addObject},
+        {&a.editObject, "Редактировать объект...", "dev_edit.png", &MainWindow::editObject},
+        {&a.removeObject, "Удалить объект", "dev_delete.png", &MainWindow::removeObject},
+        {&a.readAllObjects, "Прочитать данные со всех объектов", "dev_read_list.png", &MainWindow::readAllObjectsData},
+        {&a.startAutoRead, "Начать автоматическое чтение", nullptr, &MainWindow::startAutoRead},
+        {&a.stopAutoRead, "Остановить автоматическое чтение", nullptr, &MainWindow::stopAutoRead},
+        {&a.readObject, "Прочитать данные с объекта", "dev_read.png", &MainWindow::readObjectData},
+        {&a.clearObject, "Очистить объект", nullptr, &MainWindow::clearObject},
+        {&a.addReport, "Добавить отчёт...", "report_add.png", &MainWindow::addReport},
+        {&a.addNewReport, "Добавить новый отчёт...", "report_add.png", &MainWindow::addNewReport},
+        {&a.addExistingReport, "Добавить существующий отчёт...", "report_add.png", &MainWindow::addExistingReport},
+        {&a.removeReport, "Удалить отчёт", "report_delete.png", &MainWindow::removeReport},
+        {&a.executeReport, "Запустить отчёт...", "report_exec.png", &MainWindow::executeReport},
+        {&a.reportDesigner, "Дизайнер отчётов...", "report_edit.png", &MainWindow::showReportDesigner},
+        {&a.exportTrack, "Экспорт трека...", nullptr, &MainWindow::exportTrack},
+        {&a.settings, "Параметры...", nullptr, &MainWindow::showSettings},
+        {&a.databaseConnect, "Подключиться к базе данных", "database.png", &MainWindow::databaseConnectDisconnect},
+        {&a.replicateDatabase, "Синхронизация с сервером...", nullptr, &MainWindow::replicateDatabase},
+        {&a.help, "Помощь...", "help.png", &MainWindow::showHelp},
+        {&a.about, "О программе...", nullptr, &MainWindow::showAbout},
+        {&a.explorer, "Проводник", nullptr, &MainWindow::explorerVisibility},
+        {&a.addGroup, "Добавить группу", nullptr, &MainWindow::addObjectGroup},
+        {&a.removeGroup, "Удалить группу", nullptr, &MainWindow::removeObjectGroup},
+        {&a.editGroup, "Изменить группу", nullptr, &MainWindow::editObjectGroup},
     };
     for (const Entry& entry : entries) {
         QAction* action = new QAction(QString::fromUtf8(entry.text), this);
@@ -144,68 +131,68 @@ void MainWindow::createActions()
         connect(action, &QAction::triggered, this, entry.slot);
         *entry.action = action;
     }
-    stopAutoReadAction->setEnabled(false);
-    settingsAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    databaseConnectAction->setCheckable(true);
-    explorerAction->setCheckable(true);
-    explorerAction->setChecked(true);
+    a.stopAutoRead->setEnabled(false);
+    a.settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    a.databaseConnect->setCheckable(true);
+    a.explorer->setCheckable(true);
+    a.explorer->setChecked(true);
 }
 
 void MainWindow::createMenus()
 {
-    mainMenuBar = new QMenuBar(this);
-    setMenuBar(mainMenuBar);
+    const MainActions& a = actions_;
+    mainMenuBar_ = new QMenuBar(this);
+    setMenuBar(mainMenuBar_);
 
-    QMenu* file = mainMenuBar->addMenu(QStringLiteral("Файл"));
-    file->addAction(exitAction);
+    QMenu* file = mainMenuBar_->addMenu(QStringLiteral("Файл"));
+    file->addAction(a.exit);
 
-    QMenu* actions = mainMenuBar->addMenu(QStringLiteral("Действия"));
-    actions->addAction(objectDataAction);
+    QMenu* actions = mainMenuBar_->addMenu(QStringLiteral("Действия"));
+    actions->addAction(a.objectData);
     actions->addSeparator();
-    actions->addActions({addObjectAction, editObjectAction, removeObjectAction});
+    actions->addActions({a.addObject, a.editObject, a.removeObject});
     actions->addSeparator();
-    actions->addActions({addGroupAction, removeGroupAction, editGroupAction});
+    actions->addActions({a.addGroup, a.removeGroup, a.editGroup});
     actions->addSeparator();
-    actions->addActions(
-        {readAllObjectsAction, readObjectAction, startAutoReadAction, stopAutoReadAction, clearObjectAction});
+    actions->addActions({a.readAllObjects, a.readObject, a.startAutoRead, a.stopAutoRead, a.clearObject});
     actions->addSeparator();
     QMenu* addReportMenu = actions->addMenu(QStringLiteral("Добавить отчёт"));
-    addReportMenu->addActions({addNewReportAction, addExistingReportAction});
-    actions->addActions({removeReportAction, executeReportAction, reportDesignerAction});
+    addReportMenu->addActions({a.addNewReport, a.addExistingReport});
+    actions->addActions({a.removeReport, a.executeReport, a.reportDesigner});
     actions->addSeparator();
-    actions->addAction(exportTrackAction);
+    actions->addAction(a.exportTrack);
 
-    QMenu* settings = mainMenuBar->addMenu(QStringLiteral("Настройки"));
-    settings->addAction(settingsAction);
+    QMenu* settings = mainMenuBar_->addMenu(QStringLiteral("Настройки"));
+    settings->addAction(a.settings);
 
-    QMenu* view = mainMenuBar->addMenu(QStringLiteral("Вид"));
-    view->addAction(explorerAction);
+    QMenu* view = mainMenuBar_->addMenu(QStringLiteral("Вид"));
+    view->addAction(a.explorer);
 
-    QMenu* databaseMenu = mainMenuBar->addMenu(QStringLiteral("База данных"));
-    databaseMenu->addAction(databaseConnectAction);
+    QMenu* databaseMenu = mainMenuBar_->addMenu(QStringLiteral("База данных"));
+    databaseMenu->addAction(a.databaseConnect);
     databaseMenu->addSeparator();
-    databaseMenu->addAction(replicateDatabaseAction);
+    databaseMenu->addAction(a.replicateDatabase);
 
-    QMenu* help = mainMenuBar->addMenu(QStringLiteral("Помощь"));
-    help->addAction(helpAction);
+    QMenu* help = mainMenuBar_->addMenu(QStringLiteral("Помощь"));
+    help->addAction(a.help);
     help->addSeparator();
-    help->addAction(aboutAction);
+    help->addAction(a.about);
 }
 
 void MainWindow::createToolBar()
 {
-    mainToolBar = new QToolBar(QStringLiteral("Главная панель инструментов"), this);
-    mainToolBar->setObjectName(QStringLiteral("mainToolBar"));
-    mainToolBar->setIconSize(QSize(32, 32));
-    addToolBar(mainToolBar);
-    mainToolBar->addAction(databaseConnectAction);
-    mainToolBar->addSeparator();
-    mainToolBar->addAction(objectDataAction);
-    mainToolBar->addSeparator();
-    mainToolBar->addActions(
-        {addObjectAction, editObjectAction, removeObjectAction, readObjectAction, readAllObjectsAction});
-    mainToolBar->addSeparator();
-    mainToolBar->addActions({addReportAction, removeReportAction, executeReportAction, reportDesignerAction});
+    const MainActions& a = actions_;
+    mainToolBar_ = new QToolBar(QStringLiteral("Главная панель инструментов"), this);
+    mainToolBar_->setObjectName(QStringLiteral("mainToolBar"));
+    mainToolBar_->setIconSize(QSize(32, 32));
+    addToolBar(mainToolBar_);
+    mainToolBar_->addAction(a.databaseConnect);
+    mainToolBar_->addSeparator();
+    mainToolBar_->addAction(a.objectData);
+    mainToolBar_->addSeparator();
+    mainToolBar_->addActions({a.addObject, a.editObject, a.removeObject, a.readObject, a.readAllObjects});
+    mainToolBar_->addSeparator();
+    mainToolBar_->addActions({a.addReport, a.removeReport, a.executeReport, a.reportDesigner});
 }
 
 void MainWindow::restoreLayout()
@@ -214,7 +201,7 @@ void MainWindow::restoreLayout()
     restoreState(settings.value(Settings::MainStateKey, QByteArray()).toByteArray(), 0);
     restoreGeometry(settings.value(Settings::MainGeometryKey).toByteArray());
     // A dock saved as closed stays closed; its menu entry says so.
-    explorerAction->setChecked(!explorerDock->isHidden());
+    actions_.explorer->setChecked(!explorerDock_->isHidden());
 }
 
 void MainWindow::saveLayout()
@@ -246,18 +233,10 @@ void MainWindow::showAbout()
 
 void MainWindow::explorerVisibility()
 {
-    explorerDock->setVisible(explorerAction->isChecked());
+    explorerDock_->setVisible(actions_.explorer->isChecked());
 }
 
 void MainWindow::explorerVisChanged(bool visible)
 {
-    explorerAction->setChecked(visible);
-}
-
-bool MainWindow::activateWindow(ChildWindow* window)
-{
-    if (!window)
-        return false;
-    mdiArea->setActiveSubWindow(window);
-    return true;
+    actions_.explorer->setChecked(visible);
 }

@@ -1,31 +1,65 @@
 #pragma once
 // The desktop program's one main window: the explorer of objects, groups and
-// reports in a dock, the child windows of the views in an MDI area, the
-// database connection, and the commands of the menus and the tool bar.
+// reports in a dock, the child windows of the views in an MDI area, and the
+// commands of the menus and the tool bar. Each of its jobs keeps its own
+// state: the database connection (CurrentDatabase), the explorer's rows
+// (Explorer), the child windows (ChildWindows) and automatic reading
+// (AutoReading); the commands ask them.
 
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QString>
-#include <map>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "app/reports/Report.h"
 #include "common/CommonData.h"
-#include "common/InterfacePtr.h"
-#include "database/IDatabase.h"
 
-class AutoReadThread;
+class AutoReading;
 class ChildWindow;
+class ChildWindows;
+class CurrentDatabase;
+class Explorer;
 class QAction;
 class QContextMenuEvent;
 class QDockWidget;
 class QMdiArea;
 class QMenuBar;
-class QStandardItemModel;
-class QTimer;
 class QToolBar;
 class TreeView;
+namespace Vaultra {
+class IDatabase;
+}
+
+// The window's 26 commands, in the order they are made.
+struct MainActions {
+    QAction* exit = nullptr;
+    QAction* objectData = nullptr;
+    QAction* addObject = nullptr;
+    QAction* editObject = nullptr;
+    QAction* removeObject = nullptr;
+    QAction* readAllObjects = nullptr;
+    QAction* startAutoRead = nullptr;
+    QAction* stopAutoRead = nullptr;
+    QAction* readObject = nullptr;
+    QAction* clearObject = nullptr;
+    QAction* addReport = nullptr;
+    QAction* addNewReport = nullptr;
+    QAction* addExistingReport = nullptr;
+    QAction* removeReport = nullptr;
+    QAction* executeReport = nullptr;
+    QAction* reportDesigner = nullptr;
+    QAction* exportTrack = nullptr;
+    QAction* settings = nullptr;
+    QAction* databaseConnect = nullptr;
+    QAction* replicateDatabase = nullptr;
+    QAction* help = nullptr;
+    QAction* about = nullptr;
+    QAction* explorer = nullptr;
+    QAction* addGroup = nullptr;
+    QAction* removeGroup = nullptr;
+    QAction* editGroup = nullptr;
+};
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -80,120 +114,68 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-    // Model indexes ordered by row, column, internal pointer, then model.
-    struct IndexLess {
-        bool operator()(const QModelIndex& a, const QModelIndex& b) const;
-    };
-    template <class T>
-    using IndexMap = std::map<QModelIndex, T, IndexLess>;
-
-    // Connection (the local database file, the stored settings, the boxes).
-    bool connectDatabase();
-    void showDatabaseError();
-    void showArchiverError();
-    // Shows the connection state on the connect action.
-    void showConnected(bool connected);
-    void closeChildWindows();
-
-    // Explorer.
-    void createExplorerModel();
-    void fillObjectTree();
-    void fillReportTree();
-    bool currentObjectIndex(QModelIndex& out) const;
-    bool currentGroupIndex(QModelIndex& out) const;
-    bool currentReportIndex(QModelIndex& out) const;
-
-    // Reading, behind readObjectData() and readAllObjectsData().
-    void readObjects(std::vector<CommonData::Device>& objects);
-
-    // The countdown tick and the longest wait of the stop action.
-    int autoReadTickMs = 1000;
-    unsigned long autoReadStopWaitMs = 10000;
-
-    QDockWidget* explorerDock = nullptr;
-    TreeView* explorerView = nullptr;
-    QMdiArea* mdiArea = nullptr;
-    QMenuBar* mainMenuBar = nullptr;
-
-    QAction* exitAction = nullptr;
-    QAction* objectDataAction = nullptr;
-    QAction* addObjectAction = nullptr;
-    QAction* editObjectAction = nullptr;
-    QAction* removeObjectAction = nullptr;
-    QAction* readAllObjectsAction = nullptr;
-    QAction* startAutoReadAction = nullptr;
-    QAction* stopAutoReadAction = nullptr;
-    QAction* readObjectAction = nullptr;
-    QAction* clearObjectAction = nullptr;
-    QAction* addReportAction = nullptr;
-    QAction* addNewReportAction = nullptr;
-    QAction* addExistingReportAction = nullptr;
-    QAction* removeReportAction = nullptr;
-    QAction* executeReportAction = nullptr;
-    QAction* reportDesignerAction = nullptr;
-    QAction* exportTrackAction = nullptr;
-    QAction* settingsAction = nullptr;
-    QAction* databaseConnectAction = nullptr;
-    QAction* replicateDatabaseAction = nullptr;
-    QAction* helpAction = nullptr;
-    QAction* aboutAction = nullptr;
-    QAction* explorerAction = nullptr;
-    QAction* addGroupAction = nullptr;
-    QAction* removeGroupAction = nullptr;
-    QAction* editGroupAction = nullptr;
-
-    Common::InterfacePtr<Vaultra::IDatabase> database;
-    QModelIndex objectsRoot;
-    QModelIndex reportsRoot;
-    QStandardItemModel* explorerModel = nullptr;
-    IndexMap<CommonData::Device> objectRecords;
-    IndexMap<CommonData::DeviceGroup> groupRecords;
-    QToolBar* mainToolBar = nullptr;
-    std::map<int, ChildWindow*> objectDataWindows;
-    IndexMap<std::string> reportPaths;
-    IndexMap<std::string> missingReportPaths;
-    std::map<std::string, ChildWindow*> reportWindows;
-    std::map<std::string, ChildWindow*> designerWindows;
-    AutoReadThread* autoReadThread = nullptr;
-    QTimer* autoReadTimer = nullptr;
-
-    // The open window under `key`; null when there is none.
-    template <class Key>
-    static ChildWindow* openWindow(const std::map<Key, ChildWindow*>& windows, const Key& key)
-    {
-        auto found = windows.find(key);
-        return found == windows.end() ? nullptr : found->second;
-    }
-    // Removes the first entry that holds `window`.
-    template <class Key>
-    static void forgetWindow(std::map<Key, ChildWindow*>& windows, const ChildWindow* window)
-    {
-        for (auto entry = windows.begin(); entry != windows.end(); ++entry) {
-            if (entry->second == window) {
-                windows.erase(entry);
-                return;
-            }
-        }
-    }
-    // The path kept for `index`; empty when there is none.
-    static std::string pathAt(const IndexMap<std::string>& paths, const QModelIndex& index);
+    // The window's parts, for its tests.
+    const MainActions& commands() const { return actions_; }
+    CurrentDatabase& connection() const { return *connection_; }
+    Explorer& explorer() const { return *explorer_; }
+    ChildWindows& childWindows() const { return *windows_; }
+    AutoReading& autoReading() const { return *autoReading_; }
+    QDockWidget* explorerDock() const { return explorerDock_; }
+    TreeView* explorerView() const { return explorerView_; }
+    QMdiArea* mdiArea() const { return mdiArea_; }
+    QMenuBar* mainMenuBar() const { return mainMenuBar_; }
+    QToolBar* mainToolBar() const { return mainToolBar_; }
 
 private:
+    // Frame (MainWindow.cpp).
     void createActions();
     void createMenus();
     void createToolBar();
     void restoreLayout();
     void saveLayout();
-    // Brings `window` to the front of the MDI area; false for none.
-    bool activateWindow(ChildWindow* window);
-    // The automatic reader (with the database held now) and its timer.
-    void createAutoReader();
-    // Idle: start, manual reading enabled; stop disabled, the timer stopped.
-    void showAutoReadIdle();
-    // Stops automatic reading and waits for the reader to end.
-    void stopAutoReaderForGood();
-    // The objects and groups for the object dialog; empty when the read fails.
+
+    // Connection (MainWindowConnection.cpp).
+    void watchConnection();
+    // The connect action shows the state, the objects branch the database.
+    void showConnection();
+    void showDatabaseError();
+    void showArchiverError();
+    void showConnectionFailure();
+    // The open database, or null after showing nothing.
+    Vaultra::IDatabase* database() const;
+
+    // Explorer (MainWindowExplorer.cpp).
+    void fillObjectTree();
+    void fillReportTree();
+
+    // Objects (MainWindowObjects.cpp): the groups for the object dialog,
+    // empty when the read fails.
     std::vector<CommonData::DeviceGroup> readGroupList();
 
+    // Reports (MainWindowReports.cpp): writes the report list, saying so
+    // when it cannot.
+    bool writeReports(const std::vector<std::string>& paths);
+
+    // Reading (MainWindowReading.cpp).
+    void watchAutoReading();
+    // The reading commands (and clearing, which must not meet a read) are
+    // available only while nothing reads.
+    void showReadingState();
+    bool reading() const;
+    void readObjects(std::vector<CommonData::Device>& objects);
+
     QString programFolder_;
+    QDockWidget* explorerDock_ = nullptr;
+    TreeView* explorerView_ = nullptr;
+    QMdiArea* mdiArea_ = nullptr;
+    QMenuBar* mainMenuBar_ = nullptr;
+    QToolBar* mainToolBar_ = nullptr;
+    MainActions actions_;
+
+    CurrentDatabase* connection_ = nullptr;
+    std::unique_ptr<Explorer> explorer_;
+    std::unique_ptr<ChildWindows> windows_;
+    AutoReading* autoReading_ = nullptr;
+    // A manual read is under way (its dialog is open).
+    bool manualReading_ = false;
 };

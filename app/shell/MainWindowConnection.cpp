@@ -1,70 +1,63 @@
-// The main window's database connection: connecting from the stored
-// settings, the connect action, and the two shared failure boxes.
+// The main window's database connection: the connect action, what follows a
+// change of connection, replication, and the shared failure boxes.
 
 #include <QAction>
-#include <QFile>
-#include <QIcon>
-#include <QMdiArea>
 
+#include "app/resources/ResourceImages.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/ShellDialogs.h"
-#include "app/shell/connection/DatabaseConnection.h"
-#include "app/shell/connection/LocalDatabaseFile.h"
-#include "app/shell/core/DesktopHelpers.h"
-#include "app/shell/settings/ConnectionSettings.h"
-#include "common/Paths.h"
+#include "app/shell/connection/CurrentDatabase.h"
+#include "app/shell/reading/AutoReading.h"
+#include "app/shell/replication/DatabaseReplicateForm.h"
+#include "app/shell/windows/ChildWindows.h"
 
-namespace {
-
-std::string makerFolder(const std::string& dataFolder)
+void MainWindow::watchConnection()
 {
-    return dataFolder.empty() ? std::string() : dataFolder + "/" + Common::kMakerFolder;
+    // Nothing may go on with an instance that is going: automatic reading
+    // stops after the object it reads, and the windows of views close.
+    connect(connection_, &CurrentDatabase::aboutToClose, this, [this] {
+        autoReading_->stop();
+        windows_->closeAll();
+    });
+    connect(connection_, &CurrentDatabase::changed, this, [this] { showConnection(); });
 }
 
-}  // namespace
-
-bool MainWindow::connectDatabase()
+Vaultra::IDatabase* MainWindow::database() const
 {
-    try {
-        prepareLocalDatabase(makerFolder(userAppDataPath()), makerFolder(commonAppDataPath()),
-                             QFile::encodeName(programFolder_ + QStringLiteral("/Archiver.fdb")).toStdString());
-        const ConnectionSettings settings = readConnectionSettings();
-        database = createDatabase(settings.connectionType, settings.server.c_str(), settings.port,
-                                  settings.user.c_str(), settings.password.c_str());
-        if (database)
-            return true;
-    } catch (...) {
-        database = nullptr;
-    }
-    showDatabaseError();
-    return false;
+    return connection_->instance().Get();
 }
 
 void MainWindow::databaseConnectDisconnect()
 {
-    if (database) {
-        closeChildWindows();
-        database = nullptr;
-        showConnected(false);
-    } else {
-        // The action toggled itself when triggered; it follows the result.
-        showConnected(connectDatabase());
-    }
+    if (connection_->isOpen())
+        connection_->close();
+    else if (!connection_->open())
+        showConnectionFailure();
+}
+
+void MainWindow::showConnection()
+{
+    const bool connected = connection_->isOpen();
+    QAction* action = actions_.databaseConnect;
+    // The action toggled itself when triggered; it follows the outcome.
+    action->setIcon(resourceIcon(connected ? "database_connect.png" : "database.png"));
+    action->setChecked(connected);
+    action->setText(connected ? QStringLiteral("Отключиться от базы данных")
+                              : QStringLiteral("Подключиться к базе данных"));
     fillObjectTree();
 }
 
-void MainWindow::showConnected(bool connected)
+void MainWindow::replicateDatabase()
 {
-    databaseConnectAction->setIcon(QIcon(connected ? QStringLiteral(":/Resources/database_connect.png")
-                                                   : QStringLiteral(":/Resources/database.png")));
-    databaseConnectAction->setChecked(connected);
-    databaseConnectAction->setText(connected ? QStringLiteral("Отключиться от базы данных")
-                                             : QStringLiteral("Подключиться к базе данных"));
+    if (!connection_->isOpen())
+        return;
+    DatabaseReplicateForm form(connection_->instance(), this);
+    shellDialogs().exec(form);
 }
 
-void MainWindow::closeChildWindows()
+void MainWindow::showConnectionFailure()
 {
-    mdiArea->closeAllSubWindows();
+    shellDialogs().critical(this, QStringLiteral("Ошибка"), connection_->failure());
 }
 
 void MainWindow::showDatabaseError()

@@ -1,12 +1,16 @@
 // Objects and groups: the object data window, adding, editing, removing and
 // clearing objects, and the object groups.
 
-#include <QIcon>
 #include <QMdiArea>
 
+#include "app/resources/ResourceImages.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/ShellDialogs.h"
+#include "app/shell/connection/CurrentDatabase.h"
+#include "app/shell/explorer/Explorer.h"
+#include "app/shell/objects/ObjectClearing.h"
 #include "app/shell/settings/ObjectSettingsForm.h"
+#include "app/shell/windows/ChildWindows.h"
 #include "app/views/ChildWindow.h"
 #include "app/views/NarrowText.h"
 #include "app/views/ObjectDataView.h"
@@ -30,47 +34,57 @@ bool askGroupName(QWidget* parent, const QString& initial, QString& name)
     return accepted && !name.isEmpty();
 }
 
+void showGroupExists(QWidget* parent)
+{
+    shellDialogs().critical(parent, QStringLiteral("Редактирование группы"),
+                            QStringLiteral("Группа с таким именем существует"));
+}
+
+std::string objectKey(int serial)
+{
+    return std::to_string(serial);
+}
+
 }  // namespace
 
 void MainWindow::showObjectData()
 {
-    if (!database) {
+    Vaultra::IDatabase* db = database();
+    if (!db) {
         showDatabaseError();
         return;
     }
-    QModelIndex row;
-    if (!currentObjectIndex(row))
+    CommonData::Device object;
+    if (!explorer_->currentObject(object))
         return;
-    const int serial = objectRecords[row].SN;
-    if (activateWindow(openWindow(objectDataWindows, serial)))
+    const int serial = object.SN;
+    if (windows_->activate(ChildWindows::ObjectData, objectKey(serial)))
         return;
 
     auto* window = new ChildWindow(this);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowIcon(QIcon(QStringLiteral(":/Resources/database.png")));
+    window->setWindowIcon(resourceIcon("database.png"));
     window->setWindowTitle(QStringLiteral("Данные объекта - %1").arg(serial));
     ObjectDataView* view = createObjectDataView(this);
     window->setWidget(view);
-    view->setDatabase(database);
+    view->setDatabase(db);
     view->setObjectId(serial);
     view->updateView();
     connect(window, &ChildWindow::windowDestroy, this, &MainWindow::objectDataWindowDestroyed);
-    objectDataWindows[serial] = window;
-    mdiArea->addSubWindow(window, Qt::WindowFlags());
-    window->show();
-    window->setWindowState(Qt::WindowMaximized);
+    windows_->show(ChildWindows::ObjectData, objectKey(serial), window);
 }
 
 void MainWindow::objectDataWindowDestroyed(const ChildWindow* window)
 {
-    forgetWindow(objectDataWindows, window);
+    windows_->forget(ChildWindows::ObjectData, window);
 }
 
 std::vector<CommonData::DeviceGroup> MainWindow::readGroupList()
 {
     std::vector<CommonData::DeviceGroup> groups;
     try {
-        database->GetGroupList(groups);
+        if (Vaultra::IDatabase* db = database())
+            db->GetGroupList(groups);
     } catch (...) {
     }
     return groups;
@@ -78,98 +92,91 @@ std::vector<CommonData::DeviceGroup> MainWindow::readGroupList()
 
 void MainWindow::addObject()
 {
-    if (!database)
+    Vaultra::IDatabase* db = database();
+    if (!db)
         return;
     ObjectSettingsForm form(this);
     form.setGroupList(readGroupList());
-    if (shellDialogs().exec(form) != QDialog::Accepted)
-        return;
-    CommonData::Device object;
-    form.device(object);
-    try {
-        if (database->AddDevice(object))
-            fillObjectTree();
-    } catch (...) {
-        showDatabaseError();
-    }
+    form.setStore([db](const CommonData::Device& object, QString& failure) {
+        try {
+            CommonData::Device existing;
+            existing.SN = object.SN;
+            if (db->GetDevice(existing)) {
+                failure = QStringLiteral("Объект с серийным номером %1 уже существует").arg(object.SN);
+                return false;
+            }
+            if (db->AddDevice(object))
+                return true;
+        } catch (...) {
+        }
+        failure = QStringLiteral("Невозможно добавить объект");
+        return false;
+    });
+    if (shellDialogs().exec(form) == QDialog::Accepted)
+        fillObjectTree();
 }
 
 void MainWindow::editObject()
 {
-    QModelIndex row;
-    if (!database || !currentObjectIndex(row))
+    Vaultra::IDatabase* db = database();
+    CommonData::Device object;
+    if (!db || !explorer_->currentObject(object))
         return;
-    CommonData::Device object = objectRecords[row];
     ObjectSettingsForm form(this);
     form.setSerialReadOnly(true);
     form.setGroupList(readGroupList());
     form.setDevice(object);
-    if (shellDialogs().exec(form) != QDialog::Accepted)
-        return;
-    form.device(object);
-    try {
-        if (database->EditDevice(object))
-            fillObjectTree();
-        else
-            shellDialogs().critical(this, QStringLiteral("Ошибка"), QStringLiteral("Невозможно изменить объект"));
-    } catch (...) {
-    }
+    form.setStore([db](const CommonData::Device& edited, QString& failure) {
+        try {
+            if (db->EditDevice(edited))
+                return true;
+        } catch (...) {
+        }
+        failure = QStringLiteral("Невозможно изменить объект");
+        return false;
+    });
+    if (shellDialogs().exec(form) == QDialog::Accepted)
+        fillObjectTree();
 }
 
 void MainWindow::removeObject()
 {
-    QModelIndex row;
-    if (!database || !currentObjectIndex(row))
+    Vaultra::IDatabase* db = database();
+    CommonData::Device object;
+    if (!db || !explorer_->currentObject(object))
         return;
     try {
         if (!confirmed(this, QStringLiteral("Удаление устройства"), QStringLiteral("Удалить устройство?")))
             return;
-        const int serial = objectRecords[row].SN;
+        const int serial = object.SN;
         if (serial == -1)
             return;
-        if (database->RemoveDevice(serial))
+        if (db->RemoveDevice(serial))
             fillObjectTree();
-        if (ChildWindow* window = openWindow(objectDataWindows, serial)) {
-            objectDataWindows.erase(serial);
-            window->close();
-        }
+        windows_->close(ChildWindows::ObjectData, objectKey(serial));
     } catch (...) {
     }
 }
 
 void MainWindow::clearObject()
 {
+    // A read stores what it read with the read position: clearing in between
+    // would leave records that the reset position reads again.
+    if (reading())
+        return;
     if (!confirmed(this, QStringLiteral("Очитска объекта"), QStringLiteral("Удалить все данные объекта?")))
         return;
     const QString failureTitle = QStringLiteral("Очистка объекта");
     const QString failureText = QStringLiteral("Ошибка базы данных");
-    if (!database) {
+    Vaultra::IDatabase* db = database();
+    if (!db) {
         shellDialogs().critical(this, failureTitle, failureText);
         return;
     }
-    QModelIndex row;
-    if (!currentObjectIndex(row))
+    CommonData::Device object;
+    if (!explorer_->currentObject(object))
         return;
-    const int serial = objectRecords[row].SN;
-    bool cleared = true;
-    try {
-        std::list<unsigned char> engines;
-        database->GetDieselNumbers(serial, engines);
-        for (unsigned char engine : engines)
-            cleared = database->ClearTable(tabDiesel, serial, engine, 0, nullptr, nullptr) && cleared;
-        for (enTableType table : {tabGPS, tabSys, tabBitTag, tabByteTag, tabIntTag, tabFloatTag})
-            cleared = database->ClearTable(table, serial, 0, 0, nullptr, nullptr) && cleared;
-        // The read position goes back to the start only when nothing is left:
-        // records still stored would otherwise be read and stored again.
-        if (cleared) {
-            database->SetFramePtr(serial, 0);
-            database->SetRotationCount(serial, 0);
-            database->SetSessionID(serial, 0);
-        }
-    } catch (...) {
-        cleared = false;
-    }
-    if (cleared)
+    if (clearObjectRecords(*db, object.SN))
         shellDialogs().information(this, QStringLiteral("Очитска объекта"), QStringLiteral("Очитска завершена"));
     else
         shellDialogs().critical(this, failureTitle, failureText);
@@ -177,20 +184,20 @@ void MainWindow::clearObject()
 
 void MainWindow::addObjectGroup()
 {
-    if (!database)
+    Vaultra::IDatabase* db = database();
+    if (!db)
         return;
     try {
         QString name;
         if (!askGroupName(this, QString(), name))
             return;
         if (groupExists(name)) {
-            shellDialogs().critical(this, QStringLiteral("Редактирование группы"),
-                                    QStringLiteral("Группа с таким именем существует"));
+            showGroupExists(this);
             return;
         }
         CommonData::DeviceGroup group;
         group.Name = toNarrow(name);
-        if (database->AddGroup(group))
+        if (db->AddGroup(group))
             fillObjectTree();
     } catch (...) {
         showDatabaseError();
@@ -199,20 +206,19 @@ void MainWindow::addObjectGroup()
 
 void MainWindow::editObjectGroup()
 {
-    QModelIndex row;
-    if (!database || !currentGroupIndex(row))
+    Vaultra::IDatabase* db = database();
+    CommonData::DeviceGroup group;
+    if (!db || !explorer_->currentGroup(group))
         return;
     try {
-        const CommonData::DeviceGroup group = groupRecords[row];
         QString name;
         if (!askGroupName(this, fromNarrow(group.Name), name) || toNarrow(name) == group.Name)
             return;
         if (groupExists(name)) {
-            shellDialogs().critical(this, QStringLiteral("Редактирование группы"),
-                                    QStringLiteral("Группа с таким именем существует"));
+            showGroupExists(this);
             return;
         }
-        if (database->RenameGroup(group.Name, toNarrow(name)))
+        if (db->RenameGroup(group.Name, toNarrow(name)))
             fillObjectTree();
         else
             showDatabaseError();
@@ -223,20 +229,20 @@ void MainWindow::editObjectGroup()
 
 void MainWindow::removeObjectGroup()
 {
-    QModelIndex row;
-    if (!database || !currentGroupIndex(row))
+    Vaultra::IDatabase* db = database();
+    CommonData::DeviceGroup group;
+    if (!db || !explorer_->currentGroup(group))
         return;
     try {
         if (!confirmed(this, QStringLiteral("Удаление группы"), QStringLiteral("Удалить группу?")))
             return;
-        const std::string name = groupRecords[row].Name;
         std::vector<CommonData::Device> objects;
-        if (!database->GetGroupDeviceList(name, objects)) {
+        if (!db->GetGroupDeviceList(group.Name, objects)) {
             showDatabaseError();
         } else if (!objects.empty()) {
             shellDialogs().critical(this, QStringLiteral("Удаление группы"),
                                     QStringLiteral("Невозможно удаление группы.\nВ группе имеются объекты"));
-        } else if (database->RemoveGroup(name)) {
+        } else if (db->RemoveGroup(group.Name)) {
             fillObjectTree();
         } else {
             showDatabaseError();
@@ -248,11 +254,12 @@ void MainWindow::removeObjectGroup()
 
 bool MainWindow::groupExists(QString name)
 {
-    if (!database)
+    Vaultra::IDatabase* db = database();
+    if (!db)
         return false;
     try {
         std::vector<CommonData::DeviceGroup> groups;
-        database->GetGroupList(groups);
+        db->GetGroupList(groups);
         const std::string wanted = toNarrow(name);
         for (const CommonData::DeviceGroup& group : groups) {
             if (group.Name == wanted)

@@ -1,72 +1,57 @@
-// Reading the loggers: manual and automatic reading, replication and the
-// track export.
+// Reading the loggers: manual and automatic reading, and the track export.
 
 #include <QAction>
 #include <QFile>
 #include <QTimer>
 
+#include "app/core/ObjectTitle.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/ShellDialogs.h"
+#include "app/shell/connection/CurrentDatabase.h"
 #include "app/shell/core/GpxTrack.h"
+#include "app/shell/explorer/Explorer.h"
 #include "app/shell/forms/EditValueForm.h"
-#include "app/shell/reading/AutoReadThread.h"
+#include "app/shell/reading/AutoReading.h"
 #include "app/shell/reading/ManualReading.h"
-#include "app/shell/replication/DatabaseReplicateForm.h"
 #include "app/views/NarrowText.h"
 
-void MainWindow::createAutoReader()
+void MainWindow::watchAutoReading()
 {
-    autoReadThread = new AutoReadThread(database, this);
-    autoReadTimer = new QTimer(this);
-    connect(autoReadTimer, &QTimer::timeout, this, &MainWindow::autoReadTimerTimeout);
-    // A run also ends by itself (no database, no archiver); manual reading
-    // comes back only once the reader no longer uses the archiver.
-    connect(autoReadThread, &QThread::finished, this, [this] {
-        if (autoReadThread->isFinished())
-            showAutoReadIdle();
-    });
+    connect(autoReading_->timer(), &QTimer::timeout, this, &MainWindow::autoReadTimerTimeout);
+    connect(autoReading_, &AutoReading::stateChanged, this, [this] { showReadingState(); });
 }
 
-void MainWindow::showAutoReadIdle()
+bool MainWindow::reading() const
 {
-    autoReadTimer->stop();
-    startAutoReadAction->setEnabled(true);
-    stopAutoReadAction->setEnabled(false);
-    readObjectAction->setEnabled(true);
-    readAllObjectsAction->setEnabled(true);
+    return manualReading_ || autoReading_->state() != AutoReading::State::Idle;
 }
 
-void MainWindow::stopAutoReaderForGood()
+void MainWindow::showReadingState()
 {
-    stopAutoRead();
-    // A thread still running must not be destroyed: its pass ends first,
-    // however long its read takes.
-    autoReadThread->stop();
-    autoReadThread->wait();
+    const bool idle = !reading();
+    actions_.startAutoRead->setEnabled(idle);
+    actions_.stopAutoRead->setEnabled(autoReading_->state() == AutoReading::State::Running);
+    actions_.readObject->setEnabled(idle);
+    actions_.readAllObjects->setEnabled(idle);
+    actions_.clearObject->setEnabled(idle);
 }
 
 void MainWindow::readAllObjectsData()
 {
-    std::vector<CommonData::Device> objects;
-    for (const auto& entry : objectRecords)
-        objects.push_back(entry.second);
+    std::vector<CommonData::Device> objects = explorer_->objects();
     readObjects(objects);
 }
 
 void MainWindow::readObjectData()
 {
-    if (!database)
-        return;
-    QModelIndex index;
-    if (!currentObjectIndex(index))
-        return;
-    auto record = objectRecords.find(index);
-    if (record == objectRecords.end())
+    Vaultra::IDatabase* db = database();
+    CommonData::Device selected;
+    if (!db || !explorer_->currentObject(selected))
         return;
     try {
         std::vector<CommonData::Device> objects(1);
-        objects[0].SN = record->second.SN;
-        database->GetDevice(objects[0]);
+        objects[0].SN = selected.SN;
+        db->GetDevice(objects[0]);
         readObjects(objects);
     } catch (...) {
         showDatabaseError();
@@ -75,47 +60,54 @@ void MainWindow::readObjectData()
 
 void MainWindow::readObjects(std::vector<CommonData::Device>& objects)
 {
-    if (!database)
+    if (!connection_->isOpen() || reading())
         return;
-    if (!readObjectsManually(this, objects))
+    // Before anything may wait: no other read can be started meanwhile.
+    manualReading_ = true;
+    showReadingState();
+    bool started = false;
+    bool failed = false;
+    try {
+        started = readObjectsManually(this, connection_->settings(), objects);
+    } catch (...) {
+        failed = true;
+    }
+    manualReading_ = false;
+    showReadingState();
+    if (failed)
+        showDatabaseError();
+    else if (!started)
         showArchiverError();
 }
 
 void MainWindow::startAutoRead()
 {
-    if (!startAutoReadAction->isEnabled())
+    if (!actions_.startAutoRead->isEnabled())
         return;
-    startAutoReadAction->setEnabled(false);
-    stopAutoReadAction->setEnabled(true);
-    readObjectAction->setEnabled(false);
-    readAllObjectsAction->setEnabled(false);
-    autoReadThread->start(QThread::InheritPriority);
-    autoReadTimer->start(autoReadTickMs);
+    // The reader works on the connection open now, and only on one.
+    if (!connection_->isOpen()) {
+        showDatabaseError();
+        return;
+    }
+    autoReading_->start(connection_->instance(), connection_->settings());
 }
 
 void MainWindow::stopAutoRead()
 {
-    if (!stopAutoReadAction->isEnabled())
+    if (!actions_.stopAutoRead->isEnabled())
         return;
-    autoReadTimer->stop();
-    autoReadThread->stop();
-    stopAutoReadAction->setEnabled(false);
-    // Past the wait, a reader still in its pass brings the actions back when
-    // it ends.
-    if (autoReadThread->wait(autoReadStopWaitMs))
-        showAutoReadIdle();
+    autoReading_->stop();
 }
 
 void MainWindow::autoReadTimerTimeout()
 {
-    autoReadTimer->stop();
-    autoReadThread->updateTimes();
-    autoReadTimer->start(autoReadTickMs);
+    autoReading_->countDown();
 }
 
 void MainWindow::exportTrack()
 {
-    if (!database)
+    Vaultra::IDatabase* db = database();
+    if (!db)
         return;
     const QString fileName = shellDialogs().saveFileName(this, QString(), QString(),
                                                          QStringLiteral("Файл GPX (*.gpx);;Все файлы (*.*)"));
@@ -123,7 +115,7 @@ void MainWindow::exportTrack()
         return;
     std::vector<CommonData::Device> objects;
     try {
-        if (!database->GetDeviceList(objects))
+        if (!db->GetDeviceList(objects))
             return;
     } catch (...) {
         showDatabaseError();
@@ -131,7 +123,7 @@ void MainWindow::exportTrack()
     }
     QStringList entries;
     for (const CommonData::Device& object : objects)
-        entries << (object.Name.empty() ? QString::number(object.SN) : fromNarrow(object.Name));
+        entries << fromNarrow(objectTitle(object));
 
     EditValueForm chooser(this);
     chooser.setMode(1);
@@ -144,15 +136,19 @@ void MainWindow::exportTrack()
 
     std::vector<CommonData::GPSData> records;
     Vaultra::IDatabase::Collisions collisions;
-    database->GetGPSDataList(serial, records, nullptr, nullptr, false, collisions);
+    bool read = false;
+    try {
+        read = db->GetGPSDataList(serial, records, nullptr, nullptr, false, collisions);
+    } catch (...) {
+        read = false;
+    }
+    // An empty track in place of the chosen file would pass for the object's
+    // whole track.
+    if (!read) {
+        shellDialogs().critical(this, QStringLiteral("Ошибка"),
+                                QStringLiteral("Не удалось прочитать данные GPS объекта ") + entries.value(chosen));
+        return;
+    }
     if (!writeGpxTrack(QFile::encodeName(fileName).toStdString(), records))
         shellDialogs().critical(this, QStringLiteral("Ошибка"), QStringLiteral("Не удалось записать файл ") + fileName);
-}
-
-void MainWindow::replicateDatabase()
-{
-    if (!database)
-        return;
-    DatabaseReplicateForm form(database, this);
-    shellDialogs().exec(form);
 }

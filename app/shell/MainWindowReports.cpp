@@ -2,17 +2,21 @@
 // windows.
 
 #include <QCursor>
-#include <QIcon>
-#include <algorithm>
-#include <QMdiArea>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
+#include "app/core/ObjectTitle.h"
+#include "app/core/ProgramFiles.h"
 #include "app/reports/ReportList.h"
+#include "app/resources/ResourceImages.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/ShellDialogs.h"
+#include "app/shell/connection/CurrentDatabase.h"
+#include "app/shell/explorer/Explorer.h"
 #include "app/shell/forms/EditValueForm.h"
+#include "app/shell/windows/ChildWindows.h"
 #include "app/views/ChildWindow.h"
 #include "app/views/NarrowText.h"
 #include "app/views/ReportView.h"
@@ -21,7 +25,6 @@
 
 namespace {
 
-const char* const ReportListFile = "Report.dat";
 const char* const AllGroups = "Все группы";
 
 QString reportFilter()
@@ -32,7 +35,7 @@ QString reportFilter()
 std::vector<std::string> readList()
 {
     std::vector<std::string> paths;
-    readReportList(ReportListFile, paths);
+    readReportList(ReportListFileName, paths);
     return paths;
 }
 
@@ -45,19 +48,28 @@ ChildWindow* newReportWindow(QWidget* parent, const QString& title)
 {
     auto* window = new ChildWindow(parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowIcon(QIcon(QStringLiteral(":/Resources/Quillmark.png")));
+    window->setWindowIcon(resourceIcon("Quillmark.png"));
     window->setWindowTitle(title);
     return window;
 }
 
 }  // namespace
 
+bool MainWindow::writeReports(const std::vector<std::string>& paths)
+{
+    if (writeReportList(ReportListFileName, paths))
+        return true;
+    shellDialogs().critical(this, QStringLiteral("Ошибка"),
+                            QStringLiteral("Не удалось записать файл ") + QString::fromUtf8(ReportListFileName));
+    return false;
+}
+
 void MainWindow::addReport()
 {
     QMenu menu(this);
-    menu.addAction(addNewReportAction);
-    menu.addAction(addExistingReportAction);
-    QWidget* button = mainToolBar->widgetForAction(addReportAction);
+    menu.addAction(actions_.addNewReport);
+    menu.addAction(actions_.addExistingReport);
+    QWidget* button = mainToolBar_->widgetForAction(actions_.addReport);
     const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
     shellDialogs().popup(menu, at);
 }
@@ -80,9 +92,13 @@ void MainWindow::addNewReport()
         }
         showAlreadyListed(this);
     }
-    Report().save(path);
+    if (!Report().save(path)) {
+        shellDialogs().critical(this, QStringLiteral("Ошибка"),
+                                QStringLiteral("Не удалось записать файл ") + fromNarrow(path));
+        return;
+    }
     paths.push_back(path);
-    writeReportList(ReportListFile, paths);
+    writeReports(paths);
     fillReportTree();
 }
 
@@ -93,47 +109,41 @@ void MainWindow::addExistingReport()
         path = toNarrow(shellDialogs().openFileName(this, QString(), QString(), reportFilter()));
         if (path.empty())
             return;
-        bool listed = false;
-        for (const auto& entry : reportPaths)
-            listed = listed || entry.second == path;
-        if (!listed)
+        if (!explorer_->showsReport(path))
             break;
         showAlreadyListed(this);
     }
     std::vector<std::string> paths = readList();
     paths.push_back(path);
-    writeReportList(ReportListFile, paths);
+    writeReports(paths);
     fillReportTree();
 }
 
 void MainWindow::removeReport()
 {
-    QModelIndex row;
-    if (!currentReportIndex(row))
+    std::string path;
+    bool readable = false;
+    if (!explorer_->currentReport(path, readable))
         return;
-    const std::string path = pathAt(reportPaths, row);
-    const std::string listedPath = path.empty() ? pathAt(missingReportPaths, row) : path;
     if (shellDialogs().question(this, QStringLiteral("Удаление отчёта"), QStringLiteral("Удалить отчёт?"),
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                 QMessageBox::No) != QMessageBox::Yes)
         return;
     std::vector<std::string> paths = readList();
-    auto entry = std::find(paths.begin(), paths.end(), listedPath);
+    auto entry = std::find(paths.begin(), paths.end(), path);
     if (entry != paths.end())
         paths.erase(entry);
-    writeReportList(ReportListFile, paths);
-    if (ChildWindow* window = path.empty() ? nullptr : openWindow(reportWindows, path))
-        window->close();
+    if (writeReports(paths) && readable)
+        windows_->close(ChildWindows::Report, path);
     fillReportTree();
 }
 
 void MainWindow::executeReport()
 {
-    QModelIndex row;
-    if (!database || !currentReportIndex(row))
-        return;
-    const std::string path = pathAt(reportPaths, row);
-    if (path.empty())
+    Vaultra::IDatabase* db = database();
+    std::string path;
+    bool readable = false;
+    if (!db || !explorer_->currentReport(path, readable) || !readable)
         return;
     Report report;
     if (!report.load(path)) {
@@ -150,7 +160,7 @@ void MainWindow::executeReport()
         if (groupReport) {
             chooser.setWindowTitle(QStringLiteral("Выберите группу"));
             std::vector<CommonData::DeviceGroup> groups;
-            if (!database->GetGroupList(groups))
+            if (!db->GetGroupList(groups))
                 return;
             items << QString::fromUtf8(AllGroups);
             for (const CommonData::DeviceGroup& group : groups)
@@ -158,11 +168,11 @@ void MainWindow::executeReport()
         } else {
             chooser.setWindowTitle(QStringLiteral("Выберите объект"));
             std::vector<CommonData::Device> objects;
-            if (!database->GetDeviceList(objects))
+            if (!db->GetDeviceList(objects))
                 return;
             for (const CommonData::Device& object : objects) {
                 serialAt[items.size()] = object.SN;
-                items << (object.Name.empty() ? QString::number(object.SN) : fromNarrow(object.Name));
+                items << fromNarrow(objectTitle(object));
             }
         }
     } catch (...) {
@@ -176,12 +186,12 @@ void MainWindow::executeReport()
     const auto chosen = serialAt.find(chooser.currentIndex());
     const int serial = groupReport ? -1 : chosen == serialAt.end() ? 0 : chosen->second;
 
-    if (activateWindow(openWindow(reportWindows, path)))
+    if (windows_->activate(ChildWindows::Report, path))
         return;
     ChildWindow* window = newReportWindow(this, QStringLiteral("Отчёт - ") + fromNarrow(report.Name));
     if (ReportView* view = createReportView(report, this)) {
         window->setWidget(view);
-        view->setDatabase(database);
+        view->setDatabase(db);
         view->assignObjectId(serial);
         view->setObjectName(toNarrow(group));
         view->analyse();
@@ -190,21 +200,16 @@ void MainWindow::executeReport()
         window->setWidget(nullptr);
     }
     connect(window, &ChildWindow::windowDestroy, this, &MainWindow::reportWindowDestroyed);
-    mdiArea->addSubWindow(window, Qt::WindowFlags());
-    reportWindows[path] = window;
-    window->show();
-    window->setWindowState(Qt::WindowMaximized);
+    windows_->show(ChildWindows::Report, path, window);
 }
 
 void MainWindow::showReportDesigner()
 {
-    QModelIndex row;
-    if (!currentReportIndex(row))
+    std::string path;
+    bool readable = false;
+    if (!explorer_->currentReport(path, readable) || !readable)
         return;
-    const std::string path = pathAt(reportPaths, row);
-    if (path.empty())
-        return;
-    if (activateWindow(openWindow(designerWindows, path)))
+    if (windows_->activate(ChildWindows::Designer, path))
         return;
     Report report;
     if (!report.load(path))
@@ -213,10 +218,7 @@ void MainWindow::showReportDesigner()
         this, QStringLiteral("Дизайнер отчётов (%1 - %2)").arg(fromNarrow(report.Name), fromNarrow(path)));
     window->setWidget(createReportDesignerView(report, path.c_str(), window));
     connect(window, &ChildWindow::windowDestroy, this, &MainWindow::reportDesignerWindowDestroyed);
-    designerWindows[path] = window;
-    mdiArea->addSubWindow(window, Qt::WindowFlags());
-    window->show();
-    window->setWindowState(Qt::WindowMaximized);
+    windows_->show(ChildWindows::Designer, path, window);
 }
 
 void MainWindow::reportSaved(Report)
@@ -226,10 +228,10 @@ void MainWindow::reportSaved(Report)
 
 void MainWindow::reportWindowDestroyed(const ChildWindow* window)
 {
-    forgetWindow(reportWindows, window);
+    windows_->forget(ChildWindows::Report, window);
 }
 
 void MainWindow::reportDesignerWindowDestroyed(const ChildWindow* window)
 {
-    forgetWindow(designerWindows, window);
+    windows_->forget(ChildWindows::Designer, window);
 }

@@ -3,9 +3,11 @@
 
 #include "app/shell/MainWindow.h"
 #include "app/shell/ShellDialogs.h"
+#include "app/shell/connection/CurrentDatabase.h"
 #include "app/shell/settings/ConnectionSettings.h"
 #include "app/shell/settings/SettingsForm.h"
 #include "app/shell/settings/StoredViewSettings.h"
+#include "app/shell/windows/ChildWindows.h"
 
 namespace {
 
@@ -47,10 +49,10 @@ void MainWindow::showSettings()
         writeMapSettings(form.mapSettings());
     if (databaseChanged) {
         storeConnection(form.databaseSettings());
-        closeChildWindows();
-        // The connect action shows what the new connection came to.
-        showConnected(connectDatabase());
-        fillObjectTree();
+        windows_->closeAll();
+        // The connection the settings name now replaces the open one.
+        if (!connection_->open())
+            showConnectionFailure();
     }
     if (shiftChanged)
         writeShiftSettings(form.enterpriseSettings());

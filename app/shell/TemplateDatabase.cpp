@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
 #include "common/InterfacePtr.h"
 #include "database/DatabaseFactory.h"
 

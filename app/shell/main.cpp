@@ -7,8 +7,10 @@
 #include <exception>
 
 #include "app/resources/ResourceImages.h"
+#include "app/shell/MainLoop.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/StartUp.h"
+#include "app/shell/TerminationSignals.h"
 
 int main(int argc, char** argv)
 {
@@ -19,6 +21,9 @@ int main(int argc, char** argv)
     }
     try {
         QApplication application(argc, argv);
+        // Ctrl+C, `kill` and the end of a session close the program as its
+        // close button does.
+        TerminationSignals termination([] { QApplication::closeAllWindows(); });
         loadResourceImages();
         applyStyleAndLocale(application);
 
@@ -29,9 +34,8 @@ int main(int argc, char** argv)
 
         MainWindow window;
         window.show();
-        QObject::connect(&application, &QApplication::lastWindowClosed, &application, &QApplication::quit);
         splash.finish(&window);
-        return application.exec();
+        return runMainLoop(window);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Quillmark stopped: %s\n", error.what());
     } catch (...) {

@@ -12,6 +12,7 @@
 #include <qwt_scale_map.h>
 #include <vector>
 
+#include "app/core/ObjectTitle.h"
 #include "app/reports/DateTimeMath.h"
 #include "app/views/BackgroundWork.h"
 #include "app/views/DateTimeConversion.h"
@@ -133,9 +134,7 @@ void ReportGraphView::updateView()
     if (!readDevice(objectId(), device))
         return;
     // Names are shown as typed: "<" or "&" in a name is no markup.
-    plot_->setTitle(QwtText(fromNarrow(copy.Name) + QLatin1Char('\n') +
-                                (device.Name.empty() ? QString::number(objectId()) : fromNarrow(device.Name)),
-                            QwtText::PlainText));
+    plot_->setTitle(QwtText(fromNarrow(copy.Name) + QLatin1Char('\n') + fromNarrow(objectTitle(device)), QwtText::PlainText));
 
     const int64_t seconds = VariableLibrary::toSeconds(periodEnd) - VariableLibrary::toSeconds(periodBegin);
     periodMinutes_ = seconds > 0 ? double(seconds / 60) : 0.0;

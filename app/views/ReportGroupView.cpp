@@ -1,5 +1,6 @@
 #include "app/views/ReportGroupView.h"
 
+#include "app/core/ObjectTitle.h"
 #include "app/views/BackgroundWork.h"
 #include "app/views/NarrowText.h"
 #include "app/views/ProgressForm.h"
@@ -37,7 +38,7 @@ void ReportGroupView::updateView()
             return;
         if (firstObject)
             data.headers << QStringLiteral("Наименование ТС");
-        const RowKey key(device.Name.empty() ? QString::number(serial) : fromNarrow(device.Name), serial);
+        const RowKey key(fromNarrow(objectTitle(device)), serial);
         QStringList row;
         int column = 0;
         for (const Common::InterfacePtr<Variable>& held : list) {

@@ -1,5 +1,6 @@
 #include "app/views/ReportTableView.h"
 
+#include "app/core/ObjectTitle.h"
 #include "app/reports/DateTimeMath.h"
 #include "app/reports/SourceTypes.h"
 #include "app/views/BackgroundWork.h"
@@ -18,11 +19,6 @@ namespace {
 std::string narrow(const char* utf8)
 {
     return Common::Utf8ToCp1251(utf8);
-}
-
-std::string displayName(const CommonData::Device& device)
-{
-    return device.Name.empty() ? std::to_string(device.SN) : device.Name;
 }
 
 std::string timeText(const Report& report, const CommonData::DateTime& t)
@@ -71,7 +67,7 @@ void ReportTableView::collectTableData(Overlaps& overlaps)
     devices_.clear();
     devicesRead_ = false;
     reportName = copy.Name;
-    objectTitle = displayName(device);
+    objectTitle = ::objectTitle(device);
     headers.push_back(narrow("Дата/Время"));
 
     EventPump pump;
@@ -134,7 +130,7 @@ std::string ReportTableView::objectNameBy(bool byCardCode, int value)
     }
     for (const CommonData::Device& device : devices_) {
         if ((byCardCode ? device.CardCode : device.SN) == value)
-            return displayName(device);
+            return ::objectTitle(device);
     }
     return {};
 }

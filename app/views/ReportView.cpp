@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <cstdio>
 
+#include "app/core/ObjectTitle.h"
 #include "app/reports/ScaleNames.h"
 #include "app/reports/VariableFactory.h"
 #include "app/views/BackgroundWork.h"
@@ -144,7 +145,7 @@ void ReportView::databaseChanged(Vaultra::IDatabase* db)
     for (const CommonData::Device& device : devices) {
         objectsByIndex[index] = device;
         indexBySerial[device.SN] = index;
-        objectSelector_->addItem(device.Name.empty() ? QString::number(device.SN) : fromNarrow(device.Name));
+        objectSelector_->addItem(fromNarrow(objectTitle(device)));
         ++index;
     }
 }

@@ -1,6 +1,6 @@
 #include "app/views/ViewFactory.h"
 
-#include "app/shell/core/DesktopHelpers.h"
+#include "app/core/VersionText.h"
 #include "app/views/ChildWindow.h"
 #include "app/views/MainWindowRegistry.h"
 #include "app/views/NarrowText.h"

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
 
 QTime readShiftBegin()
 {

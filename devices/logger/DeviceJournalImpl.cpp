@@ -82,8 +82,12 @@ bool DeviceJournalImpl::Prepare(Flash& flash, JournalPointers& device)
 bool DeviceJournalImpl::RunPass(const Flash& flash, const JournalPass& pass, bool splitFrames,
                                 std::vector<uint8_t>& frame, JournalParser& parser, JournalPlace& stop)
 {
-    if (pass.start >= pass.end)
+    if (pass.start >= pass.end) {
+        // Nothing new is all read: a receiver waiting for the end of the
+        // frames hears it.
+        EmitProgress(0, 0);
         return true;
+    }
     const uint64_t perFrame = flash.frameSize / kJournalRecordSize;
     const uint64_t first = pass.start / perFrame;
     const uint64_t last = (pass.end - 1) / perFrame;

@@ -47,6 +47,7 @@ ArchiverTest::~ArchiverTest()
 
 void ArchiverTest::UseTestDatabase(const Ints& objects)
 {
+    direct_.reset();
     ASSERT_TRUE(archiver_->GetParams(settings_));
     settings_.database = path_;
     db_ = Vaultra::DatabaseFactory::CreateLocalInstance(settings_.server.c_str(), path_.c_str(),

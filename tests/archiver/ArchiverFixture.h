@@ -40,8 +40,8 @@ protected:
     ArchiverTest();
     ~ArchiverTest() override;
 
-    // A database in the test's folder, handed to the archiver, with an object
-    // row for each serial number.
+    // A database at `path_`, handed to the archiver, with an object row for
+    // each serial number.
     void UseTestDatabase(const Ints& objects = {kSN});
     // The object as the desktop program hands it over.
     CommonData::Device Object(int sn = kSN, bool clearAfterRead = false) const;

@@ -113,23 +113,30 @@ TEST_F(Archiver, RemoteConnectionsThatCannotBeMade)
     EXPECT_EQ(logger_.RequestCount(), 0u);
 }
 
-TEST_F(Archiver, KeepsItsFirstConnection)
+// The process's one archiver stores where the settings it was last handed
+// point: another database, or the same one connected anew after its
+// connection was closed.
+TEST_F(Archiver, StoresWhereItsSettingsPoint)
 {
     UseTestDatabase();
     AddRing(64, 4);
     Write(3);
     ASSERT_TRUE(Archive()) << ArchiverLog();
+    const std::string first = path_;
 
-    DatabaseSettings corba = settings_;
-    corba.connectionType = 2;
-    corba.server = "naming.example";
-    archiver_->SetParams(corba);
-    DatabaseSettings read;
-    archiver_->GetParams(read);
-    EXPECT_EQ(read.connectionType, 2);
+    path_ = folder_.File("second.fdb");
+    UseTestDatabase();
     Write(2);
     ASSERT_TRUE(Archive()) << ArchiverLog();
+    // A database without a position for the device reads the journal whole.
     EXPECT_EQ(StoredRecords(), Range(0, 5));
+    EXPECT_EQ(TestSupport::DirectConnection(first, "", settings_.password).Integer("select count(*) from IntTag"), 3);
+
+    db_->Disconnect();
+    archiver_->SetParams(settings_);
+    Write(1);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Range(0, 6));
 }
 
 TEST_F(Archiver, APortThatCannotBeOpenedWritesNothing)

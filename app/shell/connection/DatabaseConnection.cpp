@@ -1,14 +1,9 @@
 #include "app/shell/connection/DatabaseConnection.h"
 
+#include "app/core/ProgramFiles.h"
 #include "app/shell/core/DesktopHelpers.h"
 #include "common/InterfacePtr.h"
 #include "database/DatabaseFactory.h"
-
-namespace {
-
-const char* const DatabaseFileName = "Verdan.fdb";
-
-}  // namespace
 
 std::string databasePathFor(const std::string& server)
 {
@@ -18,13 +13,13 @@ std::string databasePathFor(const std::string& server)
 }
 
 Vaultra::IDatabase* createDatabase(int connectionType, const char* server, unsigned port, const char* user,
-                                   const char* password)
+                                   const char* password, bool createIfMissing)
 {
     Common::InterfacePtr<Vaultra::IDatabase> database;
     switch (connectionType) {
     case 0:
         database = Vaultra::DatabaseFactory::CreateLocalInstance(server, databasePathFor(server).c_str(), user,
-                                                                 password, true);
+                                                                 password, createIfMissing);
         break;
     case 1:
         database = Vaultra::DatabaseFactory::CreateSOAPInstance(server);

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
+#include "app/core/ProgramFiles.h"
 
-const char* const DatabaseFileName = "Verdan.fdb";
+namespace {
 
 bool isFile(const std::string& path)
 {

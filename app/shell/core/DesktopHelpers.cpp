@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "common/Cp1251.h"
 #include "common/Paths.h"
 
 void formatGpxTime(const CommonData::DateTime& time, std::string& out)
@@ -27,15 +26,4 @@ std::string userAppDataPath()
 void listComPorts(std::vector<std::string>& ports)
 {
     listComPorts(systemPortFolders(), ports);
-}
-
-std::string applicationVersionText()
-{
-    const int major = 2;
-    const int minor = 3;
-    const int release = 4;
-    const int build = 1;
-    char buffer[64];
-    snprintf(buffer, sizeof buffer, "%d.%d.%da", major, minor, release);
-    return buffer + Common::Utf8ToCp1251(" Сборка ") + std::to_string(build);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Small services of the desktop program: the GPX time text, the data folders,
-// the serial ports of the machine and the version text.
+// Small services of the desktop program's shell: the GPX time text, the data
+// folders and the serial ports of the machine.
 
 #include <string>
 #include <vector>
@@ -31,6 +31,3 @@ struct PortFolders {
 };
 PortFolders systemPortFolders();
 void listComPorts(const PortFolders& folders, std::vector<std::string>& ports);
-
-// "2.3.4a Сборка 1" (Windows-1251).
-std::string applicationVersionText();

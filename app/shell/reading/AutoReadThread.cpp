@@ -1,14 +1,12 @@
 #include "app/shell/reading/AutoReadThread.h"
 
+#include <set>
+
 #include "app/shell/reading/PreparedArchiver.h"
-#include "app/shell/settings/ConnectionSettings.h"
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-AutoReadThread::AutoReadThread(Common::InterfacePtr<Vaultra::IDatabase>& database, QObject* parent)
-    : QThread(parent), database_(database)
-{
-}
+AutoReadThread::AutoReadThread(QObject* parent) : QThread(parent) {}
 
 AutoReadThread::~AutoReadThread()
 {
@@ -16,15 +14,17 @@ AutoReadThread::~AutoReadThread()
     wait();
 }
 
-void AutoReadThread::start(Priority priority)
+bool AutoReadThread::start(const Common::InterfacePtr<Vaultra::IDatabase>& database, const DatabaseSettings& settings)
 {
+    if (!database || isRunning())
+        return false;
     // Cleared here, not in the thread, so that a stop requested right after
     // the start is never lost.
     stopRequested_ = false;
-    // Read here: the stored password is read on the application's thread,
-    // which may be waiting for this one.
-    loadDatabaseSettings(settings_);
-    QThread::start(priority);
+    database_ = database;
+    settings_ = settings;
+    QThread::start(InheritPriority);
+    return true;
 }
 
 void AutoReadThread::stop()
@@ -40,6 +40,11 @@ void AutoReadThread::setPassPause(std::chrono::milliseconds pause)
 {
     std::lock_guard<std::mutex> hold(pauseMutex_);
     pause_ = pause;
+}
+
+void AutoReadThread::setPassObserver(std::function<void(bool listed)> observer)
+{
+    passObserver_ = std::move(observer);
 }
 
 void AutoReadThread::updateTimes()
@@ -60,9 +65,21 @@ void AutoReadThread::pause()
 void AutoReadThread::merge(const std::vector<CommonData::Device>& listed)
 {
     Lock hold(lock_);
+    std::set<int> present;
     for (const CommonData::Device& object : listed) {
+        present.insert(object.SN);
         if (countdowns_.emplace(object.SN, 0).second)
             records_[object.SN] = object;
+    }
+    // A removed object would otherwise be read for ever: its records can no
+    // longer be stored, so it would stay due.
+    for (auto entry = countdowns_.begin(); entry != countdowns_.end();) {
+        if (present.count(entry->first)) {
+            ++entry;
+        } else {
+            records_.erase(entry->first);
+            entry = countdowns_.erase(entry);
+        }
     }
 }
 
@@ -74,6 +91,9 @@ void AutoReadThread::readDueObjects(ArchiverService::IArchiver& archiver)
         snapshot = countdowns_;
     }
     for (const auto& entry : snapshot) {
+        // One object's read is the longest a stop waits.
+        if (stopRequested_)
+            return;
         if (entry.second != 0)
             continue;
         const CommonData::Device object = records_[entry.first];
@@ -86,13 +106,8 @@ void AutoReadThread::readDueObjects(ArchiverService::IArchiver& archiver)
 
 void AutoReadThread::run()
 {
-    if (!database_)
-        return;
     Common::InterfacePtr<ArchiverService::IArchiver> archiver = preparedArchiver(settings_);
-    if (!archiver)
-        return;
-
-    while (!stopRequested_) {
+    while (archiver && !stopRequested_) {
         std::vector<CommonData::Device> listed;
         bool listedAll = false;
         try {
@@ -104,6 +119,10 @@ void AutoReadThread::run()
             merge(listed);
             readDueObjects(*archiver);
         }
+        if (passObserver_)
+            passObserver_(listedAll);
         pause();
     }
+    // Nothing of this run keeps the database it was started on.
+    database_ = nullptr;
 }

@@ -3,12 +3,14 @@
 // each one through the archiver whenever its countdown has run out. A
 // successful read restarts the object's countdown at 300 s, which the GUI
 // thread counts down once a second (updateTimes); a failed one leaves the
-// object due on the next pass.
+// object due on the next pass. An object that has left the database leaves
+// the schedule.
 
 #include <QThread>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -21,22 +23,24 @@ class AutoReadThread : public QThread {
     Q_OBJECT
 
 public:
-    // Keeps its own reference to `database`, the instance it lists the objects
-    // with for its whole life; without one a run ends at once.
-    AutoReadThread(Common::InterfacePtr<Vaultra::IDatabase>& database, QObject* parent);
-    // Stops the reader and waits for its pass to end, however long that takes:
-    // a running thread must not be destroyed.
+    explicit AutoReadThread(QObject* parent);
+    // Stops the reader and waits for the object it reads, however long that
+    // takes: a running thread must not be destroyed.
     ~AutoReadThread() override;
 
-    // Clears an earlier stop request, takes the stored database settings for
-    // the archiver, then starts the thread; the countdowns and records of
-    // earlier runs carry over.
-    void start(Priority priority = InheritPriority);
-    // Asks the thread to end before its next pass, ending a pause at once;
-    // returns at once.
+    // Clears an earlier stop request and starts reading the objects of
+    // `database` into it, the archiver given `settings` (those `database` was
+    // opened with); the countdowns and records of earlier runs carry over.
+    // False, starting nothing, without a database or while still running.
+    bool start(const Common::InterfacePtr<Vaultra::IDatabase>& database, const DatabaseSettings& settings);
+    // Asks the thread to end before its next object or pass, ending a pause at
+    // once; returns at once.
     void stop();
     // The pause between passes and after a failed object list (500 ms).
     void setPassPause(std::chrono::milliseconds pause);
+    // Called on the reading thread at the end of each pass, with whether the
+    // objects could be listed.
+    void setPassObserver(std::function<void(bool listed)> observer);
 
 public slots:
     void updateTimes();
@@ -46,16 +50,17 @@ protected:
 
 private:
     // Adds the objects not seen before, due at once, with their records as
-    // listed now.
+    // listed now, and drops those no longer listed.
     void merge(const std::vector<CommonData::Device>& listed);
     // Reads every object whose countdown was 0 when the pass began, in
-    // ascending order of serial number.
+    // ascending order of serial number, until a stop is requested.
     void readDueObjects(ArchiverService::IArchiver& archiver);
     // Sleeps the pass pause unless a stop is requested meanwhile.
     void pause();
 
     std::atomic<bool> stopRequested_{false};
     const int period_ = 300;
+    // The database of this run; released when the run ends.
     Common::InterfacePtr<Vaultra::IDatabase> database_;
     // Seconds left per serial number; shared with the GUI thread.
     std::map<int, int> countdowns_;
@@ -66,6 +71,7 @@ private:
     std::mutex pauseMutex_;
     std::condition_variable pauseWake_;
     std::chrono::milliseconds pause_{500};
-    // For the archiver, as stored when the run was started.
+    std::function<void(bool)> passObserver_;
+    // For the archiver: the settings of this run's database.
     DatabaseSettings settings_;
 };

@@ -4,12 +4,10 @@
 
 #include "app/shell/reading/PreparedArchiver.h"
 #include "app/shell/reading/ReadObjectForm.h"
-#include "app/shell/settings/ConnectionSettings.h"
 
-bool readObjectsManually(QWidget* parent, const std::vector<CommonData::Device>& objects)
+bool readObjectsManually(QWidget* parent, const DatabaseSettings& settings,
+                         const std::vector<CommonData::Device>& objects)
 {
-    DatabaseSettings settings;
-    loadDatabaseSettings(settings);
     Common::InterfacePtr<ArchiverService::IArchiver> archiver = preparedArchiver(settings);
     if (!archiver)
         return false;

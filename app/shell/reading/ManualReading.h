@@ -4,10 +4,13 @@
 
 #include <vector>
 
+#include "archiver/IArchiver.h"
 #include "common/CommonData.h"
 
 class QWidget;
 
-// Returns once the dialog has closed; false, reading nothing, when the archiver
-// cannot be had.
-bool readObjectsManually(QWidget* parent, const std::vector<CommonData::Device>& objects);
+// Reads into the database that `settings` name (those of the open
+// connection). Returns once the dialog has closed; false, reading nothing,
+// when the archiver cannot be had.
+bool readObjectsManually(QWidget* parent, const DatabaseSettings& settings,
+                         const std::vector<CommonData::Device>& objects);

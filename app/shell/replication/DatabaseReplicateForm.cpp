@@ -9,16 +9,20 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include "app/core/ObjectTitle.h"
+#include "app/core/SettingsKeys.h"
 #include "app/shell/ShellDialogs.h"
 #include "app/shell/connection/DatabaseConnection.h"
-#include "app/shell/core/SettingsKeys.h"
 #include "app/shell/settings/DatabaseSettingsWidget.h"
 #include "app/shell/settings/PasswordStore.h"
 #include "app/views/NarrowText.h"
 #include "app/views/ProgressForm.h"
 
-DatabaseReplicateForm::DatabaseReplicateForm(Common::InterfacePtr<Vaultra::IDatabase>& source, QWidget* parent)
-    : QDialog(parent), source_(source), objects_(new QComboBox), target_(new DatabaseSettingsWidget),
+DatabaseReplicateForm::DatabaseReplicateForm(const Common::InterfacePtr<Vaultra::IDatabase>& source, QWidget* parent)
+    : QDialog(parent),
+      source_(source),
+      objects_(new QComboBox),
+      target_(new DatabaseSettingsWidget),
       syncButton_(new QPushButton(QStringLiteral("Синхронизовать"))),
       closeButton_(new QPushButton(QStringLiteral("Закрыть")))
 {
@@ -48,7 +52,7 @@ DatabaseReplicateForm::DatabaseReplicateForm(Common::InterfacePtr<Vaultra::IData
         source_->GetDeviceList(listed);
     for (int position = 0; position < int(listed.size()); ++position) {
         const CommonData::Device& object = listed[size_t(position)];
-        objects_->addItem(object.Name.empty() ? QString::number(object.SN) : fromNarrow(object.Name));
+        objects_->addItem(fromNarrow(objectTitle(object)));
         serials_[position] = object.SN;
     }
     loadTarget();
@@ -82,27 +86,32 @@ void DatabaseReplicateForm::storeTarget()
 
 void DatabaseReplicateForm::syncClicked()
 {
-    ProgressNotice notice(this, "Синхронизация базы данных");
-
-    const int type = target_->connectionType();
-    Common::InterfacePtr<Vaultra::IDatabase> target =
-        createDatabase(type, target_->server().c_str(), unsigned(target_->port()), target_->user().c_str(),
-                       target_->password().c_str());
-    if (!target) {
-        // createDatabase has explained the types the program cannot reach yet.
-        if (type != 1 && type != 2)
-            shellDialogs().critical(this, QStringLiteral("Ошибка"),
-                                    QStringLiteral("Не возможно подключиться к базе данных"));
-        return;
-    }
-    const int index = objects_->currentIndex();
+    const QString title = QStringLiteral("Синхронизация с сервером");
+    const QString failed = QStringLiteral("Ошибка");
+    Common::InterfacePtr<Vaultra::IDatabase> target;
     bool replicated = false;
-    if (index > 0) {
-        auto serial = serials_.find(index - 1);
-        replicated = serial != serials_.end() && source_->ReplicateDevice(serial->second, target);
-    } else {
-        replicated = source_->Replicate(target);
+    {
+        ProgressNotice notice(this, "Синхронизация базы данных");
+        target = createDatabase(target_->connectionType(), target_->server().c_str(), unsigned(target_->port()),
+                                target_->user().c_str(), target_->password().c_str());
+        // The database library hands out one instance per database: the same
+        // one is the program's own database, which would copy nothing.
+        if (target && target.Get() != source_.Get()) {
+            const int index = objects_->currentIndex();
+            if (index > 0) {
+                auto serial = serials_.find(index - 1);
+                replicated = serial != serials_.end() && source_->ReplicateDevice(serial->second, target);
+            } else {
+                replicated = source_->Replicate(target);
+            }
+        }
     }
-    if (!replicated)
-        shellDialogs().critical(this, QStringLiteral("Ошибка"), QStringLiteral("Синхронизация не выполнена"));
+    if (!target)
+        shellDialogs().critical(this, failed, QStringLiteral("Не возможно подключиться к базе данных"));
+    else if (target.Get() == source_.Get())
+        shellDialogs().critical(this, failed, QStringLiteral("Нельзя синхронизировать базу данных с самой собой"));
+    else if (!replicated)
+        shellDialogs().critical(this, failed, QStringLiteral("Синхронизация не выполнена"));
+    else
+        shellDialogs().information(this, title, QStringLiteral("Синхронизация завершена"));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Copies the records of one object, or of all, from the open database into a
 // second one, the replication target, whose connection the operator edits
-// here and finds again the next time.
+// here and finds again the next time. Every outcome is told.
 
 #include <QDialog>
 #include <map>
@@ -17,7 +17,7 @@ class DatabaseReplicateForm : public QDialog {
     Q_OBJECT
 
 public:
-    DatabaseReplicateForm(Common::InterfacePtr<Vaultra::IDatabase>& source, QWidget* parent);
+    DatabaseReplicateForm(const Common::InterfacePtr<Vaultra::IDatabase>& source, QWidget* parent);
     // Stores the target's connection (not its port).
     ~DatabaseReplicateForm() override;
 

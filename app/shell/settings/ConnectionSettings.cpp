@@ -2,8 +2,8 @@
 
 #include <QSettings>
 
+#include "app/core/SettingsKeys.h"
 #include "app/shell/connection/DatabaseConnection.h"
-#include "app/shell/core/SettingsKeys.h"
 #include "app/shell/settings/PasswordStore.h"
 #include "app/views/NarrowText.h"
 

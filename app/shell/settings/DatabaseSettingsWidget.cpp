@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "app/core/SettingsKeys.h"
 #include "app/shell/ShellDialogs.h"
 #include "app/shell/connection/DatabaseConnection.h"
-#include "app/shell/core/SettingsKeys.h"
 #include "app/views/NarrowText.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QTimeEdit>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
 
 EnterpriseSettingsWidget::EnterpriseSettingsWidget(QWidget* parent)
     : QWidget(parent),

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "app/shell/ShellDialogs.h"
 #include "app/shell/settings/DialogButtons.h"
 #include "app/shell/settings/ObjectSettingsWidget.h"
 
@@ -27,6 +28,7 @@ void ObjectSettingsForm::setGroupList(const std::vector<CommonData::DeviceGroup>
 
 void ObjectSettingsForm::setDevice(const CommonData::Device& device)
 {
+    record_ = device;
     page_->setDevice(device);
 }
 
@@ -38,4 +40,27 @@ void ObjectSettingsForm::device(CommonData::Device& device) const
 void ObjectSettingsForm::setSerialReadOnly(bool readOnly)
 {
     page_->setSerialReadOnly(readOnly);
+}
+
+void ObjectSettingsForm::setStore(Store store)
+{
+    store_ = std::move(store);
+}
+
+void ObjectSettingsForm::accept()
+{
+    const QString title = QStringLiteral("Ошибка");
+    const QString problem = page_->serialProblem();
+    if (!problem.isEmpty()) {
+        shellDialogs().critical(this, title, problem);
+        return;
+    }
+    CommonData::Device entered = record_;
+    page_->device(entered);
+    QString failure;
+    if (store_ && !store_(entered, failure)) {
+        shellDialogs().critical(this, title, failure);
+        return;
+    }
+    QDialog::accept();
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/resources/ResourceImages.h"
 #include "app/shell/ShellDialogs.h"
 #include "app/shell/core/DesktopHelpers.h"
 #include "app/views/NarrowText.h"
@@ -53,7 +54,7 @@ ObjectSettingsWidget::ObjectSettingsWidget(QWidget* parent)
 
     auto* refresh = new QPushButton(this);
     refresh->setFixedSize(24, 24);
-    refresh->setIcon(QIcon(QStringLiteral(":/Resources/arrow_refresh.png")));
+    refresh->setIcon(resourceIcon("arrow_refresh.png"));
     auto* portRow = new QHBoxLayout;
     portRow->addWidget(port_, 1);
     portRow->addWidget(refresh);
@@ -113,6 +114,18 @@ void ObjectSettingsWidget::device(CommonData::Device& device) const
     device.BaudRate = speed_->currentText().toInt();
     device.ClearDevAfterRead = clearAfterRead_->isChecked();
     device.Group = toNarrow(group_->currentText());
+}
+
+QString ObjectSettingsWidget::serialProblem() const
+{
+    const QString text = serial_->text().trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("Не указан серийный номер");
+    bool number = false;
+    const int serial = text.toInt(&number);
+    if (!number || serial < 0)
+        return QStringLiteral("Неверный серийный номер: ") + text;
+    return QString();
 }
 
 void ObjectSettingsWidget::setSerialReadOnly(bool readOnly)

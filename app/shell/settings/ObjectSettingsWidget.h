@@ -25,6 +25,9 @@ public:
     void setDevice(const CommonData::Device& device);
     // Every field of the record from the page; texts that are no number give 0.
     void device(CommonData::Device& device) const;
+    // Why the serial number cannot be taken (none, or not a number an object
+    // can have); empty when it can.
+    QString serialProblem() const;
     void setSerialReadOnly(bool readOnly);
 
 public slots:

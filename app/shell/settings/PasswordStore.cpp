@@ -11,79 +11,98 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QThread>
-#include <map>
+#include <functional>
 #include <mutex>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
 #include "app/views/NarrowText.h"
 
 namespace {
 
 const char* const SecretService = "Norvath Lettrova";
 
-// The value last read or written per key, for threads that may not reach the
-// secret store themselves.
-class KnownPasswords {
-public:
-    bool find(const std::string& key, std::string& password)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto found = values_.find(key);
-        if (found == values_.end())
-            return false;
-        password = found->second;
-        return true;
-    }
-
-    void remember(const std::string& key, const std::string& password)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        values_[key] = password;
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<std::string, std::string> values_;
-};
-
-KnownPasswords& knownPasswords()
+// The one thread that speaks to the secret store, for the life of the
+// application: the store's jobs run their steps on the thread of the first
+// job, so every job runs there. Null without an application.
+QObject* secretStoreAgent()
 {
-    static KnownPasswords known;
-    return known;
+    static std::mutex mutex;
+    static QThread* thread = nullptr;
+    static QObject* agent = nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!QCoreApplication::instance())
+        return nullptr;
+    if (!thread) {
+        thread = new QThread;
+        thread->setObjectName(QStringLiteral("secret store"));
+        agent = new QObject;
+        agent->moveToThread(thread);
+        thread->start();
+        // Ended with the application: a running thread must not be destroyed.
+        qAddPostRoutine([] {
+            std::lock_guard<std::mutex> lock(mutex);
+            thread->quit();
+            thread->wait();
+            delete agent;
+            delete thread;
+            agent = nullptr;
+            thread = nullptr;
+        });
+    }
+    return agent;
 }
 
-// Runs a secret-store job to its end; its jobs report asynchronously.
-QKeychain::Error finish(QKeychain::Job& job)
+// Runs a secret-store job to its end on the store's thread while the caller
+// waits. Its jobs report asynchronously; waiting for them in an event loop on
+// the caller's thread would run whatever else is queued there, the
+// operator's commands included, in the middle of the caller's work.
+template <class Job>
+QKeychain::Error runJob(const char* key, const std::function<void(Job&)>& setUp,
+                        const std::function<void(Job&)>& takeResult)
 {
-    job.setAutoDelete(false);
-    bool finished = false;
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    job.start();
-    if (!finished)
-        loop.exec();
-    return job.error();
+    QObject* agent = secretStoreAgent();
+    if (!agent)
+        return QKeychain::OtherError;
+    QKeychain::Error error = QKeychain::OtherError;
+    QMetaObject::invokeMethod(
+        agent,
+        [&] {
+            Job job(QString::fromLatin1(SecretService));
+            job.setAutoDelete(false);
+            job.setKey(QString::fromLatin1(key));
+            setUp(job);
+            bool finished = false;
+            QEventLoop loop;
+            QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+                finished = true;
+                loop.quit();
+            });
+            job.start();
+            if (!finished)
+                loop.exec();
+            error = job.error();
+            takeResult(job);
+        },
+        Qt::BlockingQueuedConnection);
+    return error;
 }
 
 bool readSecret(const char* key, QString& password)
 {
-    QKeychain::ReadPasswordJob job(QString::fromLatin1(SecretService));
-    job.setKey(QString::fromLatin1(key));
-    if (finish(job) != QKeychain::NoError)
+    QString read;
+    const QKeychain::Error error = runJob<QKeychain::ReadPasswordJob>(
+        key, [](QKeychain::ReadPasswordJob&) {}, [&](QKeychain::ReadPasswordJob& job) { read = job.textData(); });
+    if (error != QKeychain::NoError)
         return false;
-    password = job.textData();
+    password = read;
     return true;
 }
 
 bool writeSecret(const char* key, const QString& password)
 {
-    QKeychain::WritePasswordJob job(QString::fromLatin1(SecretService));
-    job.setKey(QString::fromLatin1(key));
-    job.setTextData(password);
-    return finish(job) == QKeychain::NoError;
+    return runJob<QKeychain::WritePasswordJob>(
+               key, [&](QKeychain::WritePasswordJob& job) { job.setTextData(password); },
+               [](QKeychain::WritePasswordJob&) {}) == QKeychain::NoError;
 }
 
 // Made readable by its owner only before a password goes in, so that it is
@@ -114,58 +133,23 @@ void writeToFile(const char* key, const QString& password)
     restrictToOwner(settings.fileName());
 }
 
-QString readOnThisThread(const char* key, const char* fallback)
-{
-    QString password;
-    return readSecret(key, password) ? password : readFromFile(key, fallback);
-}
-
-void writeOnThisThread(const char* key, const QString& password)
-{
-    if (writeSecret(key, password)) {
-        // No copy in clear stays behind from a time without a secret store.
-        QSettings(Settings::Organization, Settings::Application).remove(key);
-        return;
-    }
-    writeToFile(key, password);
-}
-
-// Runs `step` on the application's thread, waiting for it; false when there
-// is no application to run it.
-template <class Step>
-bool onApplicationThread(Step step)
-{
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return false;
-    if (QThread::currentThread() == application->thread())
-        step();
-    else
-        QMetaObject::invokeMethod(application, step, Qt::BlockingQueuedConnection);
-    return true;
-}
-
 }  // namespace
 
 std::string readPassword(const char* key, const char* fallback)
 {
-    std::string password;
-    const bool otherThread =
-        QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread();
-    if (otherThread && knownPasswords().find(key, password))
-        return password;
-    QString text;
-    if (!onApplicationThread([&] { text = readOnThisThread(key, fallback); }))
-        text = readFromFile(key, fallback);
-    password = toNarrow(text);
-    knownPasswords().remember(key, password);
-    return password;
+    QString password;
+    if (!readSecret(key, password))
+        password = readFromFile(key, fallback);
+    return toNarrow(password);
 }
 
 void writePassword(const char* key, const std::string& password)
 {
     const QString text = fromNarrow(password);
-    if (!onApplicationThread([&] { writeOnThisThread(key, text); }))
-        writeToFile(key, text);
-    knownPasswords().remember(key, password);
+    if (writeSecret(key, text)) {
+        // No copy in clear stays behind from a time without a secret store.
+        QSettings(Settings::Organization, Settings::Application).remove(key);
+        return;
+    }
+    writeToFile(key, text);
 }

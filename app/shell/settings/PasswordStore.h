@@ -4,9 +4,9 @@
 // (a headless machine), to the settings file, which is then readable by its
 // owner only. A password is never traced or shown.
 //
-// The secret store is only spoken to from the application's thread: another
-// thread gets the value last read or written there, or waits for that thread
-// to ask the store.
+// The secret store is spoken to on a thread of its own while the caller
+// waits: nothing else of the caller's thread runs meanwhile, so any thread may
+// call these.
 
 #include <string>
 

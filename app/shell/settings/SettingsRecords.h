@@ -4,7 +4,7 @@
 
 #include <QTime>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
 
 struct MapSettings {
     int greenTrackSpeed = Settings::DefaultGreenTrackSpeed;  // km/h

@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/core/SettingsKeys.h"
 #include "app/reports/DateTimeMath.h"
 #include "app/reports/SourceReadings.h"
 #include "app/reports/VariableFactory.h"
-#include "app/shell/core/SettingsKeys.h"
 #include "app/views/BackgroundWork.h"
 #include "app/views/BarWidgets.h"
 #include "app/views/DateTimeConversion.h"

@@ -7,8 +7,8 @@
 #include <QSettings>
 #include <sys/stat.h>
 
+#include "app/core/SettingsKeys.h"
 #include "app/shell/connection/DatabaseConnection.h"
-#include "app/shell/core/SettingsKeys.h"
 #include "app/shell/settings/ConnectionSettings.h"
 #include "common/Cp1251.h"
 #include "common/InterfacePtr.h"

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
 #include "tests/app/shell/support/ShellTest.h"
 
 namespace {
@@ -89,13 +89,13 @@ TEST_F(MainWindowTest, ActionsMenusAndToolBar)
         EXPECT_TRUE(QObject::disconnect(action, &QAction::triggered, window.get(), table[i].slot))
             << "triggered() reaches the slot";
     }
-    EXPECT_EQ(window->settingsAction->shortcut(), QKeySequence("Ctrl+P"));
-    EXPECT_TRUE(window->explorerAction->isCheckable());
-    EXPECT_TRUE(window->explorerAction->isChecked());
-    EXPECT_TRUE(window->databaseConnectAction->isCheckable());
+    EXPECT_EQ(window->settingsAction()->shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_TRUE(window->explorerAction()->isCheckable());
+    EXPECT_TRUE(window->explorerAction()->isChecked());
+    EXPECT_TRUE(window->databaseConnectAction()->isCheckable());
 
     QStringList menus;
-    for (QAction* menu : window->mainMenuBar->actions())
+    for (QAction* menu : window->mainMenuBar()->actions())
         menus << menu->text() + ": " + entries(menu->menu()->actions()).join(", ");
     EXPECT_EQ(menus, QStringList({
                          "Файл: Выход",
@@ -111,16 +111,16 @@ TEST_F(MainWindowTest, ActionsMenusAndToolBar)
                          "Помощь: Помощь..., |, О программе...",
                      }));
 
-    EXPECT_EQ(window->mainToolBar->windowTitle(), "Главная панель инструментов");
-    EXPECT_EQ(window->mainToolBar->iconSize(), QSize(32, 32));
-    EXPECT_EQ(window->toolBarArea(window->mainToolBar), Qt::TopToolBarArea);
-    EXPECT_EQ(entries(window->mainToolBar->actions()).join(", "),
+    EXPECT_EQ(window->mainToolBar()->windowTitle(), "Главная панель инструментов");
+    EXPECT_EQ(window->mainToolBar()->iconSize(), QSize(32, 32));
+    EXPECT_EQ(window->toolBarArea(window->mainToolBar()), Qt::TopToolBarArea);
+    EXPECT_EQ(entries(window->mainToolBar()->actions()).join(", "),
               "Отключиться от базы данных, |, Данные объекта..., |, Добавить объект..., "
               "Редактировать объект..., Удалить объект, Прочитать данные с объекта, "
               "Прочитать данные со всех объектов, |, Добавить отчёт..., Удалить отчёт, Запустить отчёт..., "
               "Дизайнер отчётов...");
-    EXPECT_EQ(window->explorerDock->windowTitle(), "Проводник");
-    EXPECT_EQ(window->dockWidgetArea(window->explorerDock), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(window->explorerDock()->windowTitle(), "Проводник");
+    EXPECT_EQ(window->dockWidgetArea(window->explorerDock()), Qt::LeftDockWidgetArea);
 }
 
 TEST_F(MainWindowTest, MetaObjectHoldsOneSignalAndTheSlotsInOrder)
@@ -177,11 +177,11 @@ TEST_F(MainWindowTest, ClosingTheDockUnchecksTheExplorerEntry)
     auto window = newWindow();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    window->explorerDock->close();
-    EXPECT_FALSE(window->explorerAction->isChecked());
-    window->explorerAction->trigger();
-    EXPECT_TRUE(window->explorerAction->isChecked());
-    EXPECT_TRUE(window->explorerDock->isVisible());
+    window->explorerDock()->close();
+    EXPECT_FALSE(window->explorerAction()->isChecked());
+    window->explorerAction()->trigger();
+    EXPECT_TRUE(window->explorerAction()->isChecked());
+    EXPECT_TRUE(window->explorerDock()->isVisible());
 }
 
 TEST_F(MainWindowTest, LayoutIsSavedWhenTheWindowDies)
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, LayoutIsSavedWhenTheWindowDies)
     {
         auto window = newWindow();
         window->show();
-        window->explorerDock->close();
+        window->explorerDock()->close();
     }
     settings.sync();
     EXPECT_FALSE(settings.value("MainState").toByteArray().isEmpty());
@@ -198,8 +198,8 @@ TEST_F(MainWindowTest, LayoutIsSavedWhenTheWindowDies)
 
     auto again = newWindow();
     again->show();
-    EXPECT_FALSE(again->explorerDock->isVisible()) << "the closed dock stays closed";
-    EXPECT_FALSE(again->explorerAction->isChecked());
+    EXPECT_FALSE(again->explorerDock()->isVisible()) << "the closed dock stays closed";
+    EXPECT_FALSE(again->explorerAction()->isChecked());
 }
 
 }  // namespace

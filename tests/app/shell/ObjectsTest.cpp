@@ -1,12 +1,14 @@
 // Objects and groups: the object data window, removing and clearing objects,
 // and the group commands.
 
+#include <sys/stat.h>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QTest>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
 #include <functional>
-#include <sys/stat.h>
 
 #include "app/views/ChildWindow.h"
 #include "tests/app/shell/support/ShellTest.h"
@@ -27,8 +29,8 @@ protected:
     void open()
     {
         window = newWindow();
-        ASSERT_TRUE(window->database);
-        db = window->database;
+        ASSERT_TRUE(window->database());
+        db = window->database();
         CommonData::DeviceGroup group;
         group.Name = "A";
         ASSERT_TRUE(db->AddGroup(group));
@@ -62,8 +64,8 @@ protected:
         db->SetSessionID(5, 9);
     }
 
-    QModelIndex truck() { return window->row(window->row(window->objectsRoot, "A"), "Truck"); }
-    QModelIndex group(const char* name) { return window->row(window->objectsRoot, name); }
+    QModelIndex truck() { return window->row(window->row(window->objectsRoot(), "A"), "Truck"); }
+    QModelIndex group(const char* name) { return window->row(window->objectsRoot(), name); }
 
     std::unique_ptr<TestableMainWindow> window;
     Vaultra::IDatabase* db = nullptr;
@@ -75,22 +77,22 @@ TEST_F(ObjectsTest, ObjectDataOpensOnceAndRemovingTheObjectClosesIt)
     window->select(truck());
     window->showObjectData();
     window->showObjectData();
-    ASSERT_EQ(window->mdiArea->subWindowList().size(), 1);
-    EXPECT_EQ(window->mdiArea->subWindowList()[0]->windowTitle(), "Данные объекта - 5");
-    ASSERT_EQ(window->objectDataWindows.count(5), 1u);
+    ASSERT_EQ(window->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(window->mdiArea()->subWindowList()[0]->windowTitle(), "Данные объекта - 5");
+    ASSERT_EQ(window->objectDataWindows().count("5"), 1u);
 
     dialogs.questions = {QMessageBox::No, QMessageBox::Cancel};
     window->removeObject();
     window->removeObject();
     EXPECT_EQ(window->rows(group("A")), QStringList{"Truck"});
-    EXPECT_EQ(window->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1);
 
     dialogs.questions = {QMessageBox::Yes};
     window->removeObject();
     deleteClosedWindows();
     EXPECT_TRUE(window->rows(group("A")).isEmpty());
-    EXPECT_TRUE(window->mdiArea->subWindowList().isEmpty());
-    EXPECT_TRUE(window->objectDataWindows.empty());
+    EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(window->objectDataWindows().empty());
     EXPECT_EQ(dialogs.shown.back().title, "Удаление устройства");
     EXPECT_EQ(dialogs.shown.back().text, "Удалить устройство?");
 }
@@ -100,9 +102,9 @@ TEST_F(ObjectsTest, ClosingTheDataWindowForgetsIt)
     open();
     window->select(truck());
     window->showObjectData();
-    window->mdiArea->subWindowList()[0]->close();
+    window->mdiArea()->subWindowList()[0]->close();
     deleteClosedWindows();
-    EXPECT_TRUE(window->objectDataWindows.empty());
+    EXPECT_TRUE(window->objectDataWindows().empty());
 }
 
 TEST_F(ObjectsTest, MainWindowDiesWithAClosedWindowAwaitingDeletion)
@@ -110,7 +112,7 @@ TEST_F(ObjectsTest, MainWindowDiesWithAClosedWindowAwaitingDeletion)
     open();
     window->select(truck());
     window->showObjectData();
-    window->mdiArea->subWindowList()[0]->close();
+    window->mdiArea()->subWindowList()[0]->close();
     // The window's end reaches the main window's maps, which must still live.
     window.reset();
 }
@@ -119,7 +121,7 @@ TEST_F(ObjectsTest, ObjectDataWithoutDatabaseShowsTheError)
 {
     open();
     window->select(truck());
-    window->databaseConnectAction->trigger();
+    window->databaseConnectAction()->trigger();
     window->showObjectData();
     EXPECT_EQ(dialogs.kinds(), QStringList{"critical"});
     EXPECT_EQ(dialogs.shown[0].text, "Не возможно подключиться к базе данных");
@@ -150,34 +152,58 @@ TEST_F(ObjectsTest, ClearingEmptiesEveryTableAndResetsTheReadPosition)
     EXPECT_EQ(window->rows(group("A")), QStringList{"Truck"}) << "the object stays";
 }
 
-TEST_F(ObjectsTest, RefusedClearKeepsTheReadPosition)
+// A database that refuses one of the deletions, or holds diesel records of
+// an engine the engine list does not name as stored: everything stays, and
+// the operator is told.
+TEST_F(ObjectsTest, ClearingThatCannotEmptyEverythingKeepsEverything)
 {
-    // The database refuses deleting GPS records.
-    mkdir((home.Path() + "/common/Norvath").c_str(), 0700);
-    createDatabaseFile(commonDatabase());
-    isql(commonDatabase(), "create exception KEEP 'kept'; commit;\n"
-                           "set term ^;\n"
-                           "create trigger KEEP_GPS for GPS before delete as begin exception KEEP; end^\n"
-                           "set term ;^\ncommit;");
-    open();
-    storeRecords();
-    window->select(truck());
-    dialogs.questions = {QMessageBox::Yes};
-    window->clearObject();
-    EXPECT_EQ(dialogs.kinds(), QStringList({"question", "critical"}));
-    EXPECT_EQ(dialogs.shown[1].title, "Очистка объекта");
-    EXPECT_EQ(dialogs.shown[1].text, "Ошибка базы данных");
-    EXPECT_EQ(db->GetRowCount(tabGPS, 5, 0), 1);
-    EXPECT_EQ(db->GetFramePtr(5), 33) << "the next read must not store the kept records again";
-    EXPECT_EQ(db->GetRotationCount(5), 2);
-    EXPECT_EQ(db->GetSessionID(5), 9);
+    struct Case {
+        const char* what;
+        const char* trigger;
+    };
+    const Case cases[] = {
+        {"GPS deletion refused",
+         "create exception KEEP 'kept'; commit;\n"
+         "set term ^;\n"
+         "create trigger KEEP_GPS for GPS before delete as begin exception KEEP; end^\n"
+         "set term ;^\ncommit;"},
+        {"engines numbered above 255",
+         "set term ^;\n"
+         "create trigger HIGH_ENGINES for Diesel before insert as begin new.Number = new.Number + 256; end^\n"
+         "set term ;^\ncommit;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        dialogs.shown.clear();
+        mkdir((home.Path() + "/common/Norvath").c_str(), 0700);
+        std::remove(commonDatabase().c_str());
+        createDatabaseFile(commonDatabase());
+        isql(commonDatabase(), c.trigger);
+        open();
+        storeRecords();
+        window->select(truck());
+        dialogs.questions = {QMessageBox::Yes};
+        window->clearObject();
+        EXPECT_EQ(dialogs.kinds(), QStringList({"question", "critical"}));
+        EXPECT_EQ(dialogs.shown[1].title, "Очистка объекта");
+        EXPECT_EQ(dialogs.shown[1].text, "Ошибка базы данных");
+        EXPECT_EQ(db->GetRowCount(tabGPS, 5, 0), 1);
+        EXPECT_EQ(db->GetDieselCount(5), 2);
+        EXPECT_EQ(db->GetRowCount(tabIntTag, 5, 0), 1);
+        EXPECT_EQ(db->GetFramePtr(5), 33) << "the next read must not store the kept records again";
+        EXPECT_EQ(db->GetRotationCount(5), 2);
+        EXPECT_EQ(db->GetSessionID(5), 9);
+        // The next case's file is made afresh.
+        window->databaseConnectAction()->trigger();
+    }
 }
 
 TEST_F(ObjectsTest, ClearingWithoutDatabaseSaysSoAfterYes)
 {
     open();
     window->select(truck());
-    window->databaseConnectAction->trigger();
+    window->databaseConnectAction()->trigger();
     dialogs.questions = {QMessageBox::Yes};
     window->clearObject();
     EXPECT_EQ(dialogs.kinds(), QStringList({"question", "critical"}));
@@ -191,6 +217,15 @@ QLineEdit* field(QDialog& form, int position)
     return form.findChildren<QLineEdit*>().at(position);
 }
 
+// Presses the dialog's OK, as the operator does.
+void pressOk(QDialog& form)
+{
+    for (QPushButton* button : form.findChildren<QPushButton*>()) {
+        if (button->text() == "OK")
+            button->click();
+    }
+}
+
 TEST_F(ObjectsTest, AddingObjects)
 {
     open();
@@ -199,7 +234,8 @@ TEST_F(ObjectsTest, AddingObjects)
     dialogs.forms.push_back([](QDialog& form) {
         field(form, 0)->setText("9");
         field(form, 1)->setText("Van");
-        return QDialog::Accepted;
+        pressOk(form);
+        return form.result();
     });
     window->addObject();
     EXPECT_EQ(dialogs.kinds(), QStringList({"exec", "exec"}));
@@ -212,10 +248,54 @@ TEST_F(ObjectsTest, AddingObjects)
     EXPECT_EQ(van.Name, "Van");
     EXPECT_EQ(van.BaudRate, 9600);
 
-    window->databaseConnectAction->trigger();
+    window->databaseConnectAction()->trigger();
     dialogs.shown.clear();
     window->addObject();
     EXPECT_TRUE(dialogs.shown.empty()) << "disconnected";
+}
+
+// OK with what cannot be stored says why and keeps the dialog with what was
+// typed, until the operator mends it or cancels.
+TEST_F(ObjectsTest, AddingWhatCannotBeStoredKeepsTheDialog)
+{
+    open();
+    struct Case {
+        const char* serial;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"5", "Объект с серийным номером 5 уже существует"},
+        {"", "Не указан серийный номер"},
+        {"12a", "Неверный серийный номер: 12a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.serial);
+        dialogs.shown.clear();
+        QStringList kept;
+        dialogs.forms.push_back([&](QDialog& form) {
+            field(form, 0)->setText(QString::fromUtf8(c.serial));
+            field(form, 1)->setText("Tanker");
+            pressOk(form);
+            kept << field(form, 0)->text() << field(form, 1)->text();
+            EXPECT_EQ(form.result(), QDialog::Rejected) << "still open";
+            field(form, 0)->setText("11");
+            pressOk(form);
+            return form.result();
+        });
+        window->addObject();
+        EXPECT_EQ(dialogs.kinds(), QStringList({"exec", "critical"}));
+        EXPECT_EQ(dialogs.shown[1].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(kept, QStringList({QString::fromUtf8(c.serial), "Tanker"}));
+        EXPECT_EQ(window->rows(group("A")), QStringList({"Truck", "Tanker"}));
+        ASSERT_TRUE(db->RemoveDevice(11));
+        window->fillObjectTree();
+    }
+    CommonData::Device truck;
+    truck.SN = 5;
+    ASSERT_TRUE(db->GetDevice(truck));
+    EXPECT_EQ(truck.Name, "Truck") << "the object already stored is untouched";
+    CommonData::Device none;
+    EXPECT_FALSE(db->GetDevice(none)) << "no object 0";
 }
 
 TEST_F(ObjectsTest, EditingKeepsWhatTheDialogCannotList)
@@ -235,7 +315,10 @@ TEST_F(ObjectsTest, EditingKeepsWhatTheDialogCannotList)
             EXPECT_TRUE(field(form, 0)->isReadOnly());
             if (name)
                 field(form, 1)->setText(QString::fromUtf8(name));
-            return result;
+            if (result != QDialog::Accepted)
+                return result;
+            pressOk(form);
+            return form.result();
         });
         window->editObject();
     };
@@ -289,7 +372,7 @@ TEST_F(ObjectsTest, AddingGroups)
         if (c.typed)
             dialogs.texts = {QString::fromUtf8(c.typed)};
         window->addObjectGroup();
-        QStringList names = window->rows(window->objectsRoot);
+        QStringList names = window->rows(window->objectsRoot());
         names.sort();
         QStringList expected = c.groups;
         expected.sort();
@@ -338,7 +421,7 @@ TEST_F(ObjectsTest, RenamingAndRemovingGroups)
             dialogs.texts = {QString::fromUtf8(c.typed)};
         window->select(group(c.group));
         c.run();
-        EXPECT_EQ(window->rows(window->objectsRoot), c.groups);
+        EXPECT_EQ(window->rows(window->objectsRoot()), c.groups);
         if (c.box) {
             EXPECT_EQ(dialogs.shown.back().kind, "critical");
             EXPECT_EQ(dialogs.shown.back().text, QString::fromUtf8(c.box));
@@ -355,7 +438,7 @@ TEST_F(ObjectsTest, GroupExistsComparesExactly)
     EXPECT_TRUE(window->groupExists("A"));
     EXPECT_FALSE(window->groupExists("a"));
     EXPECT_FALSE(window->groupExists("Nowhere"));
-    window->databaseConnectAction->trigger();
+    window->databaseConnectAction()->trigger();
     EXPECT_FALSE(window->groupExists("A"));
 }
 

@@ -1,6 +1,7 @@
 // Reports: the report list, report windows for an object or a group, and the
 // designer windows.
 
+#include <sys/stat.h>
 #include <QComboBox>
 #include <QFile>
 #include <QMdiArea>
@@ -27,15 +28,15 @@ protected:
     void SetUp() override
     {
         window = newWindow();
-        ASSERT_TRUE(window->database);
+        ASSERT_TRUE(window->database());
         CommonData::DeviceGroup group;
         group.Name = "North";
-        ASSERT_TRUE(window->database->AddGroup(group));
+        ASSERT_TRUE(window->database()->AddGroup(group));
         for (int serial : {7, 8}) {
             CommonData::Device device;
             device.SN = serial;
             device.Group = "North";
-            ASSERT_TRUE(window->database->AddDevice(device));
+            ASSERT_TRUE(window->database()->AddDevice(device));
         }
     }
 
@@ -67,13 +68,13 @@ protected:
 
     void run(const QString& row)
     {
-        window->select(window->row(window->reportsRoot, row));
+        window->select(window->row(window->reportsRoot(), row));
         window->executeReport();
     }
 
     ReportView* viewOf(const std::string& path)
     {
-        ChildWindow* child = window->reportWindows[path];
+        ChildWindow* child = window->reportWindows().at(path);
         return child ? qobject_cast<ReportView*>(child->widget()) : nullptr;
     }
 
@@ -92,16 +93,16 @@ TEST_F(ReportsTest, ObjectReportOpensOnceAndKeepsItsFirstObject)
     EXPECT_EQ(dialogs.shown[0].title, "Выберите объект");
     EXPECT_EQ(viewOf("table.rep")->objectId(), 8);
     EXPECT_EQ(viewOf("table.rep")->objectName(), "");
-    EXPECT_EQ(window->reportWindows["table.rep"]->windowTitle(), "Отчёт - Table");
+    EXPECT_EQ(window->reportWindows().at("table.rep")->windowTitle(), "Отчёт - Table");
 
     choose(0);
     run("Table");
-    EXPECT_EQ(window->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(viewOf("table.rep")->objectId(), 8);
 
-    window->reportWindows["table.rep"]->close();
+    window->reportWindows().at("table.rep")->close();
     deleteClosedWindows();
-    EXPECT_TRUE(window->reportWindows.empty());
+    EXPECT_TRUE(window->reportWindows().empty());
 }
 
 TEST_F(ReportsTest, GroupReportOffersAllGroupsFirst)
@@ -125,24 +126,24 @@ TEST_F(ReportsTest, ChoosersAndOddReports)
 
     choose(0, QDialog::Rejected);
     run("Table");
-    EXPECT_TRUE(window->reportWindows.empty()) << "a cancelled chooser opens nothing";
+    EXPECT_TRUE(window->reportWindows().empty()) << "a cancelled chooser opens nothing";
 
     choose(0);
     run("Odd");
-    ASSERT_EQ(window->reportWindows.count("unknown.rep"), 1u);
-    EXPECT_EQ(window->reportWindows["unknown.rep"]->widget(), nullptr) << "an unknown type opens an empty window";
+    ASSERT_EQ(window->reportWindows().count("unknown.rep"), 1u);
+    EXPECT_EQ(window->reportWindows().at("unknown.rep")->widget(), nullptr) << "an unknown type opens an empty window";
 
     dialogs.shown.clear();
     run("Файл не найден (gone.rep)");
     window->showReportDesigner();
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(window->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1);
 }
 
 TEST_F(ReportsTest, NoObjectsStillOpensForSerialZero)
 {
-    window->database->RemoveDevice(7);
-    window->database->RemoveDevice(8);
+    window->database()->RemoveDevice(7);
+    window->database()->RemoveDevice(8);
     save("table.rep", "Table", TableReport);
     list({"table.rep"});
     choose(-1);
@@ -167,7 +168,7 @@ TEST_F(ReportsTest, AddingNewReports)
     Report created;
     ASSERT_TRUE(created.load("new.rep"));
     EXPECT_EQ(created.Type, TableReport);
-    EXPECT_EQ(window->rows(window->reportsRoot).last(), "new.rep");
+    EXPECT_EQ(window->rows(window->reportsRoot()).last(), "new.rep");
 
     // Listed but no longer a report: replaced by a fresh one.
     dialogs.files = {"stale.rep"};
@@ -196,6 +197,32 @@ TEST_F(ReportsTest, AddingExistingReports)
     EXPECT_EQ(listed(), std::vector<std::string>({"old.rep", "gone.rep", "other.rep", "gone.rep"}));
 }
 
+// The report list cannot be written (here a folder has its name): each way of
+// adding says so; the new report's file is kept for a later try.
+TEST_F(ReportsTest, AReportListThatCannotBeWrittenIsReported)
+{
+    ASSERT_EQ(mkdir("Report.dat", 0700), 0);
+    struct Case {
+        const char* what;
+        void (MainWindow::*add)();
+        const char* chooser;
+    };
+    const Case cases[] = {
+        {"new", &MainWindow::addNewReport, "save"},
+        {"existing", &MainWindow::addExistingReport, "open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.shown.clear();
+        dialogs.files = {"new.rep"};
+        (window.get()->*c.add)();
+        ASSERT_EQ(dialogs.kinds(), QStringList({c.chooser, "critical"}));
+        EXPECT_EQ(dialogs.shown[1].title, "Ошибка");
+        EXPECT_EQ(dialogs.shown[1].text, "Не удалось записать файл Report.dat");
+        EXPECT_TRUE(Report().load("new.rep"));
+    }
+}
+
 TEST_F(ReportsTest, RemovingClosesTheReportWindowButNotTheDesigner)
 {
     save("table.rep", "Table", TableReport);
@@ -204,8 +231,8 @@ TEST_F(ReportsTest, RemovingClosesTheReportWindowButNotTheDesigner)
     run("Table");
     window->showReportDesigner();
     window->showReportDesigner();
-    ASSERT_EQ(window->mdiArea->subWindowList().size(), 2);
-    EXPECT_EQ(window->designerWindows["table.rep"]->windowTitle(), "Дизайнер отчётов (Table - table.rep)");
+    ASSERT_EQ(window->mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(window->designerWindows().at("table.rep")->windowTitle(), "Дизайнер отчётов (Table - table.rep)");
 
     dialogs.questions = {QMessageBox::No};
     window->removeReport();
@@ -215,13 +242,13 @@ TEST_F(ReportsTest, RemovingClosesTheReportWindowButNotTheDesigner)
     window->removeReport();
     deleteClosedWindows();
     EXPECT_EQ(listed(), std::vector<std::string>{"gone.rep"});
-    EXPECT_TRUE(window->reportWindows.empty());
-    EXPECT_EQ(window->designerWindows.size(), 1u);
+    EXPECT_TRUE(window->reportWindows().empty());
+    EXPECT_EQ(window->designerWindows().size(), 1u);
     EXPECT_TRUE(QFile::exists("table.rep"));
-    EXPECT_EQ(window->rows(window->reportsRoot), QStringList{"Файл не найден (gone.rep)"});
+    EXPECT_EQ(window->rows(window->reportsRoot()), QStringList{"Файл не найден (gone.rep)"});
 
     dialogs.questions = {QMessageBox::Yes};
-    window->select(window->row(window->reportsRoot, "Файл не найден (gone.rep)"));
+    window->select(window->row(window->reportsRoot(), "Файл не найден (gone.rep)"));
     window->removeReport();
     EXPECT_TRUE(listed().empty());
 }
@@ -232,7 +259,7 @@ TEST_F(ReportsTest, SavingInTheDesignerRefreshesTheRows)
     list({"table.rep"});
     save("table.rep", "Renamed", TableReport);
     window->reportSaved(Report());
-    EXPECT_EQ(window->rows(window->reportsRoot), QStringList{"Renamed"});
+    EXPECT_EQ(window->rows(window->reportsRoot()), QStringList{"Renamed"});
 }
 
 TEST_F(ReportsTest, AddReportOffersBothWays)

@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
+#include "app/shell/connection/CurrentDatabase.h"
 #include "app/shell/settings/DatabaseSettingsWidget.h"
 #include "app/shell/settings/MapSettingsWidget.h"
 #include "app/views/ChildWindow.h"
@@ -25,7 +26,7 @@ protected:
         changed = std::make_unique<QSignalSpy>(window.get(), &MainWindow::settingsChanged);
         child = new ChildWindow(window.get());
         child->setAttribute(Qt::WA_DeleteOnClose);
-        window->mdiArea->addSubWindow(child)->show();
+        window->mdiArea()->addSubWindow(child)->show();
     }
 
     // Runs the dialog; `edit` changes its pages before OK.
@@ -67,8 +68,8 @@ TEST_F(SettingsDialogTest, ChangedMapPageWritesItsThreeKeysOnly)
     EXPECT_EQ(settings.value("YellowTrackSpeed").toInt(), 90);
     EXPECT_EQ(settings.value("StopTime").toInt(), 0);
     EXPECT_EQ(changed->count(), 1);
-    EXPECT_EQ(window->mdiArea->subWindowList().size(), 1) << "the windows stay";
-    EXPECT_TRUE(window->databaseConnectAction->isChecked());
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1) << "the windows stay";
+    EXPECT_TRUE(window->databaseConnectAction()->isChecked());
 }
 
 TEST_F(SettingsDialogTest, UnchangedOrCancelledWritesNothing)
@@ -81,7 +82,7 @@ TEST_F(SettingsDialogTest, UnchangedOrCancelledWritesNothing)
     window->showSettings();
     EXPECT_TRUE(storedKeys().isEmpty());
     EXPECT_EQ(changed->count(), 0);
-    EXPECT_EQ(window->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1);
 }
 
 TEST_F(SettingsDialogTest, StoredSpeedAboveTheBoxShowsAndWritesItsLimit)
@@ -97,15 +98,16 @@ TEST_F(SettingsDialogTest, NewPasswordWritesTheConnectionClosesWindowsAndReconne
     const std::string secret = "s3cret-Password";
     accept([&](QDialog& form) { form.findChild<DatabaseSettingsWidget*>()->setPassword(secret); });
     EXPECT_EQ(storedKeys(), QStringList({"ConnectionType", "DBServer", "Password", "Port", "User"}));
-    EXPECT_TRUE(window->mdiArea->subWindowList().isEmpty());
+    EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
     EXPECT_EQ(changed->count(), 1);
 
-    // The library keeps the local database open under the password it first
-    // connected with, so this reconnect is refused, and the action says so.
-    EXPECT_EQ(dialogs.kinds(), QStringList({"exec", "critical"}));
-    EXPECT_FALSE(window->database);
-    EXPECT_FALSE(window->databaseConnectAction->isChecked());
-    EXPECT_EQ(window->databaseConnectAction->text(), "Подключиться к базе данных");
+    // The connection made with the old password is let go, so the new one
+    // is what connects (the embedded engine takes any password).
+    EXPECT_EQ(dialogs.kinds(), QStringList({"exec"}));
+    ASSERT_TRUE(window->database());
+    EXPECT_EQ(window->connection().settings().password, secret);
+    EXPECT_TRUE(window->databaseConnectAction()->isChecked());
+    EXPECT_EQ(window->databaseConnectAction()->text(), "Отключиться от базы данных");
 
     QSettings settings(Settings::Organization, Settings::Application);
     settings.sync();
@@ -125,14 +127,14 @@ TEST_F(SettingsDialogTest, ReconnectThatWorksChecksTheAction)
     QSettings(Settings::Organization, Settings::Application).setValue(Settings::ConnectionTypeKey, 3);
     window.reset();
     window = newWindow();
-    ASSERT_FALSE(window->database);
+    ASSERT_FALSE(window->database());
     changed = std::make_unique<QSignalSpy>(window.get(), &MainWindow::settingsChanged);
     dialogs.shown.clear();
 
     accept([](QDialog& form) { form.findChild<DatabaseSettingsWidget*>()->setConnectionType(0); });
-    EXPECT_TRUE(window->database);
-    EXPECT_TRUE(window->databaseConnectAction->isChecked());
-    EXPECT_EQ(window->databaseConnectAction->text(), "Отключиться от базы данных");
+    EXPECT_TRUE(window->database());
+    EXPECT_TRUE(window->databaseConnectAction()->isChecked());
+    EXPECT_EQ(window->databaseConnectAction()->text(), "Отключиться от базы данных");
     EXPECT_EQ(dialogs.kinds(), QStringList{"exec"});
     EXPECT_EQ(changed->count(), 1);
 }

@@ -1,15 +1,17 @@
 // The main window's database connection: the local database file on a first
 // start, the configured server, unknown types, and the connect action.
 
+#include <unistd.h>
 #include <QAction>
 #include <QIcon>
 #include <QImage>
 #include <QMdiArea>
 #include <QSettings>
+#include <cstdio>
 #include <cstdlib>
 
+#include "app/core/SettingsKeys.h"
 #include "app/reports/ReportList.h"
-#include "app/shell/core/SettingsKeys.h"
 #include "app/views/ChildWindow.h"
 #include "database/DatabaseFactory.h"
 #include "tests/app/shell/support/ShellTest.h"
@@ -49,7 +51,7 @@ TEST_F(WindowConnectionTest, FirstStartCopiesTheTemplateAndNeverOverwrites)
     // A user copy does not replace the database already there.
     createMarked(userFolder() + "/Verdan.fdb", 7);
     auto second = newWindow();
-    EXPECT_TRUE(second->database);
+    EXPECT_TRUE(second->database());
     second.reset();
     release(commonDatabase());
     const std::string marker = isql(commonDatabase(), "select v from MARKER;");
@@ -70,13 +72,45 @@ TEST_F(WindowConnectionTest, UserCopyGoesBeforeTheTemplate)
 TEST_F(WindowConnectionTest, WithoutTemplateOrCopyAnEmptyDatabaseIsCreated)
 {
     auto window = newWindow();
-    EXPECT_TRUE(window->database);
-    EXPECT_TRUE(window->databaseConnectAction->isChecked());
+    EXPECT_TRUE(window->database());
+    EXPECT_TRUE(window->databaseConnectAction()->isChecked());
     window.reset();
     release(commonDatabase());
     const std::string version = isql(commonDatabase(), "select HVersion || '.' || LVersion from DBVersion;");
     EXPECT_NE(version.find("1.6"), std::string::npos) << version;
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// The database file moved away while the program runs: disconnecting lets it
+// go, and connecting again says it is missing instead of putting the
+// template, or an empty database, in its place.
+TEST_F(WindowConnectionTest, ADatabaseFileThatHasGoneIsReportedNotReplaced)
+{
+    createMarked(programFolder().toStdString() + "/Archiver.fdb", 42);
+    auto window = newWindow();
+    ASSERT_TRUE(window->database());
+    CommonData::DeviceGroup group;
+    group.Name = "Kept";
+    ASSERT_TRUE(window->database()->AddGroup(group));
+    const std::string moved = home.Path() + "/moved.fdb";
+    ASSERT_EQ(std::rename(commonDatabase().c_str(), moved.c_str()), 0);
+
+    window->databaseConnectAction()->trigger();
+    EXPECT_FALSE(window->database());
+    window->databaseConnectAction()->trigger();
+    EXPECT_FALSE(window->database());
+    ASSERT_EQ(dialogs.kinds(), QStringList({"critical"}));
+    EXPECT_EQ(dialogs.shown[0].text, "Файл базы данных не найден: " + QString::fromStdString(commonDatabase()));
+    EXPECT_FALSE(window->databaseConnectAction()->isChecked());
+    EXPECT_NE(access(commonDatabase().c_str(), F_OK), 0) << "nothing put in its place";
+    // Let go on disconnecting: another program may open it now.
+    EXPECT_NE(isql(moved, "select Name from ObjectGroup;").find("Kept"), std::string::npos);
+
+    // Put back, it opens again.
+    ASSERT_EQ(std::rename(moved.c_str(), commonDatabase().c_str()), 0);
+    window->databaseConnectAction()->trigger();
+    ASSERT_TRUE(window->database());
+    EXPECT_EQ(window->rows(window->objectsRoot()), QStringList{"Kept"});
 }
 
 TEST_F(WindowConnectionTest, ServerNamesVerdanOnThatServer)
@@ -93,13 +127,13 @@ TEST_F(WindowConnectionTest, ServerNamesVerdanOnThatServer)
     }
     createMarked(programFolder().toStdString() + "/Archiver.fdb", 42);
     auto window = newWindow();
-    ASSERT_TRUE(window->database) << "the server's alias Verdan.fdb";
+    ASSERT_TRUE(window->database()) << "the server's alias Verdan.fdb";
     std::string connectedServer, connectedDatabase, user;
-    window->database->GetConnectionInfo(connectedServer, connectedDatabase, user);
+    window->database()->GetConnectionInfo(connectedServer, connectedDatabase, user);
     EXPECT_EQ(connectedServer, server);
     EXPECT_EQ(connectedDatabase, "Verdan.fdb");
     std::vector<CommonData::DeviceGroup> groups;
-    EXPECT_TRUE(window->database->GetGroupList(groups));
+    EXPECT_TRUE(window->database()->GetGroupList(groups));
     // The local folder is prepared all the same.
     EXPECT_EQ(access(commonDatabase().c_str(), F_OK), 0);
 }
@@ -108,28 +142,28 @@ TEST_F(WindowConnectionTest, UnknownTypeShowsTheErrorAndStaysDisconnected)
 {
     QSettings(Settings::Organization, Settings::Application).setValue(Settings::ConnectionTypeKey, 3);
     auto window = newWindow();
-    EXPECT_FALSE(window->database);
+    EXPECT_FALSE(window->database());
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "critical");
     EXPECT_EQ(dialogs.shown[0].title, "Ошибка");
     EXPECT_EQ(dialogs.shown[0].text, "Не возможно подключиться к базе данных");
-    EXPECT_FALSE(window->databaseConnectAction->isChecked());
-    EXPECT_EQ(window->databaseConnectAction->text(), "Подключиться к базе данных");
-    EXPECT_TRUE(window->rows(window->objectsRoot).isEmpty());
+    EXPECT_FALSE(window->databaseConnectAction()->isChecked());
+    EXPECT_EQ(window->databaseConnectAction()->text(), "Подключиться к базе данных");
+    EXPECT_TRUE(window->rows(window->objectsRoot()).isEmpty());
 }
 
 TEST_F(WindowConnectionTest, ConnectActionFollowsTheState)
 {
     auto window = newWindow();
     window->show();
-    ASSERT_TRUE(window->database);
+    ASSERT_TRUE(window->database());
     CommonData::DeviceGroup group;
     group.Name = "A";
-    ASSERT_TRUE(window->database->AddGroup(group));
+    ASSERT_TRUE(window->database()->AddGroup(group));
     window->fillObjectTree();
     auto* child = new ChildWindow(window.get());
     child->setAttribute(Qt::WA_DeleteOnClose);
-    window->mdiArea->addSubWindow(child)->show();
+    window->mdiArea()->addSubWindow(child)->show();
     Report().save("r.rep");
     writeReportList("Report.dat", {"r.rep"});
     window->fillReportTree();
@@ -148,16 +182,16 @@ TEST_F(WindowConnectionTest, ConnectActionFollowsTheState)
         SCOPED_TRACE(step.connected ? "connect" : "disconnect or fail");
         QSettings(Settings::Organization, Settings::Application).setValue(Settings::ConnectionTypeKey,
                                                                           step.connectionType);
-        window->databaseConnectAction->trigger();
-        EXPECT_EQ(bool(window->database), step.connected);
-        EXPECT_EQ(window->databaseConnectAction->isChecked(), step.connected);
-        EXPECT_EQ(window->databaseConnectAction->text(),
+        window->databaseConnectAction()->trigger();
+        EXPECT_EQ(bool(window->database()), step.connected);
+        EXPECT_EQ(window->databaseConnectAction()->isChecked(), step.connected);
+        EXPECT_EQ(window->databaseConnectAction()->text(),
                   step.connected ? "Отключиться от базы данных" : "Подключиться к базе данных");
-        EXPECT_TRUE(showsIcon(*window->databaseConnectAction, step.connected ? ":/Resources/database_connect.png"
-                                                                              : ":/Resources/database.png"));
-        EXPECT_EQ(window->rows(window->objectsRoot), step.connected ? QStringList{"A"} : QStringList{});
-        EXPECT_EQ(window->rows(window->reportsRoot).size(), 1) << "the reports stay";
-        EXPECT_TRUE(window->mdiArea->subWindowList().isEmpty()) << "disconnecting closes the windows";
+        EXPECT_TRUE(showsIcon(*window->databaseConnectAction(),
+                              step.connected ? ":/Resources/database_connect.png" : ":/Resources/database.png"));
+        EXPECT_EQ(window->rows(window->objectsRoot()), step.connected ? QStringList{"A"} : QStringList{});
+        EXPECT_EQ(window->rows(window->reportsRoot()).size(), 1) << "the reports stay";
+        EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty()) << "disconnecting closes the windows";
         EXPECT_EQ(int(dialogs.shown.size()), step.boxes);
     }
 }

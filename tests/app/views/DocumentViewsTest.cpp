@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/core/SettingsKeys.h"
 #include "app/reports/SourceTypes.h"
-#include "app/shell/core/SettingsKeys.h"
 #include "app/views/MainWindowRegistry.h"
 #include "app/views/ProgressForm.h"
 #include "app/views/ReportGroupView.h"

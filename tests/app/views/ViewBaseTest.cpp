@@ -10,7 +10,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/NarrowText.h"
 #include "app/views/ObjectView.h"

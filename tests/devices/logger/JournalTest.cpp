@@ -617,6 +617,10 @@ TEST_F(Journal, ReportsProgressOncePerFrame)
     ASSERT_TRUE(Read(journal, stored));
     using Steps = std::vector<std::pair<int, int>>;
     EXPECT_EQ(log.steps, Steps({{0, 2}, {1, 2}, {2, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+    // Nothing new since: the read is complete at once.
+    log.steps.clear();
+    ASSERT_TRUE(Read(journal, stored));
+    EXPECT_EQ(log.steps, Steps({{0, 0}}));
 
     {
         // A receiver that is gone is no longer called.

@@ -1,7 +1,7 @@
 # Stops a test server: the polite signal first, then, after ten seconds, the
-# one it cannot ignore. The Firebird client library takes SIGTERM over in
-# every process that links it and only closes its attachments there, so a
-# server of ours on the client library can outlive the polite signal.
+# one it cannot ignore. Our SOAP and CORBA servers end in order on SIGTERM;
+# the Firebird server's own shutdown can hang on an attachment it never lets
+# go of.
 stop_process() {
   local pid=$1 waited
   kill "$pid" 2>/dev/null

@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <omniORB4/Naming.hh>
 
 #include "database/DatabaseFactory.h"
 #include "database/remote/corba/OrbOptions.h"
+#include "tests/servers/common/StopSignals.h"
 #include "tests/servers/corba/ServiceServant.h"
 
 namespace {
@@ -66,6 +68,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // After the database: the Firebird client library has taken the signals by now.
+    TestServers::CatchStopSignals();
+
     CommonData::DeviceGroup group;
     group.Name = CorbaTest::ServiceGroup;
     std::vector<CommonData::DeviceGroup> groups;
@@ -110,10 +115,16 @@ int main(int argc, char** argv)
 
         if (FILE* ready = std::fopen(argv[5], "w"))
             std::fclose(ready);
+        std::thread([running = orb.in()] {
+            TestServers::WaitForStopSignal();
+            running->shutdown(false);
+        }).detach();
         orb->run();
+        orb->destroy();
     } catch (const CORBA::Exception& error) {
         std::fprintf(stderr, "CORBA exception %s\n", error._name());
         return 1;
     }
+    std::fclose(callLog);
     return 0;
 }

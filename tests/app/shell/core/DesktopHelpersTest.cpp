@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/core/VersionText.h"
 #include "app/shell/core/DesktopHelpers.h"
 #include "tests/app/reports/ReportTestSupport.h"
 #include "tests/support/TempFolder.h"

@@ -6,13 +6,14 @@
 
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "app/shell/reading/AutoReadThread.h"
-#include "common/Cp1251.h"
 #include "database/DatabaseFactory.h"
 #include "tests/app/shell/reading/ReadingFixture.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -68,11 +69,11 @@ Common::InterfacePtr<Vaultra::IDatabase> AutoReadTest::database_;
 
 TEST_F(AutoReadTest, ReadsDueObjectsInOrderAndFailedOnesEveryPass)
 {
-    AutoReadThread reader(database_, nullptr);
+    AutoReadThread reader(nullptr);
     const auto pause = 150ms;
     reader.setPassPause(pause);
     const auto started = Clock::now();
-    reader.start();
+    ASSERT_TRUE(reader.start(database_, ProgramSettings()));
 
     ASSERT_TRUE(WaitForSilentReads(4)) << loggers_.logger.LogText();
     // The silent object is tried again on every pass, a pause after the
@@ -96,48 +97,60 @@ TEST_F(AutoReadTest, ReadsDueObjectsInOrderAndFailedOnesEveryPass)
     ExpectAllStored();
 }
 
-TEST_F(AutoReadTest, StopEndsAfterThePassAndARestartKeepsTheCountdowns)
+TEST_F(AutoReadTest, StopEndsAfterTheObjectBeingReadAndARestartKeepsTheCountdowns)
 {
-    AutoReadThread reader(database_, nullptr);
+    AutoReadThread reader(nullptr);
     reader.setPassPause(50ms);
     for (int sn : {10, 20, 30})
         loggers_.Write(sn, 2);
-    // Slow replies: the stop arrives while the pass reads.
+    // Slow replies: the stop arrives while the first object is read.
     loggers_.logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 20);
-    reader.start();
+    ASSERT_TRUE(reader.start(database_, ProgramSettings()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return VisitsTo(10) > 0; }, 30000));
     reader.stop();
     ASSERT_TRUE(reader.wait(30000));
-    EXPECT_EQ(loggers_.Visits(), Ints({10, 20, 30, 31}));
-    EXPECT_EQ(SilentReads(), 1);
-    ExpectAllStored();
+    EXPECT_EQ(loggers_.Visits(), Ints({10})) << "the object being read is read whole, the others wait";
+    EXPECT_EQ(SilentReads(), 0);
 
     loggers_.logger.ClearFaults();
-    reader.start();
+    ASSERT_TRUE(reader.start(database_, ProgramSettings()));
     ASSERT_TRUE(WaitForSilentReads(3));
     reader.stop();
     ASSERT_TRUE(reader.wait(30000));
     EXPECT_EQ(loggers_.Visits(), Ints({10, 20, 30, 31}));
+    ExpectAllStored();
 }
 
-TEST_F(AutoReadTest, WithoutADatabaseTheRunEndsAtOnce)
+TEST_F(AutoReadTest, ARemovedObjectLeavesTheSchedule)
+{
+    const int removed = 41;  // nobody answers there either
+    ASSERT_TRUE(database_->AddDevice(Object(removed)));
+    AutoReadThread reader(nullptr);
+    reader.setPassPause(50ms);
+    std::atomic<int> passes{0};
+    reader.setPassObserver([&](bool) { ++passes; });
+    ASSERT_TRUE(reader.start(database_, ProgramSettings()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggers_.RequestsTo(removed) >= 2 * kRequestsPerSilentRead; }, 30000));
+
+    ASSERT_TRUE(database_->RemoveDevice(removed));
+    // The pass under way may still have it; the one after lists it no more.
+    const int removedAt = passes;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes >= removedAt + 1; }, 30000));
+    const int requests = loggers_.RequestsTo(removed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes >= removedAt + 3; }, 30000));
+    reader.stop();
+    ASSERT_TRUE(reader.wait(30000));
+    EXPECT_EQ(loggers_.RequestsTo(removed), requests);
+    EXPECT_GE(SilentReads(), 3) << "the other silent object is still tried on every pass";
+}
+
+TEST_F(AutoReadTest, WithoutADatabaseNothingStarts)
 {
     Common::InterfacePtr<Vaultra::IDatabase> none;
-    AutoReadThread reader(none, nullptr);
-    reader.start();
-    EXPECT_TRUE(reader.wait(10000));
+    AutoReadThread reader(nullptr);
+    EXPECT_FALSE(reader.start(none, ProgramSettings()));
+    EXPECT_FALSE(reader.isRunning());
     EXPECT_EQ(loggers_.logger.RequestCount(), 0u);
-}
-
-// The list calls each leave a line in the database library's trace.
-int ListingsTraced()
-{
-    const std::string log = Common::Cp1251ToUtf8(TestSupport::ReadFile(Home() + "/data/Norvath/Vaultra.log"));
-    const std::string line = "Чтение списка устройств";
-    int count = 0;
-    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-        ++count;
-    return count;
 }
 
 TEST_F(AutoReadTest, AListThatFailsIsTriedAgainAfterThePause)
@@ -146,18 +159,29 @@ TEST_F(AutoReadTest, AListThatFailsIsTriedAgainAfterThePause)
         "", (Home() + "/closed.fdb").c_str(), "SYSDBA", "plumbgate", true);
     ASSERT_NE(closed.Get(), nullptr);
     closed->Disconnect();
-    AutoReadThread reader(closed, nullptr);
-    reader.setPassPause(100ms);
-    const int before = ListingsTraced();
-    reader.start();
-    QTest::qWait(1000);
+    AutoReadThread reader(nullptr);
+    const auto pause = 100ms;
+    reader.setPassPause(pause);
+    std::mutex mutex;
+    std::condition_variable passed;
+    std::vector<Clock::time_point> failedLists;
+    reader.setPassObserver([&](bool listed) {
+        std::lock_guard<std::mutex> hold(mutex);
+        if (!listed)
+            failedLists.push_back(Clock::now());
+        passed.notify_all();
+    });
+    ASSERT_TRUE(reader.start(closed, ProgramSettings()));
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        ASSERT_TRUE(passed.wait_for(hold, 30s, [&] { return failedLists.size() >= 3; }));
+        for (size_t i = 1; i < failedLists.size(); ++i)
+            EXPECT_GE(failedLists[i] - failedLists[i - 1], pause) << i;
+    }
+    // A pause far longer than any test: only the stop can end it.
+    reader.setPassPause(1h);
     reader.stop();
-    const auto stopped = Clock::now();
-    ASSERT_TRUE(reader.wait(10000));
-    EXPECT_LT(Clock::now() - stopped, 1s) << "a stop ends the pause";
-    const int listings = ListingsTraced() - before;
-    EXPECT_GE(listings, 2);
-    EXPECT_LE(listings, 12);
+    EXPECT_TRUE(reader.wait(30000)) << "a stop ends the pause";
     EXPECT_EQ(loggers_.logger.RequestCount(), 0u);
 }
 

@@ -4,15 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QAction>
 #include <QComboBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <fstream>
+#include <functional>
 
+#include "app/core/SettingsKeys.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/core/SettingsKeys.h"
+#include "app/shell/connection/CurrentDatabase.h"
 #include "app/shell/reading/AutoReadThread.h"
+#include "app/shell/reading/AutoReading.h"
 #include "common/Cp1251.h"
+#include "database/DatabaseFactory.h"
 #include "tests/app/shell/reading/ReadingFixture.h"
 #include "tests/app/shell/support/GpxText.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
@@ -28,22 +35,40 @@ class ReadingWindow : public MainWindow {
 public:
     explicit ReadingWindow(unsigned long stopWaitMs = 100) : MainWindow(nullptr, QString::fromStdString(Home()))
     {
-        autoReadStopWaitMs = stopWaitMs;
+        autoReading().setStopWaitMs(stopWaitMs);
     }
 
-    // Start, stop, read one, read all.
+    // Start, stop, read one, read all, clear.
     QList<bool> ReadingActions() const
     {
-        return {startAutoReadAction->isEnabled(), stopAutoReadAction->isEnabled(), readObjectAction->isEnabled(),
-                readAllObjectsAction->isEnabled()};
+        const MainActions& a = commands();
+        return {a.startAutoRead->isEnabled(), a.stopAutoRead->isEnabled(), a.readObject->isEnabled(),
+                a.readAllObjects->isEnabled(), a.clearObject->isEnabled()};
     }
-    bool Idle() const { return ReadingActions() == QList<bool>({true, false, true, true}); }
-    bool Running() const { return autoReadThread->isRunning(); }
+    bool Idle() const { return ReadingActions() == QList<bool>({true, false, true, true, true}); }
+    bool Running() const { return autoReading().reader()->isRunning(); }
+    // The connect action, as the operator uses it.
+    void ToggleConnection() { commands().databaseConnect->trigger(); }
+    Common::InterfacePtr<Vaultra::IDatabase> Database() const { return connection().instance(); }
 };
 
-const QList<bool> kIdle{true, false, true, true};
-const QList<bool> kRunning{false, true, false, false};
-const QList<bool> kStopping{false, false, false, false};
+const QList<bool> kIdle{true, false, true, true, true};
+const QList<bool> kRunning{false, true, false, false, false};
+const QList<bool> kStopping{false, false, false, false, false};
+
+// Waits for the reading dialog's end and closes it; `during` runs while it
+// reads.
+std::function<int(QDialog&)> WatchRead(std::function<void()> during = {})
+{
+    return [during](QDialog& dialog) {
+        if (during)
+            during();
+        auto* button = dialog.findChild<QPushButton*>();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return button->text() == "Закрыть"; }, 60000));
+        button->click();
+        return dialog.result();
+    };
+}
 
 TEST(MainWindowReading, StopOutlastingItsWaitKeepsReadingOffUntilTheReaderEnds)
 {
@@ -91,18 +116,93 @@ TEST(MainWindowReading, ClosingWhileAutomaticReadingRunsWaitsForTheRead)
     EXPECT_EQ(StoredRecords(database, 601), loggers.Written(601));
 }
 
-TEST(MainWindowReading, AReaderWithoutADatabaseEndsAtOnce)
+TEST(MainWindowReading, AutomaticReadingTakesTheConnectionOpenWhenItStarts)
 {
+    Loggers loggers;
+    loggers.Serve(603, 4);
+    ProgramDatabase({603});
     QSettings(Settings::Organization, Settings::Application).setValue(Settings::ConnectionTypeKey, 3);
     ScriptedShellDialogs dialogs;
-    {
-        ReadingWindow window;
-        QSettings(Settings::Organization, Settings::Application).remove(Settings::ConnectionTypeKey);
-        EXPECT_EQ(dialogs.kinds(), QStringList({"critical"}));
+    ReadingWindow window(30000);
+    QSettings(Settings::Organization, Settings::Application).remove(Settings::ConnectionTypeKey);
+    EXPECT_EQ(dialogs.kinds(), QStringList({"critical"}));
+
+    // Without a connection it does not start, and says why.
+    window.startAutoRead();
+    EXPECT_EQ(dialogs.kinds(), QStringList({"critical", "critical"}));
+    EXPECT_EQ(dialogs.shown.back().text, "Не возможно подключиться к базе данных");
+    EXPECT_EQ(window.ReadingActions(), kIdle);
+    EXPECT_FALSE(window.Running());
+
+    // Connected afterwards, it reads into that connection.
+    window.ToggleConnection();
+    Common::InterfacePtr<Vaultra::IDatabase> database = window.Database();
+    ASSERT_NE(database.Get(), nullptr);
+    window.startAutoRead();
+    EXPECT_EQ(window.ReadingActions(), kRunning);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRecords(database, 603) == loggers.Written(603); }, 30000));
+
+    // Disconnected, it stops: nothing more goes to the closed connection.
+    window.ToggleConnection();
+    EXPECT_FALSE(window.Running());
+    EXPECT_EQ(window.ReadingActions(), kIdle);
+    EXPECT_EQ(dialogs.kinds().size(), 2);
+}
+
+TEST(MainWindowReading, NothingElseReadsOrClearsWhileAManualReadRuns)
+{
+    Loggers loggers;
+    loggers.Serve(605, 3);
+    ProgramDatabase({605});
+    ScriptedShellDialogs dialogs;
+    ReadingWindow window;
+    QList<bool> during;
+    bool automaticStarted = false;
+    dialogs.forms.push_back(WatchRead([&] {
+        during = window.ReadingActions();
+        // A start that arrives meanwhile, by whatever way.
         window.startAutoRead();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, 10000));
-        EXPECT_FALSE(window.Running());
-    }
+        automaticStarted = window.Running();
+    }));
+    window.readAllObjectsData();
+    EXPECT_EQ(during, kStopping);
+    EXPECT_FALSE(automaticStarted);
+    EXPECT_EQ(window.ReadingActions(), kIdle);
+    EXPECT_EQ(StoredRecords(window.Database(), 605), loggers.Written(605));
+}
+
+TEST(MainWindowReading, ReadingStoresIntoTheDatabaseOpenNow)
+{
+    Loggers loggers;
+    loggers.Serve(604, 3);
+    ProgramDatabase({604});
+    ScriptedShellDialogs dialogs;
+    ReadingWindow window;
+    dialogs.forms.push_back(WatchRead());
+    window.readAllObjectsData();
+    ASSERT_EQ(StoredRecords(window.Database(), 604), loggers.Written(604));
+    std::string server, firstFile, user;
+    window.Database()->GetConnectionInfo(server, firstFile, user);
+
+    // The operator turns to a second database, which has the object too.
+    const std::string second = Home() + "/second";
+    mkdir(second.c_str(), 0700);
+    mkdir((second + "/Norvath").c_str(), 0700);
+    TestSupport::ScopedEnv common("NORVATH_COMMON_DATA", second.c_str());
+    ProgramDatabase({604});
+    window.ToggleConnection();
+    window.ToggleConnection();
+    ASSERT_NE(window.Database().Get(), nullptr);
+    loggers.Write(604, 2);
+    dialogs.forms.push_back(WatchRead());
+    window.readAllObjectsData();
+    // It had no read position for the object: the whole journal goes there.
+    EXPECT_EQ(StoredRecords(window.Database(), 604), loggers.Written(604));
+    Common::InterfacePtr<Vaultra::IDatabase> firstAgain =
+        Vaultra::DatabaseFactory::CreateLocalInstance("", firstFile.c_str(), "SYSDBA", "plumbgate", false);
+    ASSERT_NE(firstAgain.Get(), nullptr);
+    EXPECT_EQ(StoredRecords(firstAgain, 604), Ints({0, 1, 2})) << "the first database keeps what it had";
+    EXPECT_TRUE(dialogs.kinds().filter("critical").isEmpty());
 }
 
 TEST(MainWindowReading, TrackExport)
@@ -159,6 +259,22 @@ TEST(MainWindowReading, TrackExport)
     ASSERT_EQ(dialogs.kinds(), QStringList({"save", "exec", "critical"}));
     EXPECT_EQ(dialogs.shown.back().title, "Ошибка");
     EXPECT_EQ(dialogs.shown.back().text, "Не удалось записать файл " + unwritable);
+
+    // The track cannot be read (the connection went while the operator
+    // chose): the chosen file keeps what it held.
+    const std::string kept = folder.File("kept.gpx");
+    std::ofstream(kept) << "an earlier track";
+    dialogs.files.push_back(QString::fromStdString(kept));
+    dialogs.forms.push_back([&](QDialog& chooser) {
+        const int result = choose("Трактор")(chooser);
+        database->Disconnect();
+        return result;
+    });
+    dialogs.shown.clear();
+    window.exportTrack();
+    ASSERT_EQ(dialogs.kinds(), QStringList({"save", "exec", "critical"}));
+    EXPECT_EQ(dialogs.shown.back().text, "Не удалось прочитать данные GPS объекта Трактор");
+    EXPECT_EQ(TestSupport::ReadFile(kept), "an earlier track");
 }
 
 }  // namespace

@@ -188,11 +188,12 @@ TEST(ManualReading, ReadsEveryObjectOnce)
     ScriptedShellDialogs dialogs;
     QWidget window;
 
-    for (int round = 0; round < 2; ++round) {
+    // The third round finds nothing new: that is a complete read too.
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         Outcome outcome;
         dialogs.forms.push_back(WatchRead(outcome));
-        EXPECT_TRUE(readObjectsManually(&window, {Object(101), Object(102), Object(103)}));
+        EXPECT_TRUE(readObjectsManually(&window, ProgramSettings(), {Object(101), Object(102), Object(103)}));
         EXPECT_EQ(outcome.status, QStringList({"Готово", "Готово", "Готово"})) << loggers.logger.LogText();
         EXPECT_EQ(outcome.signal, QStringList({"100%", "100%", "100%"}));
         EXPECT_EQ(outcome.battery, QStringList({"Норма", "Разряжена", "Норма"}));
@@ -204,9 +205,9 @@ TEST(ManualReading, ReadsEveryObjectOnce)
         for (int sn : {101, 102, 103})
             EXPECT_EQ(StoredRecords(database, sn), loggers.Written(sn)) << sn;
         for (int sn : {101, 102, 103})
-            loggers.Write(sn, 4);
+            loggers.Write(sn, round == 0 ? 4 : 0);
     }
-    EXPECT_EQ(dialogs.kinds(), QStringList({"exec", "exec"}));
+    EXPECT_EQ(dialogs.kinds(), QStringList({"exec", "exec", "exec"}));
 }
 
 TEST(ManualReading, FailureGoesOnAndCancelStopsAfterTheObject)
@@ -229,7 +230,7 @@ TEST(ManualReading, FailureGoesOnAndCancelStopsAfterTheObject)
         });
     }));
 
-    EXPECT_TRUE(readObjectsManually(nullptr, {Object(201), Object(202), Object(203)}));
+    EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(201), Object(202), Object(203)}));
     EXPECT_EQ(outcome.status, QStringList({"Ошибка", "Готово", ""})) << loggers.logger.LogText();
     EXPECT_EQ(StoredRecords(database, 202), loggers.Written(202));
     EXPECT_EQ(loggers.RequestsTo(203), 0);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "app/shell/connection/DatabaseConnection.h"
+#include "app/shell/settings/ConnectionSettings.h"
 #include "common/Cp1251.h"
 #include "common/Paths.h"
 #include "devices/StreamFactory.h"
@@ -44,6 +45,13 @@ int RunTests(int argc, char** argv)
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+DatabaseSettings ProgramSettings()
+{
+    DatabaseSettings settings;
+    loadDatabaseSettings(settings);
+    return settings;
 }
 
 CommonData::Device Object(int sn)

@@ -3,13 +3,14 @@
 // temporary home, the program's local database with its objects, and one
 // simulated logger behind port "SIM1" whose loggers keep journals of integer
 // tag 1 records numbered from 0, so the database shows which records arrived
-// and how often. The archiver is the process's own and keeps its first
-// database: one database per test program.
+// and how often. The archiver is the process's own: it stores where the
+// settings it is handed point.
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "archiver/IArchiver.h"
 #include "common/CommonData.h"
 #include "common/InterfacePtr.h"
 #include "database/IDatabase.h"
@@ -35,6 +36,8 @@ std::string Home();
 Common::InterfacePtr<Vaultra::IDatabase> ProgramDatabase(const Ints& serials,
                                                          const std::map<int, std::string>& names = {});
 CommonData::Device Object(int sn);
+// The settings of the program's database as the stored settings name it.
+DatabaseSettings ProgramSettings();
 
 class Loggers {
 public:

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QSettings>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
 #include "app/shell/replication/DatabaseReplicateForm.h"
 #include "app/shell/settings/DatabaseSettingsWidget.h"
 #include "app/shell/settings/PasswordStore.h"
@@ -142,19 +142,42 @@ TEST_F(ReplicateFormTest, CopiesTheChosenObjectThenAll)
     EXPECT_EQ(Serials(target), std::vector<int>({801, 802, 803}));
     for (int sn : {801, 802, 803})
         EXPECT_EQ(Counts(target, sn), Counts(source, sn)) << sn;
-    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.kinds(), QStringList({"information", "information"}));
+    EXPECT_EQ(dialogs.shown[0].title, "Синхронизация с сервером");
+    EXPECT_EQ(dialogs.shown[0].text, "Синхронизация завершена");
 }
 
-TEST_F(ReplicateFormTest, UnreachableTargetIsReported)
+TEST_F(ReplicateFormTest, TargetsThatCannotTakeTheCopyAreReported)
 {
-    InterfacePtr<IDatabase> source = source_;
-    ScriptedShellDialogs dialogs;
-    DatabaseReplicateForm form(source, nullptr);
-    form.findChild<DatabaseSettingsWidget*>()->setServer("127.0.0.1/1");
-    Button(form, "Синхронизовать")->click();
-    ASSERT_EQ(dialogs.kinds(), QStringList({"critical"}));
-    EXPECT_EQ(dialogs.shown[0].title, "Ошибка");
-    EXPECT_EQ(dialogs.shown[0].text, "Не возможно подключиться к базе данных");
+    struct Case {
+        const char* what;
+        int type;
+        const char* server;
+        int port;
+        const char* text;
+    };
+    // Nothing listens on port 1; the program's own database, a target the
+    // copy would leave as it is, is what a direct target without a server is.
+    const Case cases[] = {
+        {"direct", 0, "127.0.0.1/1", 10000, "Не возможно подключиться к базе данных"},
+        {"SOAP", 1, "http://127.0.0.1:1/x", 10000, "Не возможно подключиться к базе данных"},
+        {"CORBA", 2, "127.0.0.1", 1, "Не возможно подключиться к базе данных"},
+        {"the program's own", 0, "", 10000, "Нельзя синхронизировать базу данных с самой собой"},
+    };
+    InterfacePtr<IDatabase> program = ProgramDatabase({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedShellDialogs dialogs;
+        DatabaseReplicateForm form(program, nullptr);
+        auto* page = form.findChild<DatabaseSettingsWidget*>();
+        page->setConnectionType(c.type);
+        page->setServer(c.server);
+        page->setPort(c.port);
+        Button(form, "Синхронизовать")->click();
+        ASSERT_EQ(dialogs.kinds(), QStringList({"critical"}));
+        EXPECT_EQ(dialogs.shown[0].title, "Ошибка");
+        EXPECT_EQ(dialogs.shown[0].text, QString::fromUtf8(c.text));
+    }
 }
 
 TEST_F(ReplicateFormTest, ClosingStoresTheTargetButNotItsPort)

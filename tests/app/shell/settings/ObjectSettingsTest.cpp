@@ -138,6 +138,7 @@ TEST_F(ObjectSettingsTest, NewObjectOffersTheFirstPortSpeedAndGroup)
 TEST_F(ObjectSettingsTest, OkAcceptsAndCancelRejects)
 {
     ObjectSettingsForm objectForm;
+    objectForm.setDevice(record(1234, kPort, 9600, ""));
     SettingsForm settingsForm;
     for (QDialog* dialog : {static_cast<QDialog*>(&objectForm), static_cast<QDialog*>(&settingsForm)}) {
         SCOPED_TRACE(dialog->metaObject()->className());

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSettings>
+#include <QTimer>
 #include <thread>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
 #include "app/shell/settings/ConnectionSettings.h"
 #include "app/shell/settings/PasswordStore.h"
 #include "common/Cp1251.h"
@@ -39,6 +42,15 @@ protected:
     }
 
     mode_t oldMask_ = 0;
+
+    struct Receiver : QObject {
+        bool event(QEvent* event) override
+        {
+            received += event->type() == QEvent::User;
+            return QObject::event(event);
+        }
+        int received = 0;
+    } receiver_;
 };
 
 TEST_F(PasswordStoreTest, ConnectionPasswordGoesToAnOwnerOnlyFile)
@@ -81,6 +93,23 @@ TEST_F(PasswordStoreTest, AnotherThreadGetsThePassword)
     std::thread reader([&] { loadDatabaseSettings(loaded); });
     reader.join();
     EXPECT_EQ(loaded.password, "from-the-dialog");
+}
+
+// The store's answer is awaited without running anything else queued on the
+// caller's thread: a command of the operator's would otherwise run in the
+// middle of whatever asked for the password.
+TEST_F(PasswordStoreTest, NothingQueuedRunsWhileThePasswordIsFetched)
+{
+    int ran = 0;
+    QTimer::singleShot(0, [&] { ++ran; });
+    QCoreApplication::postEvent(&receiver_, new QEvent(QEvent::User));
+    writePassword(Settings::PasswordKey, "queued");
+    EXPECT_EQ(readPassword(Settings::PasswordKey, Settings::DefaultPassword), "queued");
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(receiver_.received, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(receiver_.received, 1);
 }
 
 TEST_F(PasswordStoreTest, NoTraceLogHoldsThePassword)

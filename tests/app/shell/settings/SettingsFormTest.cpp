@@ -85,11 +85,14 @@ TEST_F(SettingsFormTest, FreshStoreShowsTheDefaultsAndNothingChanged)
     EXPECT_EQ(filled.database().port(), 10000);
     EXPECT_EQ(filled.database().user(), "SYSDBA");
     EXPECT_EQ(filled.database().password(), "plumbgate");
+    int passwordFields = 0;
     for (QLineEdit* edit : filled.database().findChildren<QLineEdit*>()) {
         if (edit->text() == QStringLiteral("plumbgate")) {
+            ++passwordFields;
             EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
         }
     }
+    EXPECT_EQ(passwordFields, 1) << "one field holds the password, and hides it";
     EXPECT_FALSE(filled.portRowShown());
     EXPECT_FALSE(filled.shifts().shiftWork());
     EXPECT_EQ(filled.shifts().shiftBegin(), QTime(0, 0));

@@ -9,7 +9,7 @@
 #include <QSettings>
 #include <filesystem>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
 #include "tests/app/shell/settings/SettingsTestHome.h"
 
 namespace SettingsTests {

@@ -1,7 +1,8 @@
-// Waits (bounded) for a top-level window with the given title on the X
+// Waits (bounded) for a shown top-level window with the given title on the X
 // display and sends it the window manager's standard close request
-// (WM_DELETE_WINDOW), as a click on its close button would.
-// Exit status: 0 sent, 1 no such window in time, 2 no display.
+// (WM_DELETE_WINDOW), as a click on its close button would; with --wait-only
+// it only waits. When none comes in time it names the windows that are shown.
+// Exit status: 0 found (and sent), 1 no such window in time, 2 no display.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,25 +16,34 @@
 
 namespace {
 
-bool titled(Display* display, Window window, const char* title)
+// The window's title when it is shown, else empty.
+std::string shownTitle(Display* display, Window window)
 {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return std::string();
     char* name = nullptr;
-    bool same = XFetchName(display, window, &name) && name && std::strcmp(name, title) == 0;
+    std::string title = XFetchName(display, window, &name) && name ? name : "";
     if (name)
         XFree(name);
-    XWindowAttributes attributes;
-    return same && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    return title;
 }
 
-Window find(Display* display, Window parent, const char* title)
+// The first shown window with the title; the titles of all shown windows go
+// to `seen` on the way.
+Window find(Display* display, Window parent, const char* title, std::string& seen)
 {
     Window root, above, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, parent, &root, &above, &children, &count))
         return 0;
     Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i)
-        found = titled(display, children[i], title) ? children[i] : find(display, children[i], title);
+    for (unsigned i = 0; i < count && !found; ++i) {
+        const std::string shown = shownTitle(display, children[i]);
+        if (!shown.empty())
+            seen += " \"" + shown + "\"";
+        found = shown == title ? children[i] : find(display, children[i], title, seen);
+    }
     if (children)
         XFree(children);
     return found;
@@ -43,8 +53,9 @@ Window find(Display* display, Window parent, const char* title)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <window title> <seconds to wait>\n", argv[0]);
+    const bool waitOnly = argc == 4 && std::strcmp(argv[3], "--wait-only") == 0;
+    if (argc != 3 && !waitOnly) {
+        std::fprintf(stderr, "usage: %s <window title> <seconds to wait> [--wait-only]\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -54,13 +65,23 @@ int main(int argc, char** argv)
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
     Window window = 0;
-    while (!(window = find(display, DefaultRootWindow(display), argv[1]))) {
+    std::string seen;
+    for (;;) {
+        seen.clear();
+        window = find(display, DefaultRootWindow(display), argv[1], seen);
+        if (window)
+            break;
         if (std::chrono::steady_clock::now() > deadline) {
-            std::fprintf(stderr, "no window titled \"%s\" appeared\n", argv[1]);
+            std::fprintf(stderr, "no window titled \"%s\" was shown; shown:%s\n", argv[1],
+                         seen.empty() ? " none" : seen.c_str());
             XCloseDisplay(display);
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (waitOnly) {
+        XCloseDisplay(display);
+        return 0;
     }
     XEvent event{};
     event.xclient.type = ClientMessage;

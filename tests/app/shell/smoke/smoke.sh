@@ -1,68 +1,114 @@
 #!/usr/bin/env bash
 # Starts the real program the way a person would: once without a display,
-# where it must say so and fail, and once under a virtual X server, where its
-# main window must come up on folders of its own and close on the standard
-# close request, saving its layout.
+# where it must say so and fail, then under a virtual X server of its own,
+# where its main window must come up on folders of its own and end in order,
+# saving its layout, on the standard close request and on SIGTERM; a second
+# signal ends it at once.
 # Arguments: the Quillmark program, the close-request helper.
 set -uo pipefail
 program=$1
 close_window=$2
 
 folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
-mkdir -p "$folder/data" "$folder/config" "$folder/common" "$folder/work" "$folder/runtime"
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$folder"
+}
+trap cleanup EXIT
+mkdir -p "$folder/data" "$folder/common" "$folder/work" "$folder/runtime"
 chmod 700 "$folder/runtime"
-export XDG_DATA_HOME=$folder/data XDG_CONFIG_HOME=$folder/config NORVATH_COMMON_DATA=$folder/common
-export XDG_RUNTIME_DIR=$folder/runtime
+export XDG_DATA_HOME=$folder/data NORVATH_COMMON_DATA=$folder/common XDG_RUNTIME_DIR=$folder/runtime
+unset QT_QPA_PLATFORM
 cd "$folder/work"
 
-# Without a display: one plain line, a non-zero exit, no abort.
-if env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" >"$folder/headless.out" 2>&1; then
-  echo "FAIL: without a display the program exited 0" >&2
+fail() {
+  echo "FAIL: $*" >&2
   exit 1
+}
+
+# Without a display: one plain line, a non-zero exit, no abort.
+if env -u DISPLAY -u WAYLAND_DISPLAY "$program" >"$folder/headless.out" 2>&1; then
+  fail "without a display the program exited 0"
 fi
 if ! grep -q "xvfb-run -a bash scripts/run.sh" "$folder/headless.out" || [ "$(wc -l <"$folder/headless.out")" -ne 1 ]; then
-  echo "FAIL: without a display the program said:" >&2
-  cat "$folder/headless.out" >&2
-  exit 1
+  fail "without a display the program said: $(cat "$folder/headless.out")"
 fi
 
-if ! command -v xvfb-run >/dev/null; then
-  echo "FAIL: xvfb-run is missing; scripts/install-deps.sh installs it" >&2
-  exit 1
-fi
-
-# Under a virtual X server: the main window appears and closes on request.
-cat >"$folder/session.sh" <<SESSION
-"$program" >"$folder/program.out" 2>&1 &
-pid=\$!
-# The request is sent again until the program has gone, as a person clicks a
-# second time: a window may carry its title before it is shown, and a hidden
-# window takes no close request. Bounded: a program that never shows its
-# window or ignores the request is stopped with SIGKILL, since the database
-# client library takes SIGTERM over.
-for i in \$(seq 1 60); do
-  kill -0 \$pid 2>/dev/null || break
-  "$close_window" Lettrova 2 2>/dev/null
-  sleep 2
+# A virtual X server on a display number it picks itself: two servers started
+# at once by other tests never race for the same number.
+command -v Xvfb >/dev/null || fail "Xvfb is missing; scripts/install-deps.sh installs it (xvfb)"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 1 300); do
+  [ -s "$folder/display" ] && break
+  kill -0 $xvfb_pid 2>/dev/null || fail "Xvfb did not start: $(cat "$folder/xvfb.log")"
+  sleep 0.1
 done
-kill -9 \$pid 2>/dev/null
-wait \$pid
-SESSION
-env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1024x768x24" bash "$folder/session.sh"
-status=$?
-if [ $status -ne 0 ]; then
-  echo "FAIL: the program under xvfb-run ended with $status:" >&2
-  cat "$folder/program.out" >&2
-  exit 1
-fi
-if ! grep -q "^MainState=" "$folder/config/Norvath/Lettrova.conf" 2>/dev/null; then
-  echo "FAIL: no MainState in the settings file:" >&2
-  cat "$folder/config/Norvath/Lettrova.conf" >&2
-  exit 1
-fi
-if [ ! -f "$folder/common/Norvath/Verdan.fdb" ]; then
-  echo "FAIL: no local database in the common folder" >&2
-  exit 1
-fi
-echo "The main window came up and closed; its layout was saved."
+[ -s "$folder/display" ] || fail "Xvfb gave no display number in 30 s"
+export DISPLAY=:$(head -n1 "$folder/display")
+unset WAYLAND_DISPLAY
+
+# Starts the program with a settings folder of its own, in `pid`.
+start() {
+  export XDG_CONFIG_HOME=$folder/$1
+  "$program" >"$folder/$1.out" 2>&1 &
+  pid=$!
+}
+
+# Waits (bounded) for the program to end, in `status`; empty if it did not.
+ended() {
+  local seconds=$1 _
+  status=
+  for _ in $(seq 1 $((seconds * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      status=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  return 1
+}
+
+shown() {
+  "$close_window" Lettrova 120 --wait-only || fail "$1: the main window was not shown; the program said: $(cat "$folder/$1.out")"
+}
+
+saved_layout() {
+  grep -q "^MainState=" "$folder/$1/Norvath/Lettrova.conf" 2>/dev/null ||
+    fail "$1: no MainState in the settings file: $(cat "$folder/$1/Norvath/Lettrova.conf" 2>&1)"
+}
+
+# The close button: the window manager's close request.
+start closed
+shown closed
+"$close_window" Lettrova 10 || fail "closed: the close request found no window"
+ended 60 || fail "closed: the program still ran 60 s after the close request: $(cat "$folder/closed.out")"
+[ "$status" -eq 0 ] || fail "closed: the program ended with $status: $(cat "$folder/closed.out")"
+saved_layout closed
+[ -f "$folder/common/Norvath/Verdan.fdb" ] || fail "no local database in the common folder"
+
+# SIGTERM, as at the end of a session: the same orderly close.
+start terminated
+shown terminated
+kill -TERM "$pid"
+ended 60 || fail "terminated: the program still ran 60 s after SIGTERM: $(cat "$folder/terminated.out")"
+[ "$status" -eq 0 ] || fail "terminated: the program ended with $status after SIGTERM: $(cat "$folder/terminated.out")"
+saved_layout terminated
+
+# A second signal before the close is done ends the program at once. It is
+# held stopped, so that both signals are waiting when it goes on.
+start twice
+shown twice
+kill -STOP "$pid"
+kill -INT "$pid"
+kill -TERM "$pid"
+kill -CONT "$pid"
+ended 60 || fail "twice: the program still ran 60 s after two signals"
+[ "$status" -gt 128 ] || fail "twice: the program ended with $status, not by the second signal: $(cat "$folder/twice.out")"
+
+echo "The main window came up and closed in order on the close request and on SIGTERM, saving its layout;" \
+  "a second signal ended it at once."

@@ -8,15 +8,47 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/core/SettingsKeys.h"
 #include "app/resources/ResourceImages.h"
-#include "app/shell/core/SettingsKeys.h"
+#include "app/shell/connection/CurrentDatabase.h"
+#include "app/shell/windows/ChildWindows.h"
 #include "app/views/designer/TreeView.h"
 #include "database/DatabaseFactory.h"
 
+Vaultra::IDatabase* TestableMainWindow::database() const
+{
+    return connection().instance().Get();
+}
+
+const std::map<std::string, ChildWindow*>& TestableMainWindow::objectDataWindows() const
+{
+    return childWindows().windows(ChildWindows::ObjectData);
+}
+
+const std::map<std::string, ChildWindow*>& TestableMainWindow::reportWindows() const
+{
+    return childWindows().windows(ChildWindows::Report);
+}
+
+const std::map<std::string, ChildWindow*>& TestableMainWindow::designerWindows() const
+{
+    return childWindows().windows(ChildWindows::Designer);
+}
+
+void TestableMainWindow::fillObjectTree()
+{
+    explorer().fillObjects(database());
+}
+
+void TestableMainWindow::fillReportTree()
+{
+    explorer().fillReports();
+}
+
 QModelIndex TestableMainWindow::row(const QModelIndex& parent, const QString& text) const
 {
-    for (int r = 0; r < explorerModel->rowCount(parent); ++r) {
-        const QModelIndex index = explorerModel->index(r, 0, parent);
+    for (int r = 0; r < explorerModel()->rowCount(parent); ++r) {
+        const QModelIndex index = explorerModel()->index(r, 0, parent);
         if (index.data().toString() == text)
             return index;
     }
@@ -25,20 +57,20 @@ QModelIndex TestableMainWindow::row(const QModelIndex& parent, const QString& te
 
 void TestableMainWindow::select(const QModelIndex& index)
 {
-    explorerView->setCurrentIndex(index);
+    explorerView()->setCurrentIndex(index);
 }
 
 QStringList TestableMainWindow::rows(const QModelIndex& parent) const
 {
     QStringList texts;
-    for (int r = 0; r < explorerModel->rowCount(parent); ++r)
-        texts << explorerModel->index(r, 0, parent).data().toString();
+    for (int r = 0; r < explorerModel()->rowCount(parent); ++r)
+        texts << explorerModel()->index(r, 0, parent).data().toString();
     return texts;
 }
 
 bool TestableMainWindow::expanded(const QModelIndex& index) const
 {
-    return explorerView->isExpanded(index);
+    return explorerView()->isExpanded(index);
 }
 
 ShellTest::ShellTest()

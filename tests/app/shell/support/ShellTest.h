@@ -11,40 +11,50 @@
 #include <QModelIndex>
 #include <QStandardItemModel>
 #include <QString>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "app/shell/MainWindow.h"
+#include "app/shell/explorer/Explorer.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
 #include "tests/support/TempFolder.h"
 
-// The main window with its members in the tests' reach.
+// The main window with its parts in the tests' reach.
 class TestableMainWindow : public MainWindow {
 public:
     using MainWindow::MainWindow;
 
-    using MainWindow::database;
-    using MainWindow::designerWindows;
+    using MainWindow::autoReading;
+    using MainWindow::childWindows;
+    using MainWindow::commands;
+    using MainWindow::connection;
+    using MainWindow::explorer;
     using MainWindow::explorerDock;
-    using MainWindow::explorerModel;
     using MainWindow::explorerView;
-    using MainWindow::fillObjectTree;
-    using MainWindow::fillReportTree;
-    using MainWindow::groupRecords;
     using MainWindow::mainMenuBar;
     using MainWindow::mainToolBar;
     using MainWindow::mdiArea;
-    using MainWindow::missingReportPaths;
-    using MainWindow::objectDataWindows;
-    using MainWindow::objectRecords;
-    using MainWindow::objectsRoot;
-    using MainWindow::reportPaths;
-    using MainWindow::reportWindows;
-    using MainWindow::reportsRoot;
 
-    using MainWindow::databaseConnectAction;
-    using MainWindow::explorerAction;
-    using MainWindow::settingsAction;
+    // The open database; null while disconnected.
+    Vaultra::IDatabase* database() const;
+    QStandardItemModel* explorerModel() const { return explorer().model(); }
+    QModelIndex objectsRoot() const { return explorer().objectsRoot(); }
+    QModelIndex reportsRoot() const { return explorer().reportsRoot(); }
+    const Explorer::IndexMap<CommonData::Device>& objectRecords() const { return explorer().objectRecords(); }
+    const Explorer::IndexMap<CommonData::DeviceGroup>& groupRecords() const { return explorer().groupRecords(); }
+    const Explorer::IndexMap<std::string>& reportPaths() const { return explorer().reportPaths(); }
+    const Explorer::IndexMap<std::string>& missingReportPaths() const { return explorer().missingReportPaths(); }
+    // The open child windows by serial number in decimal or report path.
+    const std::map<std::string, ChildWindow*>& objectDataWindows() const;
+    const std::map<std::string, ChildWindow*>& reportWindows() const;
+    const std::map<std::string, ChildWindow*>& designerWindows() const;
+    void fillObjectTree();
+    void fillReportTree();
+
+    QAction* databaseConnectAction() const { return commands().databaseConnect; }
+    QAction* explorerAction() const { return commands().explorer; }
+    QAction* settingsAction() const { return commands().settings; }
 
     // The row under `parent` whose first column reads `text`; invalid when
     // there is none.

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/shell/core/SettingsKeys.h"
+#include "app/core/SettingsKeys.h"
 #include "app/views/ChildWindow.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/MainWindowRegistry.h"

@@ -1,0 +1,107 @@
+#include "app/shell/connection/CurrentDatabase.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+
+#include "app/shell/connection/DatabaseConnection.h"
+#include "app/shell/connection/LocalDatabaseFile.h"
+#include "app/shell/core/DesktopHelpers.h"
+#include "app/shell/settings/ConnectionSettings.h"
+#include "common/Paths.h"
+
+namespace {
+
+std::string makerFolder(const std::string& dataFolder)
+{
+    return dataFolder.empty() ? std::string() : dataFolder + "/" + Common::kMakerFolder;
+}
+
+bool isFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+CurrentDatabase::CurrentDatabase(const QString& programFolder, QObject* parent)
+    : QObject(parent), programFolder_(programFolder)
+{
+}
+
+// The instance stays connected: others in the process may still share it.
+CurrentDatabase::~CurrentDatabase() = default;
+
+bool CurrentDatabase::localFileReady(const DatabaseSettings& settings, bool& createIfMissing)
+{
+    createIfMissing = true;
+    if (settings.connectionType != 0 || !settings.server.empty())
+        return true;
+    const bool seen = localFilesSeen_.count(settings.database) > 0;
+    if (isFile(settings.database)) {
+        localFilesSeen_.insert(settings.database);
+        // Should it go before the connection is made, it is not made anew.
+        createIfMissing = false;
+        return true;
+    }
+    if (!seen)
+        return true;
+    // Moved or deleted while the program ran: an empty database in its place
+    // would look as if every object had gone.
+    failure_ = QStringLiteral("Файл базы данных не найден: ") + QFile::decodeName(settings.database.c_str());
+    return false;
+}
+
+bool CurrentDatabase::open()
+{
+    release();
+    failure_.clear();
+    try {
+        if (!prepared_) {
+            prepareLocalDatabase(makerFolder(userAppDataPath()), makerFolder(commonAppDataPath()),
+                                 QFile::encodeName(programFolder_ + QStringLiteral("/Archiver.fdb")).toStdString());
+            prepared_ = true;
+        }
+        DatabaseSettings wanted;
+        loadDatabaseSettings(wanted);
+        bool createIfMissing = true;
+        if (localFileReady(wanted, createIfMissing)) {
+            instance_ = createDatabase(wanted.connectionType, wanted.server.c_str(), unsigned(wanted.port),
+                                       wanted.user.c_str(), wanted.password.c_str(), createIfMissing);
+            if (instance_) {
+                settings_ = wanted;
+                if (wanted.connectionType == 0 && wanted.server.empty())
+                    localFilesSeen_.insert(wanted.database);
+            }
+        }
+    } catch (...) {
+        instance_ = nullptr;
+    }
+    if (!instance_ && failure_.isEmpty())
+        failure_ = QStringLiteral("Не возможно подключиться к базе данных");
+    emit changed();
+    return bool(instance_);
+}
+
+void CurrentDatabase::close()
+{
+    if (!instance_)
+        return;
+    release();
+    emit changed();
+}
+
+void CurrentDatabase::release()
+{
+    if (!instance_)
+        return;
+    emit aboutToClose();
+    Common::InterfacePtr<Vaultra::IDatabase> closing = instance_;
+    instance_ = nullptr;
+    settings_ = DatabaseSettings();
+    try {
+        closing->Disconnect();
+    } catch (...) {
+    }
+}

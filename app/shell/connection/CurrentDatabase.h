@@ -1,0 +1,66 @@
+#pragma once
+// The desktop program's one database connection: the instance open now, the
+// settings it was opened with, and the opening and closing of it. Whoever
+// works on the database asks here when starting, so nobody goes on with a
+// connection the operator has closed or replaced.
+
+#include <QObject>
+#include <QString>
+#include <set>
+#include <string>
+
+#include "archiver/IArchiver.h"
+#include "common/InterfacePtr.h"
+#include "database/IDatabase.h"
+
+class CurrentDatabase : public QObject {
+    Q_OBJECT
+
+public:
+    // `programFolder` holds the template database "Archiver.fdb".
+    CurrentDatabase(const QString& programFolder, QObject* parent);
+    ~CurrentDatabase() override;
+
+    bool isOpen() const { return bool(instance_); }
+    // The open instance; empty while closed.
+    Common::InterfacePtr<Vaultra::IDatabase> instance() const { return instance_; }
+    // What the open instance was opened with, password and database path
+    // included: what the archiver is handed, so that it stores where the
+    // program reads.
+    const DatabaseSettings& settings() const { return settings_; }
+
+    // Closes the open database, then opens the one the stored settings name
+    // now. The run's first opening prepares the local database file (a user
+    // copy or the template, else a new empty database); later openings report
+    // a local file that has gone instead of putting an empty one in its place.
+    // False, with the reason in failure(), when nothing could be opened.
+    bool open();
+    // Lets the open database go, after aboutToClose() has stopped its users.
+    void close();
+    // Why the last open() failed, as the operator is told.
+    QString failure() const { return failure_; }
+
+signals:
+    // The open instance is about to go: whoever uses it stops now.
+    void aboutToClose();
+    // An open() or close() has ended, whatever its outcome.
+    void changed();
+
+private:
+    // Announces the end and disconnects the open instance, which leaves the
+    // database library's registry, so that a later opening connects afresh.
+    void release();
+    // Whether the local database file of `settings` (if it names one) may be
+    // opened, and whether it may be created; false (failure() set) when a
+    // file this run has had is gone.
+    bool localFileReady(const DatabaseSettings& settings, bool& createIfMissing);
+
+    QString programFolder_;
+    Common::InterfacePtr<Vaultra::IDatabase> instance_;
+    DatabaseSettings settings_;
+    QString failure_;
+    // The common folder was prepared (on the first opening).
+    bool prepared_ = false;
+    // The local database files this run has had.
+    std::set<std::string> localFilesSeen_;
+};

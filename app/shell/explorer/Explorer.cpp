@@ -1,0 +1,206 @@
+#include "app/shell/explorer/Explorer.h"
+
+#include <QStandardItemModel>
+
+#include "app/core/ObjectTitle.h"
+#include "app/core/ProgramFiles.h"
+#include "app/reports/Report.h"
+#include "app/reports/ReportList.h"
+#include "app/resources/ResourceImages.h"
+#include "app/views/NarrowText.h"
+#include "app/views/designer/TreeView.h"
+
+namespace {
+
+QList<QStandardItem*> explorerRow(const QIcon& icon, const QString& name, const QString& note)
+{
+    auto* first = new QStandardItem;
+    first->setData(name, Qt::EditRole);
+    first->setData(icon, Qt::DecorationRole);
+    auto* second = new QStandardItem;
+    second->setData(note, Qt::EditRole);
+    return {first, second};
+}
+
+// The record behind `row`; false when there is none.
+template <class T>
+bool recordAt(const Explorer::IndexMap<T>& map, const QModelIndex& row, T& record)
+{
+    auto found = map.find(row);
+    if (found == map.end())
+        return false;
+    record = found->second;
+    return true;
+}
+
+}  // namespace
+
+bool Explorer::IndexLess::operator()(const QModelIndex& a, const QModelIndex& b) const
+{
+    if (a.row() != b.row())
+        return a.row() < b.row();
+    if (a.column() != b.column())
+        return a.column() < b.column();
+    if (a.internalPointer() != b.internalPointer())
+        return std::less<void*>()(a.internalPointer(), b.internalPointer());
+    return std::less<const QAbstractItemModel*>()(a.model(), b.model());
+}
+
+Explorer::Explorer(TreeView* view, QObject* owner) : view_(view), model_(new QStandardItemModel(2, 2, owner))
+{
+    model_->setHeaderData(0, Qt::Horizontal, QStringLiteral("Название"));
+    model_->setHeaderData(1, Qt::Horizontal, QStringLiteral("Примечание"));
+    objectsRoot_ = model_->index(0, 0);
+    reportsRoot_ = model_->index(1, 0);
+    model_->setData(objectsRoot_, QStringLiteral("Объекты"), Qt::EditRole);
+    model_->setData(objectsRoot_, resourceIcon("folder.png"), Qt::DecorationRole);
+    model_->setData(reportsRoot_, QStringLiteral("Отчёты"), Qt::EditRole);
+    model_->setData(reportsRoot_, resourceIcon("folder.png"), Qt::DecorationRole);
+
+    view_->setModel(model_);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setColumnWidth(0, 200);
+}
+
+bool Explorer::fillObjects(Vaultra::IDatabase* database)
+{
+    QStandardItem* root = model_->itemFromIndex(objectsRoot_);
+    root->removeRows(0, root->rowCount());
+    objectRecords_.clear();
+    groupRecords_.clear();
+    bool read = true;
+    if (database) {
+        try {
+            std::vector<CommonData::DeviceGroup> groups;
+            if (database->GetGroupList(groups)) {
+                for (const CommonData::DeviceGroup& group : groups) {
+                    QList<QStandardItem*> row =
+                        explorerRow(resourceIcon("folder.png"), fromNarrow(group.Name), QString());
+                    root->appendRow(row);
+                    const QModelIndex groupIndex = row[0]->index();
+                    groupRecords_[groupIndex] = group;
+                    std::vector<CommonData::Device> objects;
+                    if (!database->GetGroupDeviceList(group.Name, objects) || objects.empty())
+                        continue;
+                    for (CommonData::Device& object : objects) {
+                        QList<QStandardItem*> objectRow = explorerRow(
+                            resourceIcon("dev16.png"), fromNarrow(objectTitle(object)), fromNarrow(object.Notes));
+                        row[0]->appendRow(objectRow);
+                        // A group's list leaves the group name out; the record
+                        // keeps it, so editing the object keeps it in its group.
+                        if (object.Group.empty())
+                            object.Group = group.Name;
+                        objectRecords_[objectRow[0]->index()] = object;
+                    }
+                    view_->expand(groupIndex);
+                }
+            }
+        } catch (...) {
+            read = false;
+        }
+    }
+    view_->expand(objectsRoot_);
+    return read;
+}
+
+void Explorer::fillReports()
+{
+    QStandardItem* root = model_->itemFromIndex(reportsRoot_);
+    root->removeRows(0, root->rowCount());
+    reportPaths_.clear();
+    missingReportPaths_.clear();
+    std::vector<std::string> paths;
+    readReportList(ReportListFileName, paths);
+    for (const std::string& path : paths) {
+        Report report;
+        if (report.load(path)) {
+            const QString name = fromNarrow(report.Name.empty() ? path : report.Name);
+            QList<QStandardItem*> row = explorerRow(resourceIcon("report16.png"), name, fromNarrow(report.Note));
+            root->appendRow(row);
+            reportPaths_[row[0]->index()] = path;
+        } else {
+            QList<QStandardItem*> row =
+                explorerRow(resourceIcon("exclamation.png"),
+                            QStringLiteral("Файл не найден (%1)").arg(fromNarrow(path)), QString());
+            root->appendRow(row);
+            missingReportPaths_[row[0]->index()] = path;
+        }
+    }
+    view_->expand(reportsRoot_);
+}
+
+Explorer::Row Explorer::kindOf(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Row::None;
+    if (index == objectsRoot_)
+        return Row::ObjectsRoot;
+    if (index == reportsRoot_)
+        return Row::ReportsRoot;
+    if (index.parent() == objectsRoot_)
+        return Row::Group;
+    if (index.parent().parent() == objectsRoot_)
+        return Row::Object;
+    if (index.parent() == reportsRoot_)
+        return Row::Report;
+    return Row::None;
+}
+
+Explorer::Row Explorer::currentRow() const
+{
+    return view_->selectionModel() ? kindOf(view_->selectionModel()->currentIndex()) : Row::None;
+}
+
+bool Explorer::current(Row kind, QModelIndex& row) const
+{
+    if (currentRow() != kind)
+        return false;
+    const QModelIndex index = view_->selectionModel()->currentIndex();
+    row = index.sibling(index.row(), 0);
+    return true;
+}
+
+bool Explorer::currentObject(CommonData::Device& object) const
+{
+    QModelIndex row;
+    return current(Row::Object, row) && recordAt(objectRecords_, row, object);
+}
+
+bool Explorer::currentGroup(CommonData::DeviceGroup& group) const
+{
+    QModelIndex row;
+    return current(Row::Group, row) && recordAt(groupRecords_, row, group);
+}
+
+bool Explorer::currentReport(std::string& path, bool& readable) const
+{
+    QModelIndex row;
+    if (!current(Row::Report, row))
+        return false;
+    auto found = reportPaths_.find(row);
+    readable = found != reportPaths_.end() && !found->second.empty();
+    if (readable) {
+        path = found->second;
+    } else {
+        auto missing = missingReportPaths_.find(row);
+        path = missing == missingReportPaths_.end() ? std::string() : missing->second;
+    }
+    return true;
+}
+
+std::vector<CommonData::Device> Explorer::objects() const
+{
+    std::vector<CommonData::Device> objects;
+    for (const auto& entry : objectRecords_)
+        objects.push_back(entry.second);
+    return objects;
+}
+
+bool Explorer::showsReport(const std::string& path) const
+{
+    for (const auto& entry : reportPaths_) {
+        if (entry.second == path)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,64 @@
+#include "app/shell/reading/AutoReading.h"
+
+#include <QTimer>
+
+#include "app/shell/reading/AutoReadThread.h"
+
+AutoReading::AutoReading(QObject* parent) : QObject(parent), reader_(new AutoReadThread(this)), timer_(new QTimer(this))
+{
+    // A reader that outlasted the stop's wait ends later, and one without an
+    // archiver ends at once; only then may anyone else use the archiver.
+    connect(reader_, &QThread::finished, this, [this] {
+        if (reader_->isFinished()) {
+            timer_->stop();
+            setState(State::Idle);
+        }
+    });
+}
+
+AutoReading::~AutoReading()
+{
+    blockSignals(true);
+    stopForGood();
+}
+
+bool AutoReading::start(const Common::InterfacePtr<Vaultra::IDatabase>& database, const DatabaseSettings& settings)
+{
+    if (state_ != State::Idle || !reader_->start(database, settings))
+        return false;
+    timer_->start(tickMs_);
+    setState(State::Running);
+    return true;
+}
+
+void AutoReading::stop()
+{
+    if (state_ != State::Running)
+        return;
+    timer_->stop();
+    reader_->stop();
+    setState(reader_->wait(stopWaitMs_) ? State::Idle : State::Stopping);
+}
+
+void AutoReading::stopForGood()
+{
+    timer_->stop();
+    reader_->stop();
+    reader_->wait();
+    setState(State::Idle);
+}
+
+void AutoReading::countDown()
+{
+    timer_->stop();
+    reader_->updateTimes();
+    timer_->start(tickMs_);
+}
+
+void AutoReading::setState(State state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    emit stateChanged();
+}

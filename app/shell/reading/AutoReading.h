@@ -1,0 +1,56 @@
+#pragma once
+// Automatic reading as the main window runs it: the reader thread, the timer
+// that counts its countdowns down once a second, and whether it is idle,
+// running, or stopping (asked to stop while it still reads an object).
+
+#include <QObject>
+
+#include "archiver/IArchiver.h"
+#include "common/InterfacePtr.h"
+#include "database/IDatabase.h"
+
+class AutoReadThread;
+class QTimer;
+
+class AutoReading : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { Idle, Running, Stopping };
+
+    explicit AutoReading(QObject* parent);
+    // Stops for good.
+    ~AutoReading() override;
+
+    State state() const { return state_; }
+    // Starts reading the objects of `database`, the archiver given `settings`
+    // (those `database` was opened with), and the countdown timer. False,
+    // starting nothing, unless idle and given a database.
+    bool start(const Common::InterfacePtr<Vaultra::IDatabase>& database, const DatabaseSettings& settings);
+    // Stops the timer, asks the reader to stop and waits up to the stop wait;
+    // a reader still reading is stopping until it ends. Nothing while idle.
+    void stop();
+    // Stops and waits for the reader, however long its object takes.
+    void stopForGood();
+    // One tick of the timer: the countdowns go down a second, and the next
+    // second starts.
+    void countDown();
+
+    QTimer* timer() const { return timer_; }
+    AutoReadThread* reader() const { return reader_; }
+    // The tick (1000 ms) and the longest wait of a stop (10000 ms).
+    void setTickMs(int ms) { tickMs_ = ms; }
+    void setStopWaitMs(unsigned long ms) { stopWaitMs_ = ms; }
+
+signals:
+    void stateChanged();
+
+private:
+    void setState(State state);
+
+    AutoReadThread* reader_;
+    QTimer* timer_;
+    State state_ = State::Idle;
+    int tickMs_ = 1000;
+    unsigned long stopWaitMs_ = 10000;
+};
