@@ -27,6 +27,8 @@ packages=(
   # its passwords; its smoke test runs it under a virtual X server and sends
   # the close request with a small Xlib helper
   qt5-style-plugins qtkeychain-qt5-dev libx11-dev
+  # Qt's own dialogs and buttons in Russian (qtbase_ru)
+  qttranslations5-l10n
   # locale definitions: the report tests build a locale with a decimal comma;
   # time zone rules: the view tests run in a zone with a daylight-saving gap
   locales tzdata

@@ -1,12 +1,16 @@
 #include "app/shell/StartUp.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
+#include <QTranslator>
 #include <clocale>
 #include <cstdlib>
 
+#include "app/views/OperatorLocale.h"
 #include "app/views/ViewFactory.h"
 
 namespace {
@@ -39,6 +43,15 @@ void applyStyleAndLocale(QApplication& application)
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     std::setlocale(LC_TIME, "C");
+    // Qt's own dialogs and buttons (the file and print dialogs, Yes, No,
+    // Cancel) and the dates Qt writes in the operator's language, as every
+    // other text is, whatever the machine's locale.
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(translator);
+    else
+        delete translator;
+    QLocale::setDefault(operatorLocale());
 }
 
 QString splashText()

@@ -13,7 +13,8 @@ QString missingDisplayMessage();
 
 // Plastique when its plug-in is installed, else Fusion; the user's locale for
 // everything but numbers and times, which stay "C" so that full stops are the
-// decimal separator.
+// decimal separator; Qt's own texts in Russian (Qt's translations, installed
+// by qttranslations5-l10n) and Russian as Qt's locale.
 void applyStyleAndLocale(QApplication& application);
 
 // The splash text: the version under the picture.

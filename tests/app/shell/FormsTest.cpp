@@ -1,10 +1,15 @@
 // The small forms: the value chooser in both modes and the About form.
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDate>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
+#include "app/shell/StartUp.h"
 #include "app/shell/forms/AboutForm.h"
 #include "app/shell/forms/EditValueForm.h"
 #include "tests/app/shell/support/ShellTest.h"
@@ -61,6 +66,20 @@ TEST(AboutFormTest, NamesTheProgramItsVersionAndMaker)
     form.show();
     close->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST(StartUpTest, QtsOwnTextsAndDatesAreRussian)
+{
+    applyStyleAndLocale(*qApp);
+    QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel |
+                             QDialogButtonBox::Save);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Yes)->text().remove('&'), "Да");
+    EXPECT_EQ(buttons.button(QDialogButtonBox::No)->text().remove('&'), "Нет");
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), "Отмена");
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text().remove('&'), "Сохранить");
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 13), "d MMMM yyyy"), "13 декабря 2026");
+    // Numbers the program writes stay in the C locale.
+    EXPECT_EQ(QString::number(1.5), "1.5");
 }
 
 }  // namespace
