@@ -20,6 +20,10 @@ LINKORA_API bool IsPlainPortName(const std::string& name);
 // still checks that what it opens is a terminal.
 LINKORA_API std::string ResolvePortName(const std::string& name);
 
+// Whether `path` (a link is followed) is a terminal device, as the serial
+// stream checks before it opens one; nothing is opened.
+LINKORA_API bool IsTerminalPath(const std::string& path);
+
 // The standard port a device file of /dev stands for.
 struct StandardPort {
     std::string name;    // "COM1" for "ttyS0"

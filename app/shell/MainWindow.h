@@ -155,6 +155,9 @@ private:
     // Reports (MainWindowReports.cpp): writes the report list, saying so
     // when it cannot.
     bool writeReports(const std::vector<std::string>& paths);
+    // Loads the report file at `path`; false, having said what keeps it from
+    // use, when it cannot be.
+    bool openReportFile(const std::string& path, Report& report);
 
     // Reading (MainWindowReading.cpp).
     void watchAutoReading();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "app/core/ObjectTitle.h"
@@ -109,10 +110,13 @@ void MainWindow::exportTrack()
     Vaultra::IDatabase* db = database();
     if (!db)
         return;
-    const QString fileName = shellDialogs().saveFileName(this, QString(), QString(),
-                                                         QStringLiteral("Файл GPX (*.gpx);;Все файлы (*.*)"));
+    QString fileName =
+        shellDialogs().saveFileName(this, QString(), QString(), QStringLiteral("Файл GPX (*.gpx);;Все файлы (*.*)"));
     if (fileName.isEmpty())
         return;
+    // A name typed without a suffix gets the one map programs look for.
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".gpx");
     std::vector<CommonData::Device> objects;
     try {
         if (!db->GetDeviceList(objects))

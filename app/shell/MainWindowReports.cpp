@@ -138,18 +138,29 @@ void MainWindow::removeReport()
     fillReportTree();
 }
 
+bool MainWindow::openReportFile(const std::string& path, Report& report)
+{
+    // The file may have changed since the list was read: it is looked at
+    // again, and what keeps it from use is said.
+    const ReportFileState state = loadReportFile(path, report);
+    if (state == ReportFileState::Readable)
+        return true;
+    shellDialogs().critical(this, QStringLiteral("Ошибка"),
+                            QStringLiteral("Невозможно открыть файл отчёта %1: %2.")
+                                .arg(fromNarrow(path), Explorer::stateText(state).toLower()));
+    return false;
+}
+
 void MainWindow::executeReport()
 {
     Vaultra::IDatabase* db = database();
     std::string path;
     bool readable = false;
-    if (!db || !explorer_->currentReport(path, readable) || !readable)
+    if (!db || !explorer_->currentReport(path, readable) || path.empty())
         return;
     Report report;
-    if (!report.load(path)) {
-        shellDialogs().critical(this, QStringLiteral("Ошибка"), QStringLiteral("Невозможно открыть файл отчёта"));
+    if (!openReportFile(path, report))
         return;
-    }
 
     const bool groupReport = report.Type == GroupReport;
     EditValueForm chooser(this);
@@ -207,12 +218,12 @@ void MainWindow::showReportDesigner()
 {
     std::string path;
     bool readable = false;
-    if (!explorer_->currentReport(path, readable) || !readable)
+    if (!explorer_->currentReport(path, readable) || path.empty())
         return;
     if (windows_->activate(ChildWindows::Designer, path))
         return;
     Report report;
-    if (!report.load(path))
+    if (!openReportFile(path, report))
         return;
     ChildWindow* window = newReportWindow(
         this, QStringLiteral("Дизайнер отчётов (%1 - %2)").arg(fromNarrow(report.Name), fromNarrow(path)));

@@ -5,18 +5,16 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 #include "devices/LineProbe.h"
 #include "devices/PortNames.h"
 #include "devices/stream/LineSettings.h"
+#include "devices/stream/TerminalDevice.h"
 
 namespace Linkora {
 
@@ -49,31 +47,6 @@ bool SetUpLine(int fd, int baudRate)
     if (cfsetispeed(&line, speed) != 0 || cfsetospeed(&line, speed) != 0)
         return false;
     return tcsetattr(fd, TCSANOW, &line) == 0;
-}
-
-// Whether the device number belongs to a terminal driver, as the kernel lists
-// them: "name node major minor-or-range type" a line.
-bool IsTerminalDevice(dev_t device)
-{
-    std::ifstream drivers("/proc/tty/drivers");
-    std::string line;
-    while (std::getline(drivers, line)) {
-        std::istringstream fields(line);
-        std::string name, node, minors;
-        unsigned driverMajor = 0;
-        if (!(fields >> name >> node >> driverMajor >> minors) || driverMajor != major(device))
-            continue;
-        unsigned first = 0, last = 0;
-        char dash = 0;
-        std::istringstream range(minors);
-        if (!(range >> first))
-            continue;
-        if (!(range >> dash >> last) || dash != '-')
-            last = first;
-        if (minor(device) >= first && minor(device) <= last)
-            return true;
-    }
-    return false;
 }
 
 // Opens `path` for reading and writing only when it is a terminal. Opening a

@@ -21,11 +21,11 @@ const size_t kMaxPortName = 6;
 
 namespace fs = std::filesystem;
 
-// A terminal device is there (a link is followed).
-bool isCharacterDevice(const fs::path& path)
+// What the device library would open: a terminal (a link is followed). A
+// link to another kind of device (/dev/null) is no port.
+bool isTerminal(const fs::path& path)
 {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+    return Linkora::IsTerminalPath(path.string());
 }
 
 // The standard ports among the devices of a folder, in the order offered.
@@ -35,7 +35,7 @@ std::vector<Linkora::StandardPort> standardPorts(const std::string& folder)
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         Linkora::StandardPort port;
-        if (isCharacterDevice(entry.path()) && Linkora::StandardPortOfDevice(entry.path().filename().string(), port))
+        if (isTerminal(entry.path()) && Linkora::StandardPortOfDevice(entry.path().filename().string(), port))
             ports.push_back(port);
     }
     std::sort(ports.begin(), ports.end(), [](const Linkora::StandardPort& a, const Linkora::StandardPort& b) {
@@ -85,7 +85,7 @@ void listComPorts(const PortFolders& folders, std::vector<std::string>& ports)
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(folders.links, error)) {
             std::string name = entry.path().filename().string();
-            if (Linkora::IsPlainPortName(name) && isCharacterDevice(entry.path()))
+            if (Linkora::IsPlainPortName(name) && isTerminal(entry.path()))
                 links.insert(name);
         }
         for (const std::string& name : links)

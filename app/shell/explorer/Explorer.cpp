@@ -113,7 +113,8 @@ void Explorer::fillReports()
     readReportList(ReportListFileName, paths);
     for (const std::string& path : paths) {
         Report report;
-        if (report.load(path)) {
+        const ReportFileState state = loadReportFile(path, report);
+        if (state == ReportFileState::Readable) {
             const QString name = fromNarrow(report.Name.empty() ? path : report.Name);
             QList<QStandardItem*> row = explorerRow(resourceIcon("report16.png"), name, fromNarrow(report.Note));
             root->appendRow(row);
@@ -121,12 +122,26 @@ void Explorer::fillReports()
         } else {
             QList<QStandardItem*> row =
                 explorerRow(resourceIcon("exclamation.png"),
-                            QStringLiteral("Файл не найден (%1)").arg(fromNarrow(path)), QString());
+                            QStringLiteral("%1 (%2)").arg(stateText(state), fromNarrow(path)), QString());
             root->appendRow(row);
             missingReportPaths_[row[0]->index()] = path;
         }
     }
     view_->expand(reportsRoot_);
+}
+
+QString Explorer::stateText(ReportFileState state)
+{
+    switch (state) {
+    case ReportFileState::Missing:
+        return QStringLiteral("Файл не найден");
+    case ReportFileState::Unreadable:
+        return QStringLiteral("Файл не читается");
+    case ReportFileState::Damaged:
+        return QStringLiteral("Файл повреждён");
+    default:
+        return QString();
+    }
 }
 
 Explorer::Row Explorer::kindOf(const QModelIndex& index) const

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/core/ReportFileState.h"
 #include "common/CommonData.h"
 #include "database/IDatabase.h"
 
@@ -33,8 +34,12 @@ public:
     // Refills the objects branch from `database` (empty for none); false when
     // the database failed, the branch then showing what was read.
     bool fillObjects(Vaultra::IDatabase* database);
-    // Refills the reports branch from the report list.
+    // Refills the reports branch from the report list. A report file that
+    // cannot be used is listed by its path and what keeps it from use.
     void fillReports();
+    // What keeps a report file from use, as its row and messages say it
+    // ("Файл не найден"); empty for a readable one.
+    static QString stateText(ReportFileState state);
 
     // What `index` is; the current row's kind for currentRow().
     Row kindOf(const QModelIndex& index) const;

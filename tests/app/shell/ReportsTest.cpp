@@ -3,10 +3,12 @@
 
 #include <sys/stat.h>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <fstream>
 
 #include "app/reports/ReportList.h"
 #include "app/shell/forms/EditValueForm.h"
@@ -133,10 +135,30 @@ TEST_F(ReportsTest, ChoosersAndOddReports)
     ASSERT_EQ(window->reportWindows().count("unknown.rep"), 1u);
     EXPECT_EQ(window->reportWindows().at("unknown.rep")->widget(), nullptr) << "an unknown type opens an empty window";
 
-    dialogs.shown.clear();
-    run("Файл не найден (gone.rep)");
-    window->showReportDesigner();
-    EXPECT_TRUE(dialogs.shown.empty());
+    // Files that cannot be used are listed for what keeps them from use,
+    // and opening one, or its designer, says so.
+    std::ofstream("damaged.rep") << "not a report";
+    ASSERT_TRUE(QDir().mkdir("folder.rep"));
+    list({"gone.rep", "damaged.rep", "folder.rep"});
+    EXPECT_EQ(
+        window->rows(window->reportsRoot()),
+        QStringList({"Файл не найден (gone.rep)", "Файл повреждён (damaged.rep)", "Файл не читается (folder.rep)"}));
+    const struct {
+        const char* row;
+        const char* text;
+    } unusable[] = {
+        {"Файл не найден (gone.rep)", "Невозможно открыть файл отчёта gone.rep: файл не найден."},
+        {"Файл повреждён (damaged.rep)", "Невозможно открыть файл отчёта damaged.rep: файл повреждён."},
+        {"Файл не читается (folder.rep)", "Невозможно открыть файл отчёта folder.rep: файл не читается."},
+    };
+    for (const auto& file : unusable) {
+        dialogs.shown.clear();
+        run(QString::fromUtf8(file.row));
+        window->showReportDesigner();
+        ASSERT_EQ(dialogs.kinds(), QStringList({"critical", "critical"})) << file.row;
+        EXPECT_EQ(dialogs.shown[0].text, QString::fromUtf8(file.text));
+        EXPECT_EQ(dialogs.shown[1].text, QString::fromUtf8(file.text));
+    }
     EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1);
 }
 

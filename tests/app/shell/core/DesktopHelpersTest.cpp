@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -53,9 +55,16 @@ TEST(DesktopHelpers, PortListShowsLinksAndPortsThatExist)
 {
     TempFolder folder;
     PortFolders folders{folder.File("ports"), folder.File("dev"), folder.File("sys")};
-    // /dev/null stands for a terminal: what counts is a character device.
-    const char* terminal = "/dev/null";
+    // A pseudo-terminal stands for a port: what counts is what the device
+    // library would open, a terminal. /dev/null is a character device but no
+    // terminal.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
     fs::create_directories(folders.links);
+    fs::create_symlink("/dev/null", folders.links + "/NULL");
     fs::create_symlink(terminal, folders.links + "/SIM1");
     fs::create_symlink(terminal, folders.links + "/COM2");
     fs::create_symlink(terminal, folders.links + "/a.b");
@@ -67,6 +76,7 @@ TEST(DesktopHelpers, PortListShowsLinksAndPortsThatExist)
                              "ttyACM100000", "tty0"})
         fs::create_symlink(terminal, folders.devices + "/" + name);
     Touch(folders.devices + "/ttyACM2");  // not a device
+    fs::create_symlink("/dev/null", folders.devices + "/ttyUSB3");  // no terminal
     Touch(folders.ttyClass + "/ttyS0/type", "4\n");
     Touch(folders.ttyClass + "/ttyS1/type", "4\n");
     Touch(folders.ttyClass + "/ttyS2/type", "0\n");
@@ -79,6 +89,7 @@ TEST(DesktopHelpers, PortListShowsLinksAndPortsThatExist)
     PortFolders nothing{"", folder.File("none"), folder.File("none")};
     listComPorts(nothing, ports);
     EXPECT_TRUE(ports.empty());
+    close(master);
 }
 
 }  // namespace

@@ -244,12 +244,14 @@ TEST(MainWindowReading, TrackExport)
     EXPECT_EQ(Matches(text, "<time>([^<]*)</time>"),
               (std::vector<std::string>{"2009-03-07T05:04:03", "2009-03-07T05:04:05"}));
 
-    // The chosen object's track only.
+    // The chosen object's track only; a name without a suffix gets ".gpx".
     const std::string empty = folder.File("empty.gpx");
-    dialogs.files.push_back(QString::fromStdString(empty));
+    dialogs.files.push_back(QString::fromStdString(folder.File("empty")));
     dialogs.forms.push_back(choose("702"));
     window.exportTrack();
-    EXPECT_TRUE(Matches(TestSupport::ReadFile(empty), "(<trkpt)").empty());
+    const std::string written = TestSupport::ReadFile(empty);
+    EXPECT_NE(written.find("<trkseg"), std::string::npos) << "written as empty.gpx";
+    EXPECT_TRUE(Matches(written, "(<trkpt)").empty());
 
     const QString unwritable = QString::fromStdString(folder.File("missing/track.gpx"));
     dialogs.files.push_back(unwritable);
