@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/core/SettingsKeys.h"
 #include "app/resources/ResourceImages.h"
@@ -67,9 +68,13 @@ MainWindow::MainWindow(QWidget* parent, const QString& programFolder)
     connection_ = new CurrentDatabase(programFolder_, this);
     watchConnection();
 
-    restoreLayout();
+    const bool firstStart = !restoreLayout();
     databaseConnectDisconnect();
     fillReportTree();
+    // Without a layout of the operator's, the explorer opens as wide as its
+    // names and a glimpse of their notes, up to a limit.
+    if (firstStart)
+        resizeDocks({explorerDock_}, {std::min(explorerView_->columnWidth(0) + 120, 450)}, Qt::Horizontal);
 }
 
 MainWindow::~MainWindow()
@@ -195,13 +200,15 @@ void MainWindow::createToolBar()
     mainToolBar_->addActions({a.addReport, a.removeReport, a.executeReport, a.reportDesigner});
 }
 
-void MainWindow::restoreLayout()
+bool MainWindow::restoreLayout()
 {
     QSettings settings(Settings::Organization, Settings::Application);
+    const bool stored = settings.contains(Settings::MainStateKey);
     restoreState(settings.value(Settings::MainStateKey, QByteArray()).toByteArray(), 0);
     restoreGeometry(settings.value(Settings::MainGeometryKey).toByteArray());
     // A dock saved as closed stays closed; its menu entry says so.
     actions_.explorer->setChecked(!explorerDock_->isHidden());
+    return stored;
 }
 
 void MainWindow::saveLayout()

@@ -131,7 +131,8 @@ private:
     void createActions();
     void createMenus();
     void createToolBar();
-    void restoreLayout();
+    // False when no layout was stored (a first start).
+    bool restoreLayout();
     void saveLayout();
 
     // Connection (MainWindowConnection.cpp).

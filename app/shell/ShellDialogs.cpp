@@ -3,7 +3,10 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
+
+#include "app/shell/forms/DialogTitle.h"
 
 namespace {
 
@@ -46,7 +49,13 @@ public:
     QString text(QWidget* parent, const QString& title, const QString& label, const QString& initial,
                  bool& accepted) override
     {
-        return QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &accepted);
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(label);
+        dialog.setTextValue(initial);
+        fitTitle(dialog, dialog.findChild<QLineEdit*>());
+        accepted = dialog.exec() == QDialog::Accepted;
+        return accepted ? dialog.textValue() : QString();
     }
 
     QAction* popup(QMenu& menu, const QPoint& at) override { return menu.exec(at); }

@@ -1,6 +1,7 @@
 #include "app/shell/explorer/Explorer.h"
 
 #include <QStandardItemModel>
+#include <algorithm>
 
 #include "app/core/ObjectTitle.h"
 #include "app/core/ProgramFiles.h"
@@ -100,6 +101,7 @@ bool Explorer::fillObjects(Vaultra::IDatabase* database)
         }
     }
     view_->expand(objectsRoot_);
+    fitNames();
     return read;
 }
 
@@ -128,6 +130,14 @@ void Explorer::fillReports()
         }
     }
     view_->expand(reportsRoot_);
+    fitNames();
+}
+
+void Explorer::fitNames()
+{
+    // At least the width it always had; as wide as the longest name shown.
+    const int names = static_cast<const QAbstractItemView*>(view_)->sizeHintForColumn(0);
+    view_->setColumnWidth(0, std::max(200, names));
 }
 
 QString Explorer::stateText(ReportFileState state)

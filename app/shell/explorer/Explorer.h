@@ -66,6 +66,9 @@ public:
     const IndexMap<std::string>& missingReportPaths() const { return missingReportPaths_; }
 
 private:
+    // The names' column as wide as its longest name.
+    void fitNames();
+
     // The current row's first column when it is of `kind`.
     bool current(Row kind, QModelIndex& row) const;
 

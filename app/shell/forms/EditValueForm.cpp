@@ -1,10 +1,13 @@
 #include "app/shell/forms/EditValueForm.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "app/shell/forms/DialogTitle.h"
 
 EditValueForm::EditValueForm(QWidget* parent) : QDialog(parent)
 {
@@ -58,4 +61,11 @@ QString EditValueForm::value() const
 int EditValueForm::currentIndex() const
 {
     return mode_ == 1 ? comboBox_->currentIndex() : -1;
+}
+
+void EditValueForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowTitleChange)
+        fitTitle(*this);
+    QDialog::changeEvent(event);
 }

@@ -22,6 +22,10 @@ public:
     // The chosen position in mode 1 (-1 for none); else -1.
     int currentIndex() const;
 
+protected:
+    // A title set on the form gets the room it needs.
+    void changeEvent(QEvent* event) override;
+
 private:
     int mode_ = 0;
     QLineEdit* lineEdit_;

@@ -4,11 +4,14 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 #include "app/shell/ShellDialogs.h"
@@ -69,6 +72,7 @@ ReadObjectForm::ReadObjectForm(QWidget* parent)
         model_->setHeaderData(column, Qt::Horizontal, headers[column]);
     table_->setModel(model_);
     table_->setAlternatingRowColors(true);
+    table_->horizontalHeader()->setMinimumSectionSize(60);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto* buttons = new QHBoxLayout;
@@ -108,6 +112,31 @@ void ReadObjectForm::showObjects(const std::vector<CommonData::Device>& objects)
         model_->setData(model_->index(row, PortColumn), fromNarrow(object.COMPort));
         model_->setData(model_->index(row, SpeedColumn), QString::number(object.BaudRate));
     }
+    fitColumns();
+}
+
+void ReadObjectForm::fitColumns()
+{
+    // Every header and name whole, and every column in view without
+    // scrolling: the window grows to the table's width where it must.
+    table_->resizeColumnsToContents();
+    // Room for what the reading writes later.
+    const struct {
+        int column;
+        const char* widest;
+    } later[] = {{StatusColumn, "Скачено 100%"}, {TimeColumn, "00:00:00"}, {BatteryColumn, "Разряжена"}};
+    for (const auto& cell : later) {
+        const int needed = table_->fontMetrics().horizontalAdvance(QString::fromUtf8(cell.widest)) + 16;
+        table_->setColumnWidth(cell.column, std::max(table_->columnWidth(cell.column), needed));
+    }
+    // The row numbers' header has its width only once shown: its hint counts.
+    int width = table_->verticalHeader()->sizeHint().width() + 2 * table_->frameWidth() + 4;
+    for (int column = 0; column < ColumnCount; ++column)
+        width += table_->columnWidth(column);
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = width + margins.left() + margins.right() + table_->verticalScrollBar()->sizeHint().width();
+    if (needed > this->width())
+        resize(needed, height());
 }
 
 void ReadObjectForm::startReading(Common::InterfacePtr<ArchiverService::IArchiver> archiver,

@@ -52,6 +52,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Widens the columns and, where it must, the window to show them whole.
+    void fitColumns();
     void setCell(const QModelIndex& index, const QString& text);
     void showElapsedTime();
 

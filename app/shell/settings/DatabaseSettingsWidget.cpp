@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 
 #include "app/core/SettingsKeys.h"
 #include "app/shell/ShellDialogs.h"
@@ -32,7 +33,10 @@ DatabaseSettingsWidget::DatabaseSettingsWidget(QWidget* parent)
     port_->setValue(Settings::DefaultPort);
     password_->setEchoMode(QLineEdit::Password);
     auto* test = new QPushButton(QStringLiteral("Проверка соединения"), this);
-    test->setFixedWidth(120);
+    // As wide as its text needs (at least the 120 pixels it had), no wider,
+    // also where the window around it is laid out tight.
+    test->setMinimumWidth(std::max(120, test->sizeHint().width()));
+    test->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Тип подключения:"), this), 0, 0);

@@ -20,6 +20,8 @@ SettingsForm::SettingsForm(QWidget* parent)
     tabs_->addTab(map_, QStringLiteral("Параметры карты"));
     tabs_->addTab(database_, QStringLiteral("Параметры базы данных"));
     tabs_->addTab(enterprise_, QStringLiteral("Параметры предприятия"));
+    // Every tab in view: the dialog is as wide as the three need.
+    tabs_->setUsesScrollButtons(false);
 
     QHBoxLayout* buttons = createOkCancelRow(*this);
     buttons->addStretch();

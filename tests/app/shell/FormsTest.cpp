@@ -8,11 +8,15 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
+#include "app/shell/ShellDialogs.h"
 #include "app/shell/StartUp.h"
 #include "app/shell/forms/AboutForm.h"
 #include "app/shell/forms/EditValueForm.h"
 #include "tests/app/shell/support/ShellTest.h"
+#include "tests/app/shell/support/TextsFit.h"
 
 namespace {
 
@@ -66,6 +70,36 @@ TEST(AboutFormTest, NamesTheProgramItsVersionAndMaker)
     form.show();
     close->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST(FormTextsTest, FormsOpenWithTheirTextsAndTitlesWhole)
+{
+    AboutForm about(nullptr);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_TRUE(cutTexts(about).isEmpty()) << cutTexts(about).join(", ").toStdString();
+
+    // Short items leave the title to decide the width.
+    EditValueForm chooser(nullptr);
+    chooser.setMode(1);
+    chooser.setItems({"1", "2"});
+    chooser.setWindowTitle("Выберите объект");
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    EXPECT_TRUE(cutTexts(chooser).isEmpty()) << cutTexts(chooser).join(", ").toStdString();
+
+    // The platform's text box, as the group commands ask for a name.
+    QStringList cut = {"not shown"};
+    QTimer::singleShot(0, [&cut] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            cut = cutTexts(*box);
+            box->close();
+        }
+    });
+    bool accepted = true;
+    shellDialogs().text(nullptr, "Введите имя группы", "Имя группы", QString(), accepted);
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
 }
 
 TEST(StartUpTest, QtsOwnTextsAndDatesAreRussian)

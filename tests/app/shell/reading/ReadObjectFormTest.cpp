@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -12,8 +13,10 @@
 #include "app/shell/reading/ManualReading.h"
 #include "app/shell/reading/ReadObjectDataThread.h"
 #include "app/shell/reading/ReadObjectForm.h"
+#include "common/Cp1251.h"
 #include "tests/app/shell/reading/ReadingFixture.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
+#include "tests/app/shell/support/TextsFit.h"
 
 namespace {
 
@@ -43,6 +46,26 @@ struct SignalCase {
     std::function<void(ReadObjectForm&, qint64& now)> steps;
     QString status, time, signal, battery;
 };
+
+TEST(ReadObjectForm, OpensWithEveryColumnWhole)
+{
+    // Headers, a long name and the values the reading writes later, all in
+    // view without scrolling.
+    ReadObjectForm form(nullptr);
+    CommonData::Device object;
+    object.SN = 1001;
+    object.Name = Common::Utf8ToCp1251("КамАЗ-65115 «Самосвал» № 1 северного участка");
+    object.COMPort = "COM1";
+    object.BaudRate = 115200;
+    form.showObjects({object});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(cutTexts(form).isEmpty()) << cutTexts(form).join(", ").toStdString();
+    auto* table = form.findChild<QTableView*>();
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+    EXPECT_GE(table->columnWidth(Name), table->fontMetrics().horizontalAdvance(Cell(form, 0, Name)));
+    EXPECT_GE(table->columnWidth(Status), table->fontMetrics().horizontalAdvance("Скачено 100%"));
+}
 
 TEST(ReadObjectForm, CellsFollowTheSignals)
 {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 
 #include "app/core/SettingsKeys.h"
 #include "app/shell/replication/DatabaseReplicateForm.h"
@@ -16,6 +17,7 @@
 #include "tests/app/reports/ReportTestSupport.h"
 #include "tests/app/shell/reading/ReadingFixture.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
+#include "tests/app/shell/support/TextsFit.h"
 
 namespace {
 
@@ -121,6 +123,11 @@ TEST_F(ReplicateFormTest, CopiesTheChosenObjectThenAll)
     ScriptedShellDialogs dialogs;
     DatabaseReplicateForm form(source, nullptr);
     EXPECT_EQ(form.windowTitle(), "Синхронизация с сервером");
+    // At the size it opens with, every text whole.
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(cutTexts(form).isEmpty()) << cutTexts(form).join(", ").toStdString();
+    form.hide();
     // The objects as the database lists them; one without a name by its
     // number.
     std::vector<CommonData::Device> listed;

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <functional>
 
@@ -22,6 +23,7 @@
 #include "app/shell/settings/StoredViewSettings.h"
 #include "tests/app/shell/settings/SettingsTestHome.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
+#include "tests/app/shell/support/TextsFit.h"
 
 namespace {
 
@@ -66,6 +68,20 @@ protected:
         QSettings(Settings::Organization, Settings::Application).setValue(key, value);
     }
 };
+
+TEST_F(SettingsFormTest, EveryPageShowsItsTextsWhole)
+{
+    // Every tab in view, the connection test's text whole.
+    FilledForm pages;
+    pages.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages.form));
+    auto* tabs = pages.form.findChild<QTabWidget*>();
+    for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(cutTexts(pages.form).isEmpty()) << page << ": " << cutTexts(pages.form).join(", ").toStdString();
+    }
+}
 
 TEST_F(SettingsFormTest, FreshStoreShowsTheDefaultsAndNothingChanged)
 {

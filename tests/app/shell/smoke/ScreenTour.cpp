@@ -9,28 +9,40 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSplashScreen>
+#include <QStandardItemModel>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/reports/DateTimeMath.h"
+#include "app/reports/ReportList.h"
 #include "app/reports/Scale.h"
 #include "app/reports/SourceTypes.h"
+#include "app/resources/ResourceImages.h"
+#include "app/shell/MainWindow.h"
 #include "app/shell/StartUp.h"
+#include "app/shell/core/DesktopHelpers.h"
+#include "app/shell/explorer/Explorer.h"
 #include "app/views/ChildWindow.h"
 #include "app/views/ObjectDataView.h"
 #include "app/views/ProgressForm.h"
@@ -39,6 +51,7 @@
 #include "app/views/ViewFactory.h"
 #include "app/views/designer/RepVarSettingsForm.h"
 #include "app/views/designer/ReportDesignerView.h"
+#include "app/views/designer/TreeView.h"
 #include "app/views/journal/DBJournalView.h"
 #include "common/Cp1251.h"
 #include "database/DatabaseFactory.h"
@@ -68,6 +81,21 @@ void photograph(const char* name)
     std::printf("%s\n", qPrintable(path));
 }
 
+// Closes a dialog without standard buttons: its interrupting button first
+// (the reading form), then the window, until it has gone.
+void closeModal(QPointer<QWidget> modal)
+{
+    if (!modal || !modal->isVisible())
+        return;
+    for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+        const QString text = button->text();
+        if (text == QStringLiteral("Прервать") || text == QStringLiteral("Закрыть") || text == QStringLiteral("Отмена"))
+            button->click();
+    }
+    modal->close();
+    QTimer::singleShot(500, [modal] { closeModal(modal); });
+}
+
 // Photographs the modal dialog that the next step opens, then presses its
 // button `answer` (or closes it).
 void answerModal(const char* name, QDialogButtonBox::StandardButton answer)
@@ -89,7 +117,7 @@ void answerModal(const char* name, QDialogButtonBox::StandardButton answer)
                 return;
             }
         }
-        modal->close();
+        closeModal(modal);
     });
 }
 
@@ -335,6 +363,116 @@ void tourViews(Vaultra::IDatabase* db, const std::string& mapFile)
     frame.area->closeAllSubWindows();
 }
 
+// The main window with its parts in reach.
+class TourWindow : public MainWindow {
+public:
+    using MainWindow::MainWindow;
+    using MainWindow::explorer;
+    using MainWindow::explorerView;
+};
+
+// Makes the explorer's current row the first row under `parent` whose text
+// starts with `text` (searched one level down too).
+bool select(TourWindow& window, const QModelIndex& parent, const QString& text)
+{
+    const QAbstractItemModel* model = window.explorer().model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data().toString().startsWith(text)) {
+            window.explorerView()->setCurrentIndex(index);
+            return true;
+        }
+        if (select(window, index, text))
+            return true;
+    }
+    return false;
+}
+
+// Photographs each page of the modal dialog with tabs, then closes it.
+void photographTabs(const char* name)
+{
+    QTimer::singleShot(300, [name] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        QTabWidget* tabs = modal->findChild<QTabWidget*>();
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            photograph(qPrintable(QStringLiteral("%1-%2").arg(QString::fromUtf8(name)).arg(i + 1)));
+        }
+        if (!tabs)
+            photograph(name);
+        modal->close();
+    });
+}
+
+void tourShell(const std::string& work)
+{
+    QSplashScreen splash(QPixmap(QStringLiteral(":/Resources/splash.png")));
+    splash.show();
+    splash.showMessage(splashText(), Qt::AlignLeft | Qt::AlignBottom, Qt::black);
+    photograph("splash");
+    splash.close();
+
+    // The report list: a report of each type, one damaged, one gone.
+    const std::vector<std::pair<std::string, Report>> reports = {
+        {work + "/fuel.rep",
+         report("Расход топлива по часам", TableReport, {variable("Скорость", SpeedSource, ValTable)})},
+        {work + "/group.rep", report("Сводка по группе", GroupReport, {variable("Пробег", MileageSource, ValTotal)})},
+    };
+    std::vector<std::string> list;
+    for (const auto& [path, r] : reports) {
+        r.save(path);
+        list.push_back(path);
+    }
+    std::ofstream(work + "/damaged.rep") << "not a report";
+    list.push_back(work + "/damaged.rep");
+    list.push_back(work + "/gone.rep");
+    writeReportList("Report.dat", list);
+
+    TourWindow window;
+    window.showMaximized();
+    photograph("main-window");
+
+    answerModal("about", QDialogButtonBox::Close);
+    window.showAbout();
+    photographTabs("settings");
+    window.showSettings();
+    answerModal("group-name", QDialogButtonBox::Cancel);
+    window.addObjectGroup();
+    answerModal("object-settings", QDialogButtonBox::Cancel);
+    window.addObject();
+    answerModal("replication", QDialogButtonBox::Cancel);
+    window.replicateDatabase();
+
+    select(window, window.explorer().objectsRoot(), QString::fromUtf8("КамАЗ"));
+    answerModal("remove-object-question", QDialogButtonBox::No);
+    window.removeObject();
+    answerModal("reading", QDialogButtonBox::Close);
+    window.readObjectData();
+    answerModal("track-save-dialog", QDialogButtonBox::Cancel);
+    window.exportTrack();
+    select(window, window.explorer().reportsRoot(), QString::fromUtf8("Расход"));
+    answerModal("report-object-chooser", QDialogButtonBox::Cancel);
+    window.executeReport();
+    select(window, window.explorer().reportsRoot(), QString::fromUtf8("Сводка"));
+    answerModal("report-group-chooser", QDialogButtonBox::Cancel);
+    window.executeReport();
+    select(window, window.explorer().reportsRoot(), QString::fromUtf8("Файл повреждён"));
+    answerModal("damaged-report-message", QDialogButtonBox::Ok);
+    window.executeReport();
+
+    // Qt's own dialogs.
+    answerModal("save-file-dialog", QDialogButtonBox::Cancel);
+    QFileDialog::getSaveFileName(&window, QString(), QString::fromStdString(work),
+                                 QStringLiteral("Файл GPX (*.gpx);;Все файлы (*.*)"));
+    QPrinter printer(QPrinter::ScreenResolution);
+    QPrintDialog print(&printer, &window);
+    answerModal("print-dialog", QDialogButtonBox::Cancel);
+    print.exec();
+    window.close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -344,6 +482,7 @@ int main(int argc, char** argv)
         return 2;
     }
     QApplication application(argc, argv);
+    loadResourceImages();
     applyStyleAndLocale(application);
     folder = QString::fromLocal8Bit(argv[1]);
     photographer = QString::fromLocal8Bit(argv[2]);
@@ -359,12 +498,19 @@ int main(int argc, char** argv)
         std::fputs("town.png 55.81 37.53 55.69 37.71\n", f);
         std::fclose(f);
     }
-    Common::InterfacePtr<Vaultra::IDatabase> db = fill(work + "/tour.fdb");
+    // Where the window's local connection opens it.
+    const std::string common = commonAppDataPath() + "/Norvath";
+    QDir().mkpath(QString::fromStdString(common));
+    Common::InterfacePtr<Vaultra::IDatabase> db = fill(common + "/Verdan.fdb");
     if (!db) {
         std::fprintf(stderr, "cannot make the database\n");
         return 1;
     }
     tourViews(db, mapFile);
+    // The window opens the database itself.
     db->Disconnect();
+    db = nullptr;
+    QDir::setCurrent(QString::fromStdString(work));
+    tourShell(work);
     return 0;
 }
