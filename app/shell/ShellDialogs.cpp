@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "app/shell/forms/DialogTitle.h"
+#include "app/views/PlainMessage.h"
 
 namespace {
 
@@ -14,24 +15,24 @@ class PlatformDialogs : public IShellDialogs {
 public:
     void critical(QWidget* parent, const QString& title, const QString& text) override
     {
-        QMessageBox::critical(parent, title, text);
+        plainMessage(QMessageBox::Critical, parent, title, text);
     }
 
     void information(QWidget* parent, const QString& title, const QString& text) override
     {
-        QMessageBox::information(parent, title, text);
+        plainMessage(QMessageBox::Information, parent, title, text);
     }
 
     void warning(QWidget* parent, const QString& title, const QString& text) override
     {
-        QMessageBox::warning(parent, title, text);
+        plainMessage(QMessageBox::Warning, parent, title, text);
     }
 
     QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
                                          QMessageBox::StandardButtons buttons,
                                          QMessageBox::StandardButton defaultButton) override
     {
-        return QMessageBox::question(parent, title, text, buttons, defaultButton);
+        return plainMessage(QMessageBox::Question, parent, title, text, buttons, defaultButton);
     }
 
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,

@@ -4,14 +4,16 @@
 #include <QDialog>
 #include <QFileDialog>
 
+#include "app/views/PlainMessage.h"
+
 namespace {
 
 class PlatformDialogs : public IEditDialogs {
 public:
     QMessageBox::StandardButton ask(QWidget* parent, const QString& title, const QString& text) override
     {
-        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                     QMessageBox::No);
+        return plainMessage(QMessageBox::Question, parent, title, text,
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
     }
 
     QColor colour(const QColor& initial, QWidget* parent) override { return QColorDialog::getColor(initial, parent); }

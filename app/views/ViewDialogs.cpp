@@ -1,9 +1,10 @@
 #include "app/views/ViewDialogs.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include "app/views/PlainMessage.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ public:
 
     void critical(QWidget* parent, const QString& title, const QString& text) override
     {
-        QMessageBox::critical(parent, title, text);
+        plainMessage(QMessageBox::Critical, parent, title, text);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "app/shell/StartUp.h"
 #include "app/shell/forms/AboutForm.h"
 #include "app/shell/forms/EditValueForm.h"
+#include "app/views/ViewDialogs.h"
 #include "tests/app/shell/support/ShellTest.h"
 #include "tests/app/shell/support/TextsFit.h"
 
@@ -100,6 +102,33 @@ TEST(FormTextsTest, FormsOpenWithTheirTextsAndTitlesWhole)
     shellDialogs().text(nullptr, "Введите имя группы", "Имя группы", QString(), accepted);
     EXPECT_FALSE(accepted);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+}
+
+TEST(FormTextsTest, MessagesShowNamesAsTyped)
+{
+    // A name holding markup, in the platform's boxes of the shell and the
+    // views: shown as typed, not as bold text.
+    const QString text = "Не удалось прочитать данные GPS объекта <b>Truck</b> & Co";
+    const auto inspect = [](Qt::TextFormat& format, QString& shown) {
+        QTimer::singleShot(0, [&format, &shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                format = box->textFormat();
+                shown = box->text();
+                box->close();
+            }
+        });
+    };
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    inspect(format, shown);
+    shellDialogs().critical(nullptr, "Ошибка", text);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, text);
+
+    format = Qt::RichText;
+    inspect(format, shown);
+    viewDialogs().critical(nullptr, "Экспорт данных", text);
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST(StartUpTest, QtsOwnTextsAndDatesAreRussian)
