@@ -170,9 +170,11 @@ void MainWindow::executeReport()
     try {
         if (groupReport) {
             chooser.setWindowTitle(QStringLiteral("Выберите группу"));
+            // Without groups (the remote services keep none) all objects
+            // are still a choice.
             std::vector<CommonData::DeviceGroup> groups;
             if (!db->GetGroupList(groups))
-                return;
+                groups.clear();
             items << QString::fromUtf8(AllGroups);
             for (const CommonData::DeviceGroup& group : groups)
                 items << fromNarrow(group.Name);

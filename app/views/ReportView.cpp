@@ -286,7 +286,9 @@ void ReportView::analyseGroup(const Report& report)
         return;
     std::vector<CommonData::Device> devices;
     try {
-        db->GetGroupDeviceList(objectName(), devices);
+        // The remote services keep no groups: all objects are their list.
+        if (!db->GetGroupDeviceList(objectName(), devices) && objectName() == Vaultra::AllGroupsName)
+            db->GetDeviceList(devices);
     } catch (...) {
         return;
     }

@@ -63,6 +63,24 @@ Explorer::Explorer(TreeView* view, QObject* owner) : view_(view), model_(new QSt
     view_->setColumnWidth(0, 200);
 }
 
+void Explorer::appendGroup(const CommonData::DeviceGroup& group, const std::vector<CommonData::Device>& objects)
+{
+    QStandardItem* root = model_->itemFromIndex(objectsRoot_);
+    QList<QStandardItem*> row = explorerRow(resourceIcon("folder.png"), fromNarrow(group.Name), QString());
+    root->appendRow(row);
+    const QModelIndex groupIndex = row[0]->index();
+    groupRecords_[groupIndex] = group;
+    if (objects.empty())
+        return;
+    for (const CommonData::Device& object : objects) {
+        QList<QStandardItem*> objectRow =
+            explorerRow(resourceIcon("dev16.png"), fromNarrow(objectTitle(object)), fromNarrow(object.Notes));
+        row[0]->appendRow(objectRow);
+        objectRecords_[objectRow[0]->index()] = object;
+    }
+    view_->expand(groupIndex);
+}
+
 bool Explorer::fillObjects(Vaultra::IDatabase* database)
 {
     QStandardItem* root = model_->itemFromIndex(objectsRoot_);
@@ -75,25 +93,25 @@ bool Explorer::fillObjects(Vaultra::IDatabase* database)
             std::vector<CommonData::DeviceGroup> groups;
             if (database->GetGroupList(groups)) {
                 for (const CommonData::DeviceGroup& group : groups) {
-                    QList<QStandardItem*> row =
-                        explorerRow(resourceIcon("folder.png"), fromNarrow(group.Name), QString());
-                    root->appendRow(row);
-                    const QModelIndex groupIndex = row[0]->index();
-                    groupRecords_[groupIndex] = group;
                     std::vector<CommonData::Device> objects;
-                    if (!database->GetGroupDeviceList(group.Name, objects) || objects.empty())
-                        continue;
+                    if (!database->GetGroupDeviceList(group.Name, objects))
+                        objects.clear();
+                    // A group's list leaves the group name out; the record
+                    // keeps it, so editing the object keeps it in its group.
                     for (CommonData::Device& object : objects) {
-                        QList<QStandardItem*> objectRow = explorerRow(
-                            resourceIcon("dev16.png"), fromNarrow(objectTitle(object)), fromNarrow(object.Notes));
-                        row[0]->appendRow(objectRow);
-                        // A group's list leaves the group name out; the record
-                        // keeps it, so editing the object keeps it in its group.
                         if (object.Group.empty())
                             object.Group = group.Name;
-                        objectRecords_[objectRow[0]->index()] = object;
                     }
-                    view_->expand(groupIndex);
+                    appendGroup(group, objects);
+                }
+            } else {
+                // The remote services keep no object groups: their objects
+                // are listed under the group that stands for all objects.
+                std::vector<CommonData::Device> objects;
+                if (database->GetDeviceList(objects) && !objects.empty()) {
+                    CommonData::DeviceGroup all;
+                    all.Name = Vaultra::AllGroupsName;
+                    appendGroup(all, objects);
                 }
             }
         } catch (...) {

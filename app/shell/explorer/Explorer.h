@@ -68,6 +68,8 @@ public:
 private:
     // The names' column as wide as its longest name.
     void fitNames();
+    // A group's row under the objects root, with a row for each object.
+    void appendGroup(const CommonData::DeviceGroup& group, const std::vector<CommonData::Device>& objects);
 
     // The current row's first column when it is of `kind`.
     bool current(Row kind, QModelIndex& row) const;

@@ -1,17 +1,25 @@
 // The way to a remote database: connection types 1 (the web service) and 2
 // (the naming service and its servant) give an instance for a service that
 // answers and null for one that does not, without a dialog of their own.
-// A program of its own: the CORBA back-end's ORB is the process's.
+// A program of its own: the CORBA back-end's ORB is the process's. Over
+// both, the objects of a service without groups are listed and reported.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStandardItemModel>
 
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <string>
 
+#include "app/reports/SourceTypes.h"
 #include "app/shell/connection/DatabaseConnection.h"
+#include "app/shell/explorer/Explorer.h"
+#include "app/views/ReportGroupView.h"
+#include "app/views/ViewFactory.h"
+#include "app/views/designer/TreeView.h"
 #include "common/InterfacePtr.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
 #include "tests/support/TempFolder.h"
@@ -73,6 +81,62 @@ TEST_P(RemoteConnectionTest, AnInstanceForAServiceThatAnswersAndNullOtherwise)
               nullptr);
     // A failure is the caller's to show.
     EXPECT_TRUE(dialogs.shown.empty());
+    reached->Disconnect();
+}
+
+TEST_P(RemoteConnectionTest, ObjectsOfAServiceWithoutGroupsAreListedAndReported)
+{
+    // The services keep no object groups: the explorer lists their objects
+    // under the group that stands for all objects, and a group report for
+    // all objects reads them.
+    const RemoteCase& test = GetParam();
+    unsigned port = 0;
+    const std::string server = test.reachable(port);
+    if (server.empty())
+        GTEST_SKIP() << "the test server is not running (scripts/test.sh starts it)";
+    ScriptedShellDialogs dialogs;
+    Common::InterfacePtr<Vaultra::IDatabase> reached =
+        createDatabase(test.connectionType, server.c_str(), port, "SYSDBA", "plumbgate");
+    ASSERT_NE(reached.Get(), nullptr);
+    CommonData::Device object;
+    object.SN = 27000 + test.connectionType;
+    object.Name = "Remote";
+    object.COMPort = "COM1";
+    object.BaudRate = 9600;
+    reached->RemoveDevice(object.SN);
+    ASSERT_TRUE(reached->AddDevice(object));
+
+    TreeView view(nullptr);
+    QObject owner;
+    Explorer explorer(&view, &owner);
+    EXPECT_TRUE(explorer.fillObjects(reached.Get()));
+    const QAbstractItemModel* model = explorer.model();
+    ASSERT_EQ(model->rowCount(explorer.objectsRoot()), 1);
+    const QModelIndex all = model->index(0, 0, explorer.objectsRoot());
+    EXPECT_EQ(all.data().toString(), "Все группы");
+    bool listed = false;
+    for (const auto& [row, record] : explorer.objectRecords())
+        listed = listed || (record.SN == object.SN && row.parent() == all && row.data().toString() == "Remote");
+    EXPECT_TRUE(listed);
+
+    Report group;
+    group.Name = "Group";
+    group.Type = GroupReport;
+    VariableDescriptor speed;
+    speed.Name = "Speed";
+    speed.SourceType = VariableLibrary::SpeedSource;
+    speed.Visible = true;
+    group.Variables = {speed};
+    std::unique_ptr<ReportView> report(createReportView(group, nullptr));
+    report->setDatabase(reached.Get());
+    report->setObjectName(Vaultra::AllGroupsName);
+    report->setUseRange(false);
+    report->analyse();
+    report->updateView();
+    EXPECT_TRUE(static_cast<ReportGroupView*>(report.get())->documentHtml().contains(">Remote<"));
+    report.reset();
+
+    reached->RemoveDevice(object.SN);
     reached->Disconnect();
 }
 
