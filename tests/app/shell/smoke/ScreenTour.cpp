@@ -7,6 +7,7 @@
 // Usage: screen_tour <folder for the pictures> <command that photographs the screen, given the picture's path>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -458,6 +459,12 @@ void tourShell(const std::string& work)
     select(window, window.explorer().reportsRoot(), QString::fromUtf8("Сводка"));
     answerModal("report-group-chooser", QDialogButtonBox::Cancel);
     window.executeReport();
+    select(window, window.explorer().reportsRoot(), QString::fromUtf8("Расход"));
+    window.showReportDesigner();
+    photograph("shell-designer-window");
+    select(window, window.explorer().objectsRoot(), QString::fromUtf8("КамАЗ"));
+    window.showObjectData();
+    photograph("shell-object-data-window");
     select(window, window.explorer().reportsRoot(), QString::fromUtf8("Файл повреждён"));
     answerModal("damaged-report-message", QDialogButtonBox::Ok);
     window.executeReport();
@@ -466,6 +473,11 @@ void tourShell(const std::string& work)
     answerModal("save-file-dialog", QDialogButtonBox::Cancel);
     QFileDialog::getSaveFileName(&window, QString(), QString::fromStdString(work),
                                  QStringLiteral("Файл GPX (*.gpx);;Все файлы (*.*)"));
+    answerModal("open-file-dialog", QDialogButtonBox::Cancel);
+    QFileDialog::getOpenFileName(&window, QString(), QString::fromStdString(work),
+                                 QStringLiteral("Файл карты (*.map);;Все файлы (*.*)"));
+    answerModal("colour-dialog", QDialogButtonBox::Cancel);
+    QColorDialog::getColor(Qt::red, &window);
     QPrinter printer(QPrinter::ScreenResolution);
     QPrintDialog print(&printer, &window);
     answerModal("print-dialog", QDialogButtonBox::Cancel);
