@@ -134,6 +134,8 @@ void ReportMapView::buildContent()
     horizontal->setStretchFactor(0, 3);
     horizontal->setStretchFactor(1, 1);
     horizontal->setSizes({3000, 1000});
+    // A label and its value on one line even in a small window.
+    vertical->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Скорость (км/ч):")) * 2 + 60);
     vertical->addWidget(totalDock_);
     vertical->addWidget(pointDock_);
     layout->addWidget(horizontal, 1);
