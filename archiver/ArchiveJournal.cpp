@@ -115,6 +115,12 @@ bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosit
     if (!database)
         return false;
     Vaultra::ScopedTransaction transaction(database);
+    // Outside a transaction the records would be stored without their
+    // position, or in part.
+    if (!transaction.Started()) {
+        Trace(this, TraceError, "Транзакция устройства %d не начата", sn);
+        return false;
+    }
     bool stored =
         StoreList(this, sn, tabGPS, database, &IDatabase::AddGPSDataList, journal, &IDeviceJournal::GetGPSData) &&
         StoreList(this, sn, tabSys, database, &IDatabase::AddSysDataList, journal, &IDeviceJournal::GetSysData) &&
@@ -140,9 +146,8 @@ bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosit
         Trace(this, TraceError, "Данные устройства %d не сохранены, позиция чтения не изменена", sn);
         return false;
     }
-    transaction.Commit();
-    // A failed commit rolls back; only the committed position tells.
-    if (!HoldsPosition(sn, position)) {
+    // A commit that fails has rolled back: the stored position is the old one.
+    if (!transaction.Commit()) {
         Trace(this, TraceError, "Транзакция устройства %d не применена", sn);
         return false;
     }

@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "archiver/ArchiverImpl.h"
+#include "archiver/ArchiverTesting.h"
 
 namespace ArchiverService {
 
@@ -18,6 +19,17 @@ IArchiver* ArchiverFactory::CreateInstance()
     if (!theArchiver)
         theArchiver = static_cast<IArchiver*>(new ArchiverImpl);
     return theArchiver;
+}
+
+void ForgetProcessArchiver()
+{
+    Common::InterfacePtr<IArchiver> forgotten;
+    {
+        std::lock_guard<std::mutex> lock(creation);
+        forgotten = theArchiver;
+        theArchiver = nullptr;
+    }
+    // The last reference may go here, outside the lock.
 }
 
 }  // namespace ArchiverService

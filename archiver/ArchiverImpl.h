@@ -55,7 +55,7 @@ private:
     ReadPosition ReadStoredPosition(int sn);
     void WritePosition(int sn, const ReadPosition& position);
     // Whether the database holds `position` for the device, as seen by the
-    // current transaction (or, outside one, as committed). Not traced.
+    // current transaction. Not traced.
     bool HoldsPosition(int sn, const ReadPosition& position);
 
     std::mutex mutex_;  // the settings and the connection

@@ -110,8 +110,11 @@ public:
     // starts it must therefore not wait for another thread that uses the
     // instance. ScopedTransaction keeps start and end on one thread and rolls
     // back on every path that does not commit.
-    virtual void StartTransaction() = 0;
-    virtual void CommitTransaction() = 0;
+    // Start and commit say whether they succeeded: a start that fails leaves
+    // the instance free and nothing to end; a commit that fails rolls back what
+    // it still can, so the transaction is over either way.
+    virtual bool StartTransaction() = 0;
+    virtual bool CommitTransaction() = 0;
     virtual void RollbackTransaction() = 0;
 
     virtual bool GetCurrentGPSData(int sn, CommonData::GPSData& record) = 0;

@@ -9,7 +9,12 @@ namespace Vaultra {
 
 class ScopedTransaction {
 public:
-    explicit ScopedTransaction(IDatabase* database) : database_(database) { database_->StartTransaction(); }
+    explicit ScopedTransaction(IDatabase* database) : database_(database)
+    {
+        // A transaction that did not start has nothing to end.
+        if (!database_->StartTransaction())
+            database_ = nullptr;
+    }
     ~ScopedTransaction()
     {
         if (database_)
@@ -18,12 +23,14 @@ public:
     ScopedTransaction(const ScopedTransaction&) = delete;
     ScopedTransaction& operator=(const ScopedTransaction&) = delete;
 
-    // Each ends the transaction; the scope's end then does nothing.
-    void Commit()
+    bool Started() const { return database_ != nullptr; }
+
+    // Each ends the transaction; the scope's end then does nothing. Whether
+    // the transaction committed: never when it did not start.
+    bool Commit()
     {
         IDatabase* database = Release();
-        if (database)
-            database->CommitTransaction();
+        return database && database->CommitTransaction();
     }
     void Rollback()
     {

@@ -59,9 +59,14 @@ void SetMapFile(const std::string& listPath, const std::string& mapPath)
     // continuity, multipliers, tag value types, constants).
     for (const std::string& reportPath : ListedReports(listPath)) {
         TiXmlDocument document;
-        if (!LoadDocument(document, reportPath) || !SetMapFileOfMapReport(document, mapPath))
+        if (!LoadDocument(document, reportPath))
             continue;
-        SaveDocument(document, reportPath);
+        MapFileEdit edit = SetMapFileOfMapReport(document, mapPath);
+        if (edit == MapFileEdit::NotAMapReport)
+            continue;
+        // Written only when the text changes, as the report list is.
+        if (edit == MapFileEdit::Changed)
+            SaveDocument(document, reportPath);
         return;
     }
 }

@@ -158,6 +158,11 @@ bool SaveDocument(const TiXmlDocument& document, const char* path)
         target = resolved;
         free(resolved);
     }
+    // Only a regular file is replaced: renaming over a named pipe or a device
+    // node would put a file in its place.
+    struct stat existing;
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return false;
     std::string temporary;
     FileDescriptor file(createTemporary(target, temporary));
     if (file.get() < 0)

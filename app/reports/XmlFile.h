@@ -12,7 +12,8 @@ namespace ReportXml {
 // well-formed (an empty file included).
 bool LoadDocument(TiXmlDocument& document, const char* path);
 // Replaces the file at once, keeping its mode; false, with the file as it was,
-// when the new content cannot be fully written and synced beside it.
+// when the new content cannot be fully written and synced beside it, or when
+// the path (after following links) names something other than a regular file.
 bool SaveDocument(const TiXmlDocument& document, const char* path);
 
 }  // namespace ReportXml

@@ -186,7 +186,7 @@ void DatabaseImpl::GetConnectionInfo(std::string& server, std::string& database,
     user = database_->User();
 }
 
-void DatabaseImpl::StartTransaction()
+bool DatabaseImpl::StartTransaction()
 {
     // Taken here and kept until CommitTransaction or RollbackTransaction, so
     // that other threads wait instead of joining the transaction.
@@ -207,22 +207,25 @@ void DatabaseImpl::StartTransaction()
     }
     if (started && !outerLockHeld_) {
         outerLockHeld_ = true;
-        return;
+        return true;
     }
     // Nothing started, or this thread holds the mutex for an outer transaction
     // already: keep only that one hold.
     mutex_.unlock();
+    return started;
 }
 
-void DatabaseImpl::CommitTransaction()
+bool DatabaseImpl::CommitTransaction()
 {
     Lock lock(mutex_);
     Trace(this, TraceMessage, "Применение транзакции");
+    bool committed = false;
     if (!IsOuterTransactionActive()) {
         Trace(this, TraceError, "Транзакция не начата");
     } else {
         try {
             transaction_->Commit();
+            committed = true;
         } catch (const std::exception& error) {
             // A transaction that cannot commit is rolled back rather than left
             // holding the instance.
@@ -235,6 +238,7 @@ void DatabaseImpl::CommitTransaction()
         }
     }
     ReleaseOuterLock();
+    return committed;
 }
 
 void DatabaseImpl::RollbackTransaction()

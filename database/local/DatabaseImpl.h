@@ -34,8 +34,8 @@ public:
                          const char* password) override;
     bool IsConnected() override;
     void GetConnectionInfo(std::string& server, std::string& database, std::string& user) override;
-    void StartTransaction() override;
-    void CommitTransaction() override;
+    bool StartTransaction() override;
+    bool CommitTransaction() override;
     void RollbackTransaction() override;
     bool ReservedOperation(int, int) override;
 

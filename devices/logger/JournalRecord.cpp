@@ -72,12 +72,10 @@ void JournalRecords::Truncate(const Counts& counts)
 void JournalParser::Parse(const uint8_t* record, const JournalPlace& place)
 {
     int8_t kind = int8_t(record[4]);
-    if (!IsIntact(record) || kind < kindSystem || kind > kindDieselPart2) {
-        // It may have been the head of the parts that follow: they must not
-        // fill into the group before.
-        EndGroup();
+    // A corrupt record is passed over: the group before it goes on, and the
+    // parts after it still fill into that group.
+    if (!IsIntact(record) || kind < kindSystem || kind > kindDieselPart2)
         return;
-    }
     if (pending_ && kind < kindDieselHead)
         othersAfterHead_ = true;
     CommonData::DateTime time = CommonData::UnpackTimeWord(U32(record));
@@ -159,18 +157,19 @@ void JournalParser::StartGroup(const uint8_t* record, const CommonData::DateTime
     group_.DRT = int32_t(U32(record + 7));
     group_.WorkTime = int32_t(U32(record + 11));
     pending_ = true;
-    nextPart_ = kindDieselPart1;
+    partsRead_ = 0;
     othersAfterHead_ = false;
 }
 
 void JournalParser::ParsePart(const uint8_t* record, int8_t kind)
 {
-    // A part out of its order has no group here: without a head before it in
-    // this read, or after its head was lost.
-    if (!pending_ || kind != nextPart_) {
-        EndGroup();
+    // Without a head before it in this read a part has no group; a part the
+    // group already has belongs to a later group whose head was lost, and must
+    // not overwrite this one's fields.
+    const uint8_t part = kind == kindDieselPart1 ? kHasPart1 : kHasPart2;
+    if (!pending_ || (partsRead_ & part))
         return;
-    }
+    partsRead_ = uint8_t(partsRead_ | part);
     if (kind == kindDieselPart1) {
         group_.RefrigTemp = int8_t(record[5]);
         group_.OilPress = int8_t(record[6]);
@@ -178,12 +177,12 @@ void JournalParser::ParsePart(const uint8_t* record, int8_t kind)
         group_.AirTemp = int8_t(record[8]);
         group_.FuelLevel = I16(record + 9);
         group_.Thermopairs[0] = I16(record + 11);
-        nextPart_ = kindDieselPart2;
-        return;
+    } else {
+        for (int i = 0; i < 5; ++i)
+            group_.Thermopairs[i + 1] = I16(record + 5 + 2 * i);
     }
-    for (int i = 0; i < 5; ++i)
-        group_.Thermopairs[i + 1] = I16(record + 5 + 2 * i);
-    EndGroup();
+    if (partsRead_ == (kHasPart1 | kHasPart2))
+        EndGroup();
 }
 
 void JournalParser::EndGroup()

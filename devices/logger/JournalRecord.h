@@ -44,10 +44,10 @@ struct JournalPlace {
 };
 
 // Parses the records of one read in the order read. A diesel group is a head
-// (kind 3), then part 1 (kind 4), then part 2 (kind 5); other records may lie
-// between them, and a group may span frames and the end of the ring. The group
-// stays pending until its part 2, the next head, a part out of order or a
-// record that is skipped.
+// (kind 3), then part 1 (kind 4) and part 2 (kind 5); other records, corrupt
+// ones included, may lie between them, and a group may span frames and the end
+// of the ring. The group stays pending until it has both parts or the next
+// head comes; each part fills in once.
 class JournalParser {
 public:
     explicit JournalParser(JournalRecords& records) : records_(records) {}
@@ -73,7 +73,9 @@ private:
     JournalRecords& records_;
     bool pending_ = false;
     CommonData::DieselData group_;
-    int8_t nextPart_ = 0;           // the kind the pending group expects
+    static constexpr uint8_t kHasPart1 = 1;
+    static constexpr uint8_t kHasPart2 = 2;
+    uint8_t partsRead_ = 0;         // the parts the pending group has
     bool othersAfterHead_ = false;  // records of other kinds came after its head
     JournalPlace pendingPlace_;
     JournalRecords::Counts beforeGroup_{};

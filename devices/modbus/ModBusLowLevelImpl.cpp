@@ -4,10 +4,12 @@
 #include <mutex>
 
 #include "devices/ModBusLowLevelFactory.h"
+#include "devices/ModbusStatus.h"
+#include "devices/modbus/ModBusDrain.h"
 #include "devices/modbus/ModBusReceivers.h"
+#include "devices/modbus/ModBusWaits.h"
 #include "devices/modbus/ModbusFrames.h"
 #include "devices/modbus/ModbusPdu.h"
-#include "devices/ModbusStatus.h"
 #include "devices/modbus/RegisterWords.h"
 #include "devices/stream/ISerialLine.h"
 
@@ -78,6 +80,11 @@ int ModBusLowLevelImpl::Exchange(uint8_t unit, const uint8_t* request, int reque
         length = ReceiveAscii(stream, info_, received);
     else
         return modbusBadMode;  // no reply reader for TCP
+    if (length == modbusNoReply) {
+        // The reply may still come: dropped here, it cannot answer the next
+        // request.
+        DrainLine(stream, ReplyWait(info_.replyTimeout));
+    }
     if (length < 0)
         return length;
     if (received[0] != unit)

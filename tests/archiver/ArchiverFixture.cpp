@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "archiver/ArchiverTesting.h"
 #include "common/Cp1251.h"
 #include "database/DatabaseFactory.h"
 
@@ -38,6 +39,10 @@ ArchiverTest::ArchiverTest()
 ArchiverTest::~ArchiverTest()
 {
     direct_.reset();
+    // The next test's archiver starts afresh: its own settings, database
+    // connection and trace log, whatever ran in this process before.
+    archiver_ = nullptr;
+    ArchiverService::ForgetProcessArchiver();
 }
 
 void ArchiverTest::UseTestDatabase(const Ints& objects)

@@ -1,8 +1,8 @@
 #pragma once
-// An archiver (the process's one) on a database of the test's own, a simulated
-// logger behind port "SIM1", and a journal ring on it whose records are integer
-// tag 1 with a running number, so that the database shows which records
-// arrived and how often.
+// An archiver (the process's one, made anew for each test) on a database of the
+// test's own, a simulated logger behind port "SIM1", and a journal ring on it
+// whose records are integer tag 1 with a running number, so that the database
+// shows which records arrived and how often.
 
 #include <gtest/gtest.h>
 

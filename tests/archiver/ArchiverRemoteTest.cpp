@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+
 namespace ArchiverTests {
 
 namespace {
@@ -31,13 +33,9 @@ void ArchiverRemoteTest::ArchiveTwiceThrough(int connectionType, const std::stri
     ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
     db_->RemoveDevice(kSN);
     ASSERT_TRUE(db_->AddDevice(Object())) << VaultraLog();
-
+    UseService(connectionType, server, port);
     DatabaseSettings settings;
     ASSERT_TRUE(archiver_->GetParams(settings));
-    settings.connectionType = connectionType;
-    settings.server = server;
-    settings.port = port;
-    ASSERT_TRUE(archiver_->SetParams(settings));
     AddRing(64, 4);
     Write(5);
     ASSERT_TRUE(Archive()) << ArchiverLog() << VaultraLog();
@@ -56,6 +54,39 @@ void ArchiverRemoteTest::ArchiveTwiceThrough(int connectionType, const std::stri
     // The default password of the settings never reaches a log.
     EXPECT_EQ(AllFiles(folder_.Path()).find(settings.password), std::string::npos);
     db_->RemoveDevice(kSN);
+}
+
+void ArchiverRemoteTest::UseService(int connectionType, const std::string& server, int port)
+{
+    DatabaseSettings settings;
+    ASSERT_TRUE(archiver_->GetParams(settings));
+    settings.connectionType = connectionType;
+    settings.server = server;
+    settings.port = port;
+    ASSERT_TRUE(archiver_->SetParams(settings));
+}
+
+void ArchiverRemoteTest::ExpectAFailedTransactionToKeepEverything(int sn, const char* archiverError, int connectionType,
+                                                                  const std::string& server, int port)
+{
+    ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
+    db_->RemoveDevice(sn);
+    ASSERT_TRUE(db_->AddDevice(Object(sn))) << VaultraLog();
+    UseService(connectionType, server, port);
+    AddRing(64, 4, sn);
+    Write(5, sn);
+
+    EXPECT_FALSE(Archive(true, sn)) << ArchiverLog();
+    EXPECT_TRUE(Logged(archiverError)) << ArchiverLog();
+    std::vector<CommonData::IntTag> stored;
+    Vaultra::IDatabase::Collisions collisions;
+    ASSERT_TRUE(db_->GetIntTagList(sn, 1, stored, nullptr, nullptr, false, collisions));
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(db_->GetFramePtr(sn), 0);
+    EXPECT_EQ(db_->GetSessionID(sn), 0);
+    Strings requests = logger_.Requests();
+    EXPECT_EQ(std::find(requests.begin(), requests.end(), "W byte 4 1"), requests.end()) << "the logger was cleared";
+    db_->RemoveDevice(sn);
 }
 
 }  // namespace ArchiverTests

@@ -17,6 +17,15 @@ protected:
     // record arrived once, with the read position, and that no password
     // reached a log.
     void ArchiveTwiceThrough(int connectionType, const std::string& server, int port = 0);
+    // With db_ on the service: the service fails the transaction's start or
+    // commit for device `sn` (TransactionFaults); the archive fails, nothing
+    // of it is stored, the position stays and the logger is not cleared.
+    void ExpectAFailedTransactionToKeepEverything(int sn, const char* archiverError, int connectionType,
+                                                  const std::string& server, int port = 0);
+
+private:
+    // Points the archiver at the service.
+    void UseService(int connectionType, const std::string& server, int port);
 };
 
 }  // namespace ArchiverTests

@@ -7,18 +7,39 @@
 
 #include "database/DatabaseFactory.h"
 #include "tests/archiver/ArchiverRemoteTest.h"
+#include "tests/servers/common/TransactionFaults.h"
 
 namespace ArchiverTests {
 
-class ArchiverOverSOAP : public ArchiverRemoteTest {};
+class ArchiverOverSOAP : public ArchiverRemoteTest {
+protected:
+    void SetUp() override
+    {
+        const char* url = std::getenv("NORVATH_TEST_SOAP_URL");
+        if (!url || !*url)
+            GTEST_SKIP() << "NORVATH_TEST_SOAP_URL is not set (scripts/test.sh starts the test web service)";
+        url_ = url;
+        db_ = Vaultra::DatabaseFactory::CreateSOAPInstance(url);
+    }
+
+    std::string url_;
+};
 
 TEST_F(ArchiverOverSOAP, ArchivesTheJournalThroughTheWebService)
 {
-    const char* url = std::getenv("NORVATH_TEST_SOAP_URL");
-    if (!url || !*url)
-        GTEST_SKIP() << "NORVATH_TEST_SOAP_URL is not set (scripts/test.sh starts the test web service)";
-    db_ = Vaultra::DatabaseFactory::CreateSOAPInstance(url);
-    ArchiveTwiceThrough(1, url);
+    ArchiveTwiceThrough(1, url_);
+}
+
+TEST_F(ArchiverOverSOAP, ACommitTheServiceRefusesKeepsEverything)
+{
+    ExpectAFailedTransactionToKeepEverything(TestServices::FailCommitSN,
+                                             "(Ошибка) - Транзакция устройства 9004 не применена", 1, url_);
+}
+
+TEST_F(ArchiverOverSOAP, AStartTheServiceRefusesKeepsEverything)
+{
+    ExpectAFailedTransactionToKeepEverything(TestServices::FailStartSN,
+                                             "(Ошибка) - Транзакция устройства 9003 не начата", 1, url_);
 }
 
 }  // namespace ArchiverTests

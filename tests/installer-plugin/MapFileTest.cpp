@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include <tinyxml.h>
@@ -104,6 +108,55 @@ TEST_F(MapFileTest, MissingMapFileGoesRightAfterTypeAndTheRestStays)
               "    <MapFile>C:\\maps\\x.map</MapFile>\r\n    <Extra a=\"b\">x</Extra>\r\n</Report>\r\n"
               "<Variables>\r\n    <Variable>\r\n        <SourceType>22</SourceType>\r\n"
               "        <Multiplier>2.0</Multiplier>\r\n    </Variable>\r\n</Variables>\r\n");
+}
+
+// Seconds since the epoch of a file's last change.
+time_t ModifiedAt(const std::string& path)
+{
+    struct stat st = {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mtime;
+}
+
+// Back-dates a file, so that a rewrite, even with the same bytes, shows.
+void MakeOld(const std::string& path)
+{
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0) << path;
+}
+
+// Setting the map file a report already names, or clearing one already empty
+// (or missing), leaves the report file untouched.
+TEST_F(MapFileTest, UnchangedMapFileIsNotWritten)
+{
+    const std::string mapFile = "C:\\old\\y.map";  // what m1 names
+    const std::string missing = "<Report><Name>m</Name><Type>2</Type></Report><Variables/>";
+    struct Case {
+        const char* what;
+        std::string bytes;  // of m1, empty to keep the desktop form
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"the map file it names", "", [&] { SetMapFile(list, mapFile); }},
+        {"an empty map file cleared", Edited(original[1], ""), [&] { ClearMapFile(list); }},
+        {"no map file cleared", missing, [&] { ClearMapFile(list); }},
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.empty())
+            WriteFile(m1, c.bytes);
+        const std::string before = ReadFile(m1);
+        MakeOld(m1);
+        c.edit();
+        EXPECT_EQ(ReadFile(m1), before) << c.what;
+        EXPECT_EQ(ModifiedAt(m1), 1000000000) << c.what << ": written again";
+        EXPECT_FALSE(std::filesystem::exists(TemporaryPathFor(m1))) << c.what;
+    }
+    // A change is still written.
+    SetMapFile(list, "C:\\maps\\x.map");
+    EXPECT_NE(ModifiedAt(m1), 1000000000);
+    Report read;
+    ASSERT_TRUE(read.load(m1));
+    EXPECT_EQ(read.MapFile, "C:\\maps\\x.map");
 }
 
 // A report the plug-in wrote itself ends with the elements that a rewrite

@@ -1,14 +1,18 @@
 // The registry of CORBA instances, one per service address, and the process's
 // one ORB beneath them.
 //
-// One mutex covers the registry's changes and the ORB's start and stop: the
-// ORB is destroyed only when no registered instance is left, and every
+// A registered instance is handed out under the registry's own lock, without
+// waiting for anyone's connect: a naming service that hangs holds only the
+// caller that asked for it. The ORB's lock covers its start and stop and the
+// count of connects that use it, never a request. The ORB is destroyed only
+// when no instance is registered and no connect is under way, and every
 // instance gives back its remote reference before its close notification, so
 // no reference outlives the ORB that carries it. Each address is looked up in
 // its own naming service.
 
 #include <array>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,14 +38,19 @@ CorbaRegistry& Instances()
     return *registry;
 }
 
-std::recursive_mutex& OrbMutex()
-{
-    static auto* mutex = new std::recursive_mutex;
-    return *mutex;
-}
+struct OrbState {
+    std::mutex mutex;
+    CORBA::ORB_ptr orb = CORBA::ORB::_nil();
+    bool started = false;
+    int connects = 0;               // connects under way, each using the ORB
+    std::set<std::string> created;  // keys of the instances made, for the tests' reset
+};
 
-CORBA::ORB_ptr processOrb = CORBA::ORB::_nil();
-bool orbStarted = false;
+OrbState& Orb()
+{
+    static auto* state = new OrbState;
+    return *state;
+}
 
 bool StartORB(CORBA::ORB_ptr& orb, int argc, char** argv)
 {
@@ -74,27 +83,29 @@ bool StopORB(CORBA::ORB_ptr& orb)
     return destroyed;
 }
 
-// With OrbMutex held.
-void StopUnusedOrb()
+// With the ORB's lock held.
+void StopUnusedOrb(OrbState& state)
 {
-    if (!Instances().Empty())
+    if (state.connects > 0 || !Instances().Empty())
         return;
-    StopORB(processOrb);
-    orbStarted = false;
+    StopORB(state.orb);
+    state.started = false;
 }
 
 void OnCORBAInstanceClosed(IDatabase* db)
 {
-    std::lock_guard<std::recursive_mutex> lock(OrbMutex());
     Instances().Remove(db);
-    StopUnusedOrb();
+    OrbState& state = Orb();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    StopUnusedOrb(state);
 }
 
-bool EnsureOrb(const std::string& host, unsigned int port)
+// With the ORB's lock held.
+bool EnsureOrb(OrbState& state, const std::string& host, unsigned int port)
 {
-    if (orbStarted)
+    if (state.started)
         return true;
-    orbStarted = true;
+    state.started = true;
     std::vector<std::string> args{"", "-ORBInitRef",
                                   "NameService=corbaloc::" + host + ":" + std::to_string(port) + "/NameService"};
     std::vector<char*> argv;
@@ -102,17 +113,56 @@ bool EnsureOrb(const std::string& host, unsigned int port)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(args.size());
-    if (StartORB(processOrb, argc, argv.data()))
+    if (StartORB(state.orb, argc, argv.data()))
         return true;
-    orbStarted = false;
+    state.started = false;
     return false;
 }
 
-CosNaming::NamingContext_ptr NamingService(const std::string& host, unsigned int port)
+// The ORB for one connect: started when needed, and kept while the connect
+// runs and until its instance is registered or dropped.
+class OrbUse {
+public:
+    OrbUse() = default;
+    ~OrbUse()
+    {
+        if (!acquired_)
+            return;
+        OrbState& state = Orb();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        --state.connects;
+        if (stopWhenUnused_)
+            StopUnusedOrb(state);
+    }
+    OrbUse(const OrbUse&) = delete;
+    OrbUse& operator=(const OrbUse&) = delete;
+
+    // Null when the ORB cannot start.
+    CORBA::ORB_ptr Acquire(const std::string& host, unsigned int port)
+    {
+        OrbState& state = Orb();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (!EnsureOrb(state, host, port))
+            return CORBA::ORB::_nil();
+        ++state.connects;
+        acquired_ = true;
+        return CORBA::ORB::_duplicate(state.orb);
+    }
+
+    // A naming service that cannot be reached stops the ORB, unless it serves
+    // others.
+    void StopWhenUnused() { stopWhenUnused_ = true; }
+
+private:
+    bool acquired_ = false;
+    bool stopWhenUnused_ = false;
+};
+
+CosNaming::NamingContext_ptr NamingService(CORBA::ORB_ptr orb, const std::string& host, unsigned int port)
 {
     try {
         std::string address = "corbaloc::" + host + ":" + std::to_string(port) + "/NameService";
-        CORBA::Object_var object = processOrb->string_to_object(address.c_str());
+        CORBA::Object_var object = orb->string_to_object(address.c_str());
         return CosNaming::NamingContext::_narrow(object);
     } catch (...) {
         return CosNaming::NamingContext::_nil();
@@ -135,14 +185,66 @@ DBService::IDatabase_ptr ServiceObject(CosNaming::NamingContext_ptr naming)
     }
 }
 
+// A new instance for the service at the address, checked, or null.
+DatabaseCORBAImpl* Connect(OrbUse& use, const std::string& host, unsigned int port, const std::string& key)
+{
+    CORBA::ORB_var orb = use.Acquire(host, port);
+    if (CORBA::is_nil(orb))
+        return nullptr;
+    CosNaming::NamingContext_var naming = NamingService(orb, host, port);
+    if (CORBA::is_nil(naming)) {
+        use.StopWhenUnused();
+        return nullptr;
+    }
+    DBService::IDatabase_var service = ServiceObject(naming);
+    if (CORBA::is_nil(service))
+        return nullptr;
+
+    auto* instance = new DatabaseCORBAImpl;
+    instance->AddRef();
+    instance->SetInstanceKey(key);
+    instance->SetRemote(service);
+    if (!instance->CheckConnection("", "", "", "")) {
+        instance->Release();
+        return nullptr;
+    }
+    instance->SetCloseCallback(&OnCORBAInstanceClosed);
+    OrbState& state = Orb();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.created.insert(key);
+    return instance;
+}
+
 }  // namespace
 
 namespace Corba {
 
 bool OrbRunning()
 {
-    std::lock_guard<std::recursive_mutex> lock(OrbMutex());
-    return orbStarted && !CORBA::is_nil(processOrb);
+    OrbState& state = Orb();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.started && !CORBA::is_nil(state.orb);
+}
+
+void ReleaseRegisteredInstances()
+{
+    std::set<std::string> keys;
+    {
+        OrbState& state = Orb();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        keys.swap(state.created);
+    }
+    for (const std::string& key : keys) {
+        CorbaRegistry::Lock lock;
+        DatabaseCORBAImpl* instance = Instances().Take(key, lock);
+        lock.unlock();
+        if (instance)
+            instance->Release();
+    }
+    // An ORB left by a lookup that found no service is stopped too.
+    OrbState& state = Orb();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    StopUnusedOrb(state);
 }
 
 }  // namespace Corba
@@ -154,38 +256,12 @@ IDatabase* DatabaseFactory::CreateCORBAInstance(const char* host, unsigned int p
         if (!Corba::IsServiceAddress(name, port))
             return nullptr;
         const std::string key = name + ":" + std::to_string(port);
-
-        std::lock_guard<std::recursive_mutex> orbLock(OrbMutex());
-        {
-            CorbaRegistry::Lock lock;
-            if (DatabaseCORBAImpl* registered = Instances().Take(key, lock))
-                return registered;
-        }
-        if (!EnsureOrb(name, port))
-            return nullptr;
-        CosNaming::NamingContext_var naming = NamingService(name, port);
-        if (CORBA::is_nil(naming)) {
-            StopUnusedOrb();
-            return nullptr;
-        }
-        DBService::IDatabase_var service = ServiceObject(naming);
-        if (CORBA::is_nil(service))
-            return nullptr;
-
-        auto* instance = new DatabaseCORBAImpl;
-        instance->AddRef();
-        instance->SetInstanceKey(key);
-        instance->SetRemote(service);
-        if (!instance->CheckConnection("", "", "", "")) {
-            instance->Release();
-            return nullptr;
-        }
-        CorbaRegistry::Lock lock;
-        Instances().Take(key, lock);
-        Instances().Add(instance, key, lock);
-        lock.unlock();
-        instance->SetCloseCallback(&OnCORBAInstanceClosed);
-        return instance;
+        // Lives until the new instance is registered or dropped.
+        OrbUse use;
+        return Instances().FindOrCreate(
+            key, [&] { return Connect(use, name, port, key); },
+            // Another caller registered the address meanwhile.
+            [](DatabaseCORBAImpl* extra) { extra->Release(); });
     } catch (...) {
         return nullptr;
     }

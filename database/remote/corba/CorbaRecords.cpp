@@ -116,20 +116,6 @@ void ToIDL(const CommonData::FloatTag& from, Wire::FloatTag& to)
     to.Value = from.Value;
 }
 
-void ToIDL(const CommonData::DateTimeInterval& from, Wire::DateTimeInterval& to)
-{
-    ToIDL(from.begin, to.begin);
-    ToIDL(from.end, to.end);
-}
-
-void ToIDL(const std::list<unsigned char>& from, Wire::CharSeq& to)
-{
-    to.length(static_cast<CORBA::ULong>(from.size()));
-    CORBA::ULong i = 0;
-    for (unsigned char number : from)
-        to[i++] = ToWireChar(number);
-}
-
 void FromIDL(const Wire::DateTime& from, CommonData::DateTime& to)
 {
     to.year = static_cast<uint16_t>(from.year);
@@ -235,18 +221,6 @@ bool ToIDLTableType(enTableType type, Wire::enTableType& wire)
         return true;
     }
     return false;
-}
-
-bool FromIDLTableType(Wire::enTableType wire, enTableType& type)
-{
-    if (wire == Wire::tabDBVersion) {
-        type = tabDBVersion;
-        return true;
-    }
-    if (wire > Wire::tabDBVersion)
-        return false;
-    type = static_cast<enTableType>(wire);
-    return true;
 }
 
 }  // namespace Corba

@@ -26,9 +26,6 @@ void ToIDL(const CommonData::ByteTag& from, Wire::ByteTag& to);
 void ToIDL(const CommonData::IntTag& from, Wire::IntTag& to);
 void ToIDL(const CommonData::FloatTag& from, Wire::FloatTag& to);
 
-void ToIDL(const CommonData::DateTimeInterval& from, Wire::DateTimeInterval& to);
-void ToIDL(const std::list<unsigned char>& from, Wire::CharSeq& to);
-
 // The millisecond byte is left as it is.
 void FromIDL(const Wire::DateTime& from, CommonData::DateTime& to);
 // Name, notes, port, serial number and baud rate; the rest is left as it is.
@@ -54,9 +51,6 @@ void ToIDL(const Container& from, Sequence& to)
     for (const auto& record : from)
         ToIDL(record, to[i++]);
 }
-
-// The wire's table number as the system numbers it; false beyond 9.
-bool FromIDLTableType(Wire::enTableType wire, enTableType& type);
 
 // Clears `to`, then appends one record per wire element, in wire order.
 template <class Sequence, class Container>

@@ -530,7 +530,7 @@ bool DatabaseCORBAImpl::GetDataTimeRange(int sn, enTableType table, DateTime* be
 
 // The caller's transaction
 
-void DatabaseCORBAImpl::StartTransaction()
+bool DatabaseCORBAImpl::StartTransaction()
 {
     // Taken here and kept until CommitTransaction or RollbackTransaction, so
     // that other threads wait instead of joining the service's transaction.
@@ -540,22 +540,36 @@ void DatabaseCORBAImpl::StartTransaction()
         remote_->StartTransaction();
         return true;
     });
+    if (!started)
+        Trace(this, TraceError, "Невозможно начать транзакцию");
     if (started && !transactionLockHeld_) {
         transactionLockHeld_ = true;
-        return;
+        return true;
     }
     mutex_.unlock();
+    return started;
 }
 
-void DatabaseCORBAImpl::CommitTransaction()
+bool DatabaseCORBAImpl::CommitTransaction()
 {
     Lock lock(mutex_);
     Trace(this, TraceMessage, "Применение транзакции");
-    Call(false, [&] {
+    bool committed = Call(false, [&] {
         remote_->CommitTransaction();
         return true;
     });
+    if (!committed) {
+        // The service may still hold the transaction open: end it, so that
+        // nothing of it is read back or committed later.
+        Trace(this, TraceError, "Невозможно применить транзакцию");
+        Trace(this, TraceMessage, "Откат транзакции");
+        Call(false, [&] {
+            remote_->RollbackTransaction();
+            return true;
+        });
+    }
     ReleaseTransactionLock();
+    return committed;
 }
 
 void DatabaseCORBAImpl::RollbackTransaction()

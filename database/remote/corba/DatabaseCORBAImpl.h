@@ -85,8 +85,8 @@ public:
     bool TableDataExist(enTableType table, int sn, unsigned short number, unsigned short lParam) override;
     bool GetDataTimeRange(int sn, enTableType table, DateTime* begin, DateTime* end) override;
 
-    void StartTransaction() override;
-    void CommitTransaction() override;
+    bool StartTransaction() override;
+    bool CommitTransaction() override;
     void RollbackTransaction() override;
 
     bool GetCurrentGPSData(int sn, CommonData::GPSData& record) override;

@@ -58,16 +58,6 @@ void DatabaseSOAPImpl::SetLimits(const Soap::SoapLimits& limits)
         Soap::ApplyLimits(proxy_.soap, limits);
 }
 
-bool DatabaseSOAPImpl::WithinItemLimit(std::size_t count)
-{
-    // The generated readers of lists do not look at the runtime's item limit
-    // themselves; the reply's size bound has already kept the memory bounded.
-    if (count <= proxy_.soap->maxoccurs)
-        return true;
-    Trace(this, TraceError, "Ошибка SOAP, код: %d", SOAP_OCCURS);
-    return false;
-}
-
 void DatabaseSOAPImpl::TraceTlsRefusal()
 {
     const char* reason = soap_fault_string(proxy_.soap);
@@ -201,15 +191,11 @@ bool DatabaseSOAPImpl::GetDeviceList(std::vector<CommonData::Device>& devices)
     Trace(this, TraceMessage, "Чтение списка устройств");
     devices.clear();
     bool result = false;
-    bool withinLimit = true;
     Outcome outcome = Call(&ServiceSoapProxy::GetDeviceList, "GetDeviceList",
                            [](struct soap*, _vw__GetDeviceList&) {},
                            [&](_vw__GetDeviceListResponse& response) {
                                result = response.GetDeviceListResult;
                                if (!result || !response.devList)
-                                   return;
-                               withinLimit = WithinItemLimit(response.devList->Device.size());
-                               if (!withinLimit)
                                    return;
                                devices.reserve(response.devList->Device.size());
                                for (const vw__Device* item : response.devList->Device) {
@@ -222,7 +208,7 @@ bool DatabaseSOAPImpl::GetDeviceList(std::vector<CommonData::Device>& devices)
                                    devices.push_back(device);
                                }
                            });
-    if (outcome != Outcome::Answered || !withinLimit)
+    if (outcome != Outcome::Answered)
         return false;
     if (!result) {
         Trace(this, TraceError, "Невозможно прочитать список устройств");
@@ -432,41 +418,61 @@ bool DatabaseSOAPImpl::GetDataTimeRange(int sn, enTableType table, DateTime* beg
 // The caller's transaction
 
 template <class Request, class Response>
-void DatabaseSOAPImpl::Transaction(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
+bool DatabaseSOAPImpl::Transaction(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
                                    const char* name, const char* text)
 {
     // `text` is source text, and %s arguments go to the log unconverted.
     Trace(this, TraceMessage, "%s", Common::Utf8ToCp1251(text).c_str());
-    Call(operation, name, [](struct soap*, Request&) {}, [](Response&) {});
+    const Outcome outcome = Call(
+        operation, name, [](struct soap*, Request&) {}, [](Response&) {});
+    return outcome == Outcome::Answered;
 }
 
-void DatabaseSOAPImpl::StartTransaction()
+bool DatabaseSOAPImpl::StartTransaction()
 {
     // Kept until commit or rollback, so that other threads wait instead of
     // joining the transaction. A second start on the same thread keeps one
     // hold.
     mutex_.lock();
-    if (transactionHeld_ && transactionOwner_ == std::this_thread::get_id())
+    const bool held = transactionHeld_ && transactionOwner_ == std::this_thread::get_id();
+    if (held)
         mutex_.unlock();
     transactionHeld_ = true;
     transactionOwner_ = std::this_thread::get_id();
-    Transaction(&ServiceSoapProxy::StartTransaction, "StartTransaction", "Старт транзакции");
+    if (Transaction(&ServiceSoapProxy::StartTransaction, "StartTransaction", "Старт транзакции"))
+        return true;
+    Trace(this, TraceError, "Невозможно начать транзакцию");
+    if (!held)
+        ReleaseTransactionHold();
+    return false;
 }
 
-void DatabaseSOAPImpl::CommitTransaction()
+bool DatabaseSOAPImpl::CommitTransaction()
 {
     Lock lock(mutex_);
-    Transaction(&ServiceSoapProxy::CommitTransaction, "CommitTransaction", "Применение транзакции");
-    if (transactionHeld_ && transactionOwner_ == std::this_thread::get_id()) {
-        transactionHeld_ = false;
-        mutex_.unlock();
+    const bool committed =
+        Transaction(&ServiceSoapProxy::CommitTransaction, "CommitTransaction", "Применение транзакции");
+    if (!committed) {
+        // The service may still hold the transaction open: end it, so that
+        // nothing of it is read back or committed later.
+        Trace(this, TraceError, "Невозможно применить транзакцию");
+        Transaction(&ServiceSoapProxy::RollbackTransaction, "RollbackTransaction", "Откат транзакции");
     }
+    ReleaseTransactionHold();
+    return committed;
 }
 
 void DatabaseSOAPImpl::RollbackTransaction()
 {
     Lock lock(mutex_);
     Transaction(&ServiceSoapProxy::RollbackTransaction, "RollbackTransaction", "Откат транзакции");
+    ReleaseTransactionHold();
+}
+
+// Only the thread that holds the mutex for the transaction gets past the
+// owner check while it is held.
+void DatabaseSOAPImpl::ReleaseTransactionHold()
+{
     if (transactionHeld_ && transactionOwner_ == std::this_thread::get_id()) {
         transactionHeld_ = false;
         mutex_.unlock();

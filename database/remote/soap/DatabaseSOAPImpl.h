@@ -89,8 +89,8 @@ public:
     bool TableDataExist(enTableType table, int sn, unsigned short number, unsigned short lParam) override;
     bool GetDataTimeRange(int sn, enTableType table, DateTime* begin, DateTime* end) override;
 
-    void StartTransaction() override;
-    void CommitTransaction() override;
+    bool StartTransaction() override;
+    bool CommitTransaction() override;
     void RollbackTransaction() override;
 
     bool GetCurrentGPSData(int sn, CommonData::GPSData& record) override;
@@ -147,12 +147,13 @@ private:
     void SetValue(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
                   const char* name, const char* startText, int sn, int value);
 
+    // Whether the service answered the transaction step.
     template <class Request, class Response>
-    void Transaction(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
+    bool Transaction(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
                      const char* name, const char* text);
+    // Gives up the mutex held since this thread started the transaction.
+    void ReleaseTransactionHold();
 
-    // False, traced as the runtime's item-limit error, for a longer list.
-    bool WithinItemLimit(std::size_t count);
     void TraceDevice(const CommonData::Device& device);
     // Why an https service was refused: an untrusted certificate, a host name
     // it does not carry, or a failed handshake.

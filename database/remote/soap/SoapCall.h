@@ -3,17 +3,20 @@
 // by its own sources.
 
 #include "database/remote/soap/DatabaseSOAPImpl.h"
+#include "database/remote/soap/SoapItemBudget.h"
 
 namespace Vaultra {
 
 namespace Soap {
 
-// Frees what the runtime allocated for one call, whatever its outcome.
+// Frees what the runtime allocated for one call, whatever its outcome, and
+// takes the reply's item budget off the context.
 class CallScope {
 public:
     explicit CallScope(struct soap* context) : context_(context) {}
     ~CallScope()
     {
+        context_->user = nullptr;
         soap_destroy(context_);
         soap_end(context_);
     }
@@ -45,9 +48,17 @@ DatabaseSOAPImpl::Outcome DatabaseSOAPImpl::Call(
         build(context, request);
         Response response;
         const std::string action = namespaces_.Action(name);
+        // Only the reply's items count: the request is built already.
+        Soap::ItemBudget budget{context->maxoccurs};
+        context->user = &budget;
         int code = (proxy_.*operation)(url_.c_str(), action.c_str(), &request, response);
+        context->user = nullptr;
         if (soap_ssl_error_check(code))
             TraceTlsRefusal();
+        if (budget.exceeded) {
+            Trace(this, TraceError, "Ошибка SOAP, код: %d", SOAP_OCCURS);
+            return Outcome::Failed;
+        }
         if (!response.soap) {
             Trace(this, TraceError, "Ошибка пакета SOAP");
             return Outcome::NoReply;

@@ -14,6 +14,12 @@ int RuntimeTimeout(std::chrono::milliseconds timeout)
     return -static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(timeout).count());
 }
 
+// The bound on a whole transfer is kept in seconds only: rounded up.
+int RuntimeSeconds(std::chrono::milliseconds timeout)
+{
+    return static_cast<int>((timeout.count() + 999) / 1000);
+}
+
 }  // namespace
 
 void ApplyLimits(struct soap* context, const SoapLimits& limits)
@@ -23,6 +29,7 @@ void ApplyLimits(struct soap* context, const SoapLimits& limits)
     context->connect_timeout = RuntimeTimeout(limits.connectTimeout);
     context->send_timeout = RuntimeTimeout(limits.sendTimeout);
     context->recv_timeout = RuntimeTimeout(limits.receiveTimeout);
+    context->transfer_timeout = RuntimeSeconds(limits.transferTimeout);
 }
 
 }  // namespace Soap

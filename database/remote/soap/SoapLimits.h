@@ -1,6 +1,7 @@
 #pragma once
 // Bounds on what one call of the web service may take: items of one array,
-// bytes of one reply, and the time each step of the exchange may wait.
+// bytes of one reply, the time each step of the exchange may wait, and the
+// time a whole request or reply may take.
 
 #include <chrono>
 #include <cstddef>
@@ -19,6 +20,11 @@ constexpr std::chrono::milliseconds kConnectTimeout{10000};
 constexpr std::chrono::milliseconds kSendTimeout{60000};
 // The longest silence while a reply is received, not the whole reply.
 constexpr std::chrono::milliseconds kReceiveTimeout{120000};
+// Sending a whole request, or receiving a whole reply from its first byte on
+// (the wait for that byte is the silence above): a month of the largest
+// records, about 1 GB of XML, still gets through at 5 Mbit/s. Counted in
+// whole seconds.
+constexpr std::chrono::milliseconds kTransferTimeout{30 * 60 * 1000};
 
 struct SoapLimits {
     std::size_t maxItemsPerArray = kMaxItemsPerArray;
@@ -26,6 +32,7 @@ struct SoapLimits {
     std::chrono::milliseconds connectTimeout = kConnectTimeout;
     std::chrono::milliseconds sendTimeout = kSendTimeout;
     std::chrono::milliseconds receiveTimeout = kReceiveTimeout;
+    std::chrono::milliseconds transferTimeout = kTransferTimeout;
 };
 
 void ApplyLimits(struct soap* context, const SoapLimits& limits);

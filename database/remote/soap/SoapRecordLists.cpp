@@ -20,7 +20,6 @@ bool DatabaseSOAPImpl::ReadList(int (ServiceSoapProxy::*operation)(const char*, 
     records.clear();
     const Remote::TimeFilter filter = Remote::MakeTimeFilter(begin, end);
     bool answer = false;
-    bool withinLimit = true;
     Outcome outcome = Call(
         operation, name,
         [&](struct soap* context, Request& request) {
@@ -35,9 +34,6 @@ bool DatabaseSOAPImpl::ReadList(int (ServiceSoapProxy::*operation)(const char*, 
             if (!answer || !(response.*list))
                 return;
             const std::vector<WireRecord*>& wire = (response.*list)->*items;
-            withinLimit = WithinItemLimit(wire.size());
-            if (!withinLimit)
-                return;
             records.reserve(wire.size());
             for (const WireRecord* item : wire) {
                 Record record;
@@ -46,7 +42,7 @@ bool DatabaseSOAPImpl::ReadList(int (ServiceSoapProxy::*operation)(const char*, 
                 records.push_back(record);
             }
         });
-    if (outcome != Outcome::Answered || !withinLimit)
+    if (outcome != Outcome::Answered)
         return false;
     if (!answer) {
         Trace(this, TraceError, failedText, sn);

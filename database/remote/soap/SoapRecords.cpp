@@ -1,5 +1,7 @@
 #include "database/remote/soap/SoapRecords.h"
 
+#include <cstring>
+
 #include "common/Cp1251.h"
 #include "common/TimeWord.h"
 
@@ -29,6 +31,15 @@ std::string* WireText(struct soap* context, const std::string& text)
 std::string RecordText(const std::string* wire)
 {
     return wire ? Common::Utf8ToCp1251(*wire) : std::string();
+}
+
+// The namespace that the context's table binds to the service's prefix.
+std::string ServiceNamespaceOf(const struct soap* context)
+{
+    for (const Namespace* entry = context->namespaces; entry && entry->id; ++entry)
+        if (std::strcmp(entry->id, "vw") == 0)
+            return entry->ns;
+    return std::string();
 }
 
 template <class Wire>
@@ -99,8 +110,10 @@ vw__DieselData* ToWire(struct soap* context, const CommonData::DieselData& recor
     wire->OilTemp = static_cast<unsigned char>(record.OilTemp);
     wire->AirTemp = static_cast<unsigned char>(record.AirTemp);
     wire->FuelLevel = record.FuelLevel;
-    // Always written, always empty: the thermocouples are not carried.
-    wire->Thermopairs = Allocated(soap_new__vw__DieselData_Thermopairs(context));
+    // Always written, always empty (the thermocouples are not carried), in
+    // the service's namespace declared as its own default.
+    const std::string thermopairs = "<Thermopairs xmlns=\"" + ServiceNamespaceOf(context) + "\"/>";
+    wire->__Thermopairs = Allocated(soap_strdup(context, thermopairs.c_str()));
     return wire;
 }
 

@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +136,55 @@ TEST(XmlFile, SaveThroughALinkReplacesTheFileLinkedTo)
     std::vector<std::string> read;
     ASSERT_TRUE(readReportList(real, read));
     EXPECT_EQ(read, std::vector<std::string>{"b.rep"});
+}
+
+struct NodeIdentity {
+    dev_t device;
+    ino_t inode;
+    mode_t type;
+};
+
+NodeIdentity Identity(const std::string& path)
+{
+    struct stat st = {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return {st.st_dev, st.st_ino, mode_t(st.st_mode & S_IFMT)};
+}
+
+// A save never puts a file in the place of a named pipe or a device node,
+// named directly or through a link: it fails and leaves the node as it was.
+TEST(XmlFile, SaveRefusesTargetsThatAreNotRegularFiles)
+{
+    TempFolder folder;
+    std::vector<std::pair<std::string, std::string>> nodes;  // what, name
+    ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0600), 0);
+    nodes.emplace_back("a named pipe", "fifo");
+    // The numbers of the null device, made only here, in the test's folder.
+    if (mknod(folder.File("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        nodes.emplace_back("a device node", "device");
+    ASSERT_EQ(symlink("fifo", folder.File("link-to-fifo").c_str()), 0);
+    nodes.emplace_back("a link to a named pipe", "link-to-fifo");
+    auto sortedEntries = [&] {
+        std::vector<std::string> names = FolderEntries(folder);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> entries = sortedEntries();
+
+    for (const auto& [what, name] : nodes) {
+        const std::string path = folder.File(name);
+        const NodeIdentity before = Identity(path);
+        EXPECT_FALSE(writeReportList(path, {"a.rep"})) << what;
+        EXPECT_FALSE(ReportOfVariables(1).save(path)) << what;
+        const NodeIdentity after = Identity(path);
+        EXPECT_EQ(after.inode, before.inode) << what;
+        EXPECT_EQ(after.device, before.device) << what;
+        EXPECT_EQ(after.type, before.type) << what;
+    }
+    EXPECT_EQ(Identity(folder.File("fifo")).type, mode_t(S_IFIFO));
+    EXPECT_EQ(sortedEntries(), entries) << "no temporary file is left behind";
+    if (nodes.size() < 3)
+        GTEST_SKIP() << "mknod is not permitted here (not root?): the device node case did not run";
 }
 
 std::string Repeated(const std::string& part, size_t times)

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "database/local/DatabaseImpl.h"
 #include "tests/database/DatabaseTestSupport.h"
 
 namespace {
@@ -17,6 +24,36 @@ std::vector<CommonData::GPSData> Records(int count)
     for (int i = 0; i < count; ++i)
         records[size_t(i)].Time = At(2024, 1, 1, 0, 0, i % 60);
     return records;
+}
+
+// Where an object lies in memory.
+struct Extent {
+    uintptr_t begin = 0;
+    uintptr_t end = 0;
+    bool Holds(uintptr_t address) const { return address >= begin && address < end; }
+};
+
+Extent ExtentOf(Vaultra::IDatabase* database)
+{
+    auto* instance = dynamic_cast<Vaultra::DatabaseImpl*>(database);
+    if (!instance)
+        return {};
+    auto begin = reinterpret_cast<uintptr_t>(dynamic_cast<void*>(instance));
+    return {begin, begin + sizeof(Vaultra::DatabaseImpl)};
+}
+
+// The address of the futex word a thread of this process sleeps on, as the
+// kernel shows it; 0 while the thread runs or is in another system call. A
+// thread blocked on a mutex sleeps on the mutex's own word.
+uintptr_t FutexWaitedOn(pid_t thread)
+{
+    std::ifstream syscall("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    EXPECT_TRUE(syscall.is_open()) << "the kernel shows no system calls of threads";
+    long number = -1;
+    std::string address;
+    if (!(syscall >> number >> address) || number != SYS_futex)
+        return 0;
+    return uintptr_t(std::stoull(address, nullptr, 16));
 }
 
 class ConcurrencyTest : public TestSupport::LocalDatabaseTest {
@@ -36,22 +73,33 @@ TEST_F(ConcurrencyTest, AnotherThreadsWriteWaitsAndNeverJoinsTheTransaction)
     db->StartTransaction();
     ASSERT_TRUE(db->AddGPSDataList(1, Records(3)));
 
-    std::atomic<bool> started{false}, finished{false};
-    bool written = false;
+    std::atomic<pid_t> otherThread{0};
+    std::atomic<bool> finished{false}, rolledBack{false};
+    bool written = false, returnedAfterTheRollback = false;
     std::thread other([&] {
-        started = true;
+        otherThread = gettid();
         written = db->AddGPSDataList(2, Records(2));
+        returnedAfterTheRollback = rolledBack;
         finished = true;
     });
-    while (!started)
-        std::this_thread::yield();
-    // Long enough for the other thread to reach the instance.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The other thread either parks on the instance's lock or, if nothing held
+    // it back, finishes: whichever happens first, however long scheduling takes.
+    const Extent instance = ExtentOf(db.Get());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool parked = false;
+    while (!finished && !parked && std::chrono::steady_clock::now() < deadline) {
+        parked = otherThread != 0 && instance.Holds(FutexWaitedOn(otherThread));
+        if (!parked)
+            std::this_thread::yield();
+    }
+    EXPECT_TRUE(parked) << "the write must wait on the instance's lock";
     EXPECT_FALSE(finished) << "the write must wait for the transaction to end";
+    rolledBack = true;
     db->RollbackTransaction();
     other.join();
 
     EXPECT_TRUE(written);
+    EXPECT_TRUE(returnedAfterTheRollback);
     EXPECT_EQ(Rows(1), 0) << "the transaction's own writes are rolled back";
     EXPECT_EQ(Rows(2), 2) << "the other thread's write was its own and is committed";
 }

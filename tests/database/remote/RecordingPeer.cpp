@@ -8,6 +8,7 @@
 
 #include <openssl/ssl.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -35,16 +36,18 @@ public:
         return recv(socket_, buffer, size, 0);
     }
 
-    void SendAll(const char* data, std::size_t size)
+    // False once the client has gone.
+    bool SendAll(const char* data, std::size_t size)
     {
         while (size > 0) {
             ssize_t sent = tls_ ? SSL_write(tls_, data, static_cast<int>(size))
                                 : send(socket_, data, size, MSG_NOSIGNAL);
             if (sent <= 0)
-                return;
+                return false;
             data += sent;
             size -= static_cast<std::size_t>(sent);
         }
+        return true;
     }
 
 private:
@@ -174,6 +177,17 @@ void RecordingPeer::Serve()
         case CannedReply::Kind::Hang:
             hanging_.push_back(socket);
             continue;
+        case CannedReply::Kind::SendThenHang:
+            channel.SendAll(reply.bytes.data(), reply.bytes.size());
+            hanging_.push_back(socket);
+            continue;
+        case CannedReply::Kind::Trickle:
+            for (std::size_t i = 0; i < reply.bytes.size() && !stopping_; ++i) {
+                if (!channel.SendAll(reply.bytes.data() + i, 1))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            break;
         case CannedReply::Kind::CloseMidReply:
             channel.SendAll(reply.bytes.data(), reply.bytes.size() / 2);
             break;

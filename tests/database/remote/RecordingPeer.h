@@ -22,9 +22,11 @@ struct TlsIdentity {
 
 struct CannedReply {
     enum class Kind {
-        Send,             // `bytes` as they are, then close
-        Hang,             // accept, read the request, never answer
-        CloseMidReply,    // the first half of `bytes`, then close
+        Send,           // `bytes` as they are, then close
+        Hang,           // accept, read the request, never answer
+        CloseMidReply,  // the first half of `bytes`, then close
+        SendThenHang,   // `bytes`, then nothing more, the connection open
+        Trickle,        // `bytes` one at a time, 10 ms apart, then close
     };
     Kind kind = Kind::Send;
     std::string bytes;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "BlockedThread.h"
 #include "common/Cp1251.h"
 #include "common/InterfacePtr.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
@@ -198,19 +199,21 @@ TEST_F(SoapServiceTest, JournalBookkeeping)
 }
 
 // One thread inside a transaction, another on the same instance: the second
-// waits until the first commits, so its write never joins the transaction.
+// waits until the first ends it, so its write never joins the transaction.
 TEST_F(SoapServiceTest, TwoThreadsOneInstance)
 {
     std::atomic<bool> otherDone{false};
-    db->StartTransaction();
+    std::atomic<pid_t> otherThread{0};
+    ASSERT_TRUE(db->StartTransaction()) << Log();
     std::thread other([&] {
+        otherThread = CurrentThreadId();
         CommonData::SysData record;
         record.Time = MakeDateTime(2024, 5, 1);
         db->AddSysDataList(sn, {record});
         otherDone = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(otherDone);
+    EXPECT_TRUE(WaitUntilFinishedOrBlocked(otherDone, otherThread));
+    EXPECT_FALSE(otherDone) << "the other thread's write went through during the transaction";
     CommonData::SysData mine;
     mine.Time = MakeDateTime(2024, 5, 2);
     EXPECT_TRUE(db->AddSysDataList(sn, {mine}));

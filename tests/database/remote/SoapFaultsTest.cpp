@@ -2,7 +2,17 @@
 // or misbehaves: a failure result and its trace, never a crash or unbounded
 // memory. Limits are made small so that exceeding them costs nothing.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <vector>
 
 #include "SoapTestFixture.h"
 #include "database/DatabaseFactory.h"
@@ -18,6 +28,51 @@ const char* const kGetDeviceFalse =
 const char* const kFault =
     "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>broken</faultstring></soap:Fault>";
 
+// A listening socket on loopback whose accept queue is full: the kernel drops
+// the SYN of any further connect, which then waits for an answer that never
+// comes.
+class FullBacklog {
+public:
+    FullBacklog()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, 0) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen on loopback");
+        port_ = ntohs(address.sin_port);
+        // Connections nobody accepts, until one of them is left unanswered.
+        for (;;) {
+            int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            fillers_.push_back(filler);
+            connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            pollfd waiting{filler, POLLOUT, 0};
+            if (poll(&waiting, 1, 200) == 0)
+                break;
+            if (fillers_.size() > 16)
+                throw std::runtime_error("the accept queue does not fill");
+        }
+    }
+    ~FullBacklog()
+    {
+        for (int filler : fillers_)
+            close(filler);
+        close(listener_);
+    }
+    FullBacklog(const FullBacklog&) = delete;
+    FullBacklog& operator=(const FullBacklog&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
+
 std::string GpsListReply(int items)
 {
     std::string list;
@@ -25,6 +80,16 @@ std::string GpsListReply(int items)
         list += "<vw:GPSData><vw:Time>1</vw:Time><vw:Speed>2</vw:Speed></vw:GPSData>";
     return "<vw:GetGPSDataListResponse><vw:GetGPSDataListResult>true</vw:GetGPSDataListResult><vw:gpsList>" + list +
            "</vw:gpsList></vw:GetGPSDataListResponse>";
+}
+
+// The time a failing call took, at least `limit` and not much more.
+void ExpectBoundedBy(std::chrono::steady_clock::duration took, std::chrono::milliseconds limit)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    EXPECT_GE(ms, limit.count());
+    // Room for a loaded machine; without the bound the call goes on for
+    // minutes.
+    EXPECT_LT(ms, (limit + std::chrono::seconds(5)).count());
 }
 
 }  // namespace
@@ -135,12 +200,55 @@ TEST_F(SoapPeerTest, BrokenRepliesFailCleanly)
 
 TEST_F(SoapPeerTest, ConnectTimeoutIsBounded)
 {
-    // A non-routable address: the connection attempt itself hangs.
+    FullBacklog unanswered;
+    const auto limit = std::chrono::milliseconds(300);
     Vaultra::Soap::SoapLimits limits;
-    limits.connectTimeout = std::chrono::milliseconds(200);
+    limits.connectTimeout = limit;
     soap->SetLimits(limits);
-    soap->SetEndpoint("http://10.255.255.1:81/x");
+    soap->SetEndpoint(("http://127.0.0.1:" + std::to_string(unanswered.Port()) + "/x").c_str());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(db->CheckConnection("", "", "", ""));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ExpectBoundedBy(std::chrono::steady_clock::now() - start, limit);
+    EXPECT_TRUE(peer.Requests().empty());
+}
+
+// A reply that keeps coming, a byte every 10 ms, never falls silent: the
+// bound on the whole reply ends it.
+TEST_F(SoapPeerTest, AReplyThatNeverEndsIsCutOff)
+{
+    const auto limit = std::chrono::seconds(2);
+    Vaultra::Soap::SoapLimits limits;
+    limits.receiveTimeout = std::chrono::milliseconds(1000);
+    limits.transferTimeout = limit;
+    soap->SetLimits(limits);
+    RecordingPeer trickling;
+    // Half a minute at that pace, were it let through.
+    trickling.Answer({CannedReply::Kind::Trickle, SoapReply(GpsListReply(1) + std::string(3000, ' '))});
+    soap->SetEndpoint(trickling.Url().c_str());
+    std::vector<CommonData::GPSData> records;
+    Vaultra::IDatabase::Collisions collisions;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(db->GetGPSDataList(1, records, nullptr, nullptr, false, collisions));
+    ExpectBoundedBy(std::chrono::steady_clock::now() - start, limit);
+    EXPECT_TRUE(records.empty());
+}
+
+// A reply that sends one item too many and then waits: the client refuses it
+// at that item, without waiting for the rest of the list.
+TEST_F(SoapPeerTest, AListBeyondTheItemLimitIsRefusedAsItIsRead)
+{
+    Vaultra::Soap::SoapLimits limits;
+    limits.maxItemsPerArray = 3;
+    limits.receiveTimeout = std::chrono::seconds(5);
+    soap->SetLimits(limits);
+    std::string reply = SoapReply(GpsListReply(4));
+    reply.erase(reply.find("</vw:gpsList>"));
+    RecordingPeer stalling;
+    stalling.Answer({CannedReply::Kind::SendThenHang, reply});
+    soap->SetEndpoint(stalling.Url().c_str());
+    std::vector<CommonData::GPSData> records;
+    Vaultra::IDatabase::Collisions collisions;
+    EXPECT_FALSE(db->GetGPSDataList(1, records, nullptr, nullptr, false, collisions));
+    EXPECT_TRUE(records.empty());
+    EXPECT_NE(Log().find("Ошибка SOAP, код: 44"), std::string::npos) << Log();
 }

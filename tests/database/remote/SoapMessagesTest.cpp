@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
+#include "BlockedThread.h"
 #include "SoapTestFixture.h"
 #include "common/CommonData.h"
 
@@ -114,6 +118,286 @@ TEST_F(SoapPeerTest, FloatTagsAndDieselRecordsAsWritten)
     EXPECT_EQ(message.Text(item + "/vw:Thermopairs"), "");
     EXPECT_EQ(message.Children(item + "/vw:Thermopairs"), std::vector<std::string>());
     ExpectSchemaValid(message);
+    // Empty, in the service's namespace declared as its own default.
+    const std::string body = HttpBody(requests[0]);
+    EXPECT_NE(body.find(std::string("<Thermopairs xmlns=\"") + kServiceNamespace + "\"/></vw:DieselData>"),
+              std::string::npos)
+        << body;
+    EXPECT_EQ(body.find("Thermopairs>"), std::string::npos) << body;
+}
+
+// Every record kind as the client writes it: a table of the item's elements
+// in order, each with its text.
+TEST_F(SoapPeerTest, EveryRecordKindAsWritten)
+{
+    using Fields = std::vector<std::pair<const char*, const char*>>;
+    struct Case {
+        const char* operation;
+        std::string item;  // the record's element in the request
+        std::function<bool(Vaultra::IDatabase&)> send;
+        Fields fields;
+    };
+    const CommonData::DateTime time = MakeDateTime(2024, 3, 15, 10, 20, 30, 999);
+    const char* const word = "1625203998";
+    const std::vector<Case> cases = {
+        {"AddGPSDataList",
+         "//vw:gpsList/vw:GPSData",
+         [&](Vaultra::IDatabase& db) {
+             CommonData::GPSData record;
+             record.Time = time;
+             record.Speed = -3;
+             record.Direction = 44;
+             record.Longitude = -179.5f;
+             record.Latitude = 0.25f;
+             return db.AddGPSDataList(9, {record});
+         },
+         {{"Time", word}, {"Speed", "-3"}, {"Direction", "44"}, {"Longitude", "-179.5"}, {"Latitude", "0.25"}}},
+        {"AddSysDataList",
+         "//vw:sysList/vw:SysData",
+         [&](Vaultra::IDatabase& db) {
+             CommonData::SysData record;
+             record.Time = time;
+             record.Type = static_cast<int8_t>(250);
+             record.cData = static_cast<int8_t>(128);
+             record.nData = -7;
+             record.fData = 2.5f;
+             return db.AddSysDataList(9, {record});
+         },
+         {{"Time", word}, {"Type", "250"}, {"cData", "128"}, {"nData", "-7"}, {"fData", "2.5"}}},
+        {"AddDieselDataList",
+         "//vw:disList/vw:DieselData",
+         [&](Vaultra::IDatabase& db) {
+             CommonData::DieselData record;
+             record.Time = time;
+             record.Number = 2;
+             record.State = 3;
+             record.DRT = 123456;
+             record.WorkTime = 654321;
+             record.RefrigTemp = static_cast<int8_t>(200);
+             record.OilPress = 11;
+             record.OilTemp = 12;
+             record.AirTemp = static_cast<int8_t>(-13);
+             record.FuelLevel = -5;
+             record.Thermopairs[2] = 700;
+             return db.AddDieselDataList(9, {record});
+         },
+         {{"Time", word},
+          {"Number", "2"},
+          {"State", "3"},
+          {"DRT", "123456"},
+          {"WorkTime", "654321"},
+          {"RefrigTemp", "200"},
+          {"OilPress", "11"},
+          {"OilTemp", "12"},
+          {"AirTemp", "243"},
+          {"FuelLevel", "-5"},
+          {"Thermopairs", ""}}},
+        {"AddBitTagList",
+         "//vw:tagList/vw:BitTag",
+         [&](Vaultra::IDatabase& db) {
+             CommonData::BitTag record;
+             record.Time = time;
+             record.Number = 3;
+             record.Value = true;
+             return db.AddBitTagList(9, {record});
+         },
+         {{"Time", word}, {"Number", "3"}, {"Value", "1"}}},
+        {"AddByteTagList",
+         "//vw:tagList/vw:ByteTag",
+         [&](Vaultra::IDatabase& db) {
+             CommonData::ByteTag record;
+             record.Time = time;
+             record.Number = 4;
+             record.Value = static_cast<int8_t>(255);
+             return db.AddByteTagList(9, {record});
+         },
+         {{"Time", word}, {"Number", "4"}, {"Value", "255"}}},
+        {"AddIntTagList",
+         "//vw:tagList/vw:IntTag",
+         [&](Vaultra::IDatabase& db) {
+             CommonData::IntTag record;
+             record.Time = time;
+             record.Number = 5;
+             record.Value = -2147483647 - 1;
+             return db.AddIntTagList(9, {record});
+         },
+         {{"Time", word}, {"Number", "5"}, {"Value", "-2147483648"}}},
+        {"AddFloatTagList",
+         "//vw:tagList/vw:FloatTag",
+         [&](Vaultra::IDatabase& db) {
+             CommonData::FloatTag record;
+             record.Time = time;
+             record.Number = 6;
+             record.Value = -0.125f;
+             return db.AddFloatTagList(9, {record});
+         },
+         {{"Time", word}, {"Number", "6"}, {"Value", "-0.125"}}},
+        {"AddDevice",
+         "//vw:AddDevice/vw:dev",
+         [&](Vaultra::IDatabase& db) {
+             CommonData::Device device;
+             device.SN = 7;
+             device.Name = "\xD2\xF0\xE0\xEA\xF2\xEE\xF0";  // "Трактор"
+             device.Notes = "\xB9 5";                       // "№ 5"
+             device.COMPort = "COM12";
+             device.BaudRate = 115200;
+             device.CardCode = 77;
+             return db.AddDevice(device);
+         },
+         {{"SN", "7"}, {"Name", "Трактор"}, {"Notes", "№ 5"}, {"COMport", "COM12"}, {"BaudRate", "115200"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        RecordingPeer service;
+        service.AnswerSoap(std::string("<vw:") + c.operation + "Response><vw:" + c.operation +
+                           "Result>true</vw:" + c.operation + "Result></vw:" + c.operation + "Response>");
+        soap->SetEndpoint(service.Url().c_str());
+        EXPECT_TRUE(c.send(*db)) << Log();
+        auto requests = service.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        XmlView message(HttpBody(requests[0]));
+        std::vector<std::string> names;
+        for (const auto& field : c.fields)
+            names.push_back(kNs + field.first);
+        EXPECT_EQ(message.Count(c.item), 1);
+        EXPECT_EQ(message.Children(c.item), names);
+        for (const auto& field : c.fields)
+            EXPECT_EQ(message.Text(c.item + "/vw:" + field.first), field.second) << field.first;
+        ExpectSchemaValid(message);
+    }
+}
+
+// Every record kind as the client reads it: a reply with a value of its own
+// in each element, and the record's fields that take them.
+TEST_F(SoapPeerTest, EveryRecordKindAsRead)
+{
+    struct Case {
+        const char* operation;
+        std::string items;  // inside the list element
+        std::function<void(Vaultra::IDatabase&)> check;
+    };
+    const CommonData::DateTime time = MakeDateTime(2024, 3, 15, 10, 20, 30);
+    const std::string word = "<vw:Time>1625203998</vw:Time>";
+    Vaultra::IDatabase::Collisions collisions;
+    const std::vector<Case> cases = {
+        {"GetGPSDataList",
+         "<vw:gpsList><vw:GPSData>" + word +
+             "<vw:Speed>-3</vw:Speed><vw:Direction>200</vw:Direction><vw:Longitude>-179.5</vw:Longitude>"
+             "<vw:Latitude>0.25</vw:Latitude></vw:GPSData></vw:gpsList>",
+         [&](Vaultra::IDatabase& db) {
+             std::vector<CommonData::GPSData> records;
+             ASSERT_TRUE(db.GetGPSDataList(9, records, nullptr, nullptr, false, collisions));
+             ASSERT_EQ(records.size(), 1u);
+             EXPECT_EQ(records[0].Time, time);
+             EXPECT_EQ(records[0].Speed, -3);
+             EXPECT_EQ(static_cast<uint8_t>(records[0].Direction), 200);
+             EXPECT_EQ(records[0].Longitude, -179.5f);
+             EXPECT_EQ(records[0].Latitude, 0.25f);
+         }},
+        {"GetSysDataList",
+         "<vw:sysList><vw:SysData>" + word +
+             "<vw:Type>250</vw:Type><vw:cData>128</vw:cData><vw:nData>-7</vw:nData><vw:fData>2.5</vw:fData>"
+             "</vw:SysData></vw:sysList>",
+         [&](Vaultra::IDatabase& db) {
+             std::vector<CommonData::SysData> records;
+             ASSERT_TRUE(db.GetSysDataList(9, records, nullptr, nullptr, false, collisions));
+             ASSERT_EQ(records.size(), 1u);
+             EXPECT_EQ(records[0].Time, time);
+             EXPECT_EQ(static_cast<uint8_t>(records[0].Type), 250);
+             EXPECT_EQ(static_cast<uint8_t>(records[0].cData), 128);
+             EXPECT_EQ(records[0].nData, -7);
+             EXPECT_EQ(records[0].fData, 2.5f);
+         }},
+        {"GetDieselDataList",
+         "<vw:disList><vw:DieselData>" + word +
+             "<vw:Number>2</vw:Number><vw:State>3</vw:State><vw:DRT>123456</vw:DRT><vw:WorkTime>654321</vw:WorkTime>"
+             "<vw:RefrigTemp>200</vw:RefrigTemp><vw:OilPress>11</vw:OilPress><vw:OilTemp>12</vw:OilTemp>"
+             "<vw:AirTemp>243</vw:AirTemp><vw:FuelLevel>70000</vw:FuelLevel>"
+             "<vw:Thermopairs><vw:short>5</vw:short></vw:Thermopairs></vw:DieselData></vw:disList>",
+         [&](Vaultra::IDatabase& db) {
+             std::vector<CommonData::DieselData> records;
+             ASSERT_TRUE(db.GetDieselDataList(9, 2, records, nullptr, nullptr, false, collisions));
+             ASSERT_EQ(records.size(), 1u);
+             const CommonData::DieselData& record = records[0];
+             EXPECT_EQ(record.Time, time);
+             EXPECT_EQ(record.Number, 2);
+             EXPECT_EQ(record.State, 3);
+             EXPECT_EQ(record.DRT, 123456);
+             EXPECT_EQ(record.WorkTime, 654321);
+             EXPECT_EQ(static_cast<uint8_t>(record.RefrigTemp), 200);
+             EXPECT_EQ(record.OilPress, 11);
+             EXPECT_EQ(record.OilTemp, 12);
+             EXPECT_EQ(record.AirTemp, -13);
+             EXPECT_EQ(record.FuelLevel, 4464);
+             for (int16_t value : record.Thermopairs)
+                 EXPECT_EQ(value, 0);
+         }},
+        {"GetBitTagList",
+         "<vw:tagList><vw:BitTag>" + word + "<vw:Number>3</vw:Number><vw:Value>2</vw:Value></vw:BitTag></vw:tagList>",
+         [&](Vaultra::IDatabase& db) {
+             std::vector<CommonData::BitTag> records;
+             ASSERT_TRUE(db.GetBitTagList(9, 3, records, nullptr, nullptr, false, collisions));
+             ASSERT_EQ(records.size(), 1u);
+             EXPECT_EQ(records[0].Time, time);
+             EXPECT_EQ(records[0].Number, 3);
+             EXPECT_TRUE(records[0].Value);
+         }},
+        {"GetByteTagList",
+         "<vw:tagList><vw:ByteTag>" + word +
+             "<vw:Number>4</vw:Number><vw:Value>255</vw:Value></vw:ByteTag></vw:tagList>",
+         [&](Vaultra::IDatabase& db) {
+             std::vector<CommonData::ByteTag> records;
+             ASSERT_TRUE(db.GetByteTagList(9, 4, records, nullptr, nullptr, false, collisions));
+             ASSERT_EQ(records.size(), 1u);
+             EXPECT_EQ(records[0].Time, time);
+             EXPECT_EQ(records[0].Number, 4);
+             EXPECT_EQ(static_cast<uint8_t>(records[0].Value), 255);
+         }},
+        {"GetIntTagList",
+         "<vw:tagList><vw:IntTag>" + word +
+             "<vw:Number>5</vw:Number><vw:Value>-2147483648</vw:Value></vw:IntTag></vw:tagList>",
+         [&](Vaultra::IDatabase& db) {
+             std::vector<CommonData::IntTag> records;
+             ASSERT_TRUE(db.GetIntTagList(9, 5, records, nullptr, nullptr, false, collisions));
+             ASSERT_EQ(records.size(), 1u);
+             EXPECT_EQ(records[0].Time, time);
+             EXPECT_EQ(records[0].Number, 5);
+             EXPECT_EQ(records[0].Value, -2147483647 - 1);
+         }},
+        {"GetFloatTagList",
+         "<vw:tagList><vw:FloatTag>" + word +
+             "<vw:Number>6</vw:Number><vw:Value>-0.125</vw:Value></vw:FloatTag></vw:tagList>",
+         [&](Vaultra::IDatabase& db) {
+             std::vector<CommonData::FloatTag> records;
+             ASSERT_TRUE(db.GetFloatTagList(9, 6, records, nullptr, nullptr, false, collisions));
+             ASSERT_EQ(records.size(), 1u);
+             EXPECT_EQ(records[0].Time, time);
+             EXPECT_EQ(records[0].Number, 6);
+             EXPECT_EQ(records[0].Value, -0.125f);
+         }},
+        {"GetDeviceList",
+         "<vw:devList><vw:Device><vw:SN>7</vw:SN><vw:Name>Трактор</vw:Name><vw:Notes>№ 5</vw:Notes>"
+         "<vw:COMport>COM12</vw:COMport><vw:BaudRate>115200</vw:BaudRate></vw:Device></vw:devList>",
+         [&](Vaultra::IDatabase& db) {
+             std::vector<CommonData::Device> devices;
+             ASSERT_TRUE(db.GetDeviceList(devices));
+             ASSERT_EQ(devices.size(), 1u);
+             EXPECT_EQ(devices[0].SN, 7);
+             EXPECT_EQ(devices[0].Name, "\xD2\xF0\xE0\xEA\xF2\xEE\xF0");
+             EXPECT_EQ(devices[0].Notes, "\xB9 5");
+             EXPECT_EQ(devices[0].COMPort, "COM12");
+             EXPECT_EQ(devices[0].BaudRate, 115200);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        RecordingPeer service;
+        const std::string response = std::string(c.operation) + "Response";
+        service.AnswerSoap("<vw:" + response + "><vw:" + c.operation + "Result>true</vw:" + c.operation + "Result>" +
+                           c.items + "</vw:" + response + ">");
+        soap->SetEndpoint(service.Url().c_str());
+        c.check(*db);
+    }
 }
 
 // Without bounds no filter; with both, their fields; with one, the filter
@@ -214,6 +498,42 @@ TEST_F(SoapPeerTest, TransactionStepsAreTraced)
     db->RollbackTransaction();
     EXPECT_NE(Log().find("Старт транзакции"), std::string::npos) << Log();
     EXPECT_NE(Log().find("Откат транзакции"), std::string::npos) << Log();
+}
+
+// A start and a commit that the service answers with a fault: each says so,
+// the refused commit is followed by a rollback, and the instance is free
+// again for other threads.
+TEST_F(SoapPeerTest, TransactionStepsThatFailAreReported)
+{
+    const std::string fault =
+        "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>refused</faultstring></soap:Fault>";
+    const std::string rowCount =
+        "<vw:GetRowCountResponse><vw:GetRowCountResult>true</vw:GetRowCountResult><vw:value>1</vw:value>"
+        "</vw:GetRowCountResponse>";
+    peer.AnswerSoap(fault, 500);
+    peer.AnswerSoap(rowCount);
+    peer.AnswerSoap("<vw:StartTransactionResponse/>");
+    peer.AnswerSoap(fault, 500);
+    peer.AnswerSoap("<vw:RollbackTransactionResponse/>");
+    peer.AnswerSoap(rowCount);
+    auto otherThreadGetsThrough = [&] {
+        return OtherThreadGetsThrough([&] { db->GetRowCount(tabGPS, 1, 0); }, [&] { db->RollbackTransaction(); });
+    };
+
+    EXPECT_FALSE(db->StartTransaction());
+    EXPECT_TRUE(otherThreadGetsThrough());
+    EXPECT_TRUE(db->StartTransaction());
+    EXPECT_FALSE(db->CommitTransaction());
+    EXPECT_TRUE(otherThreadGetsThrough());
+
+    std::vector<std::string> steps;
+    for (const std::string& request : peer.Requests())
+        for (const std::string& element : XmlView(HttpBody(request)).Children("/soap:Envelope/soap:Body"))
+            steps.push_back(element);
+    EXPECT_EQ(steps, Qualified({"StartTransaction", "GetRowCount", "StartTransaction", "CommitTransaction",
+                                "RollbackTransaction", "GetRowCount"}));
+    EXPECT_NE(Log().find("Невозможно начать транзакцию"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Невозможно применить транзакцию"), std::string::npos) << Log();
 }
 
 // DBVersion travels as "tDBVersion"; the object-group table has no literal

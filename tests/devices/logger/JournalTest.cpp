@@ -422,15 +422,19 @@ INSTANTIATE_TEST_SUITE_P(
         DieselCase{"OtherRecordsBetweenTheParts", {Head(1), kOther, Part1(11), kOther, Part2(12)}, {{1, 11, 12}}},
         DieselCase{"NextHead", {Head(1), Part1(11), Head(2), Part1(21), Part2(22)}, {{1, 11, 0}, {2, 21, 22}}},
         DieselCase{"HeadAlone", {Head(1)}, {{1, 0, 0}}},
-        // The parts of a group whose head is corrupt have no group.
-        DieselCase{"CorruptHeadAfterAWholeGroup", {Head(1), Part1(11), Part2(12), Corrupt(Head(2)), Part1(21),
-                                                   Part2(22)},
-                   {{1, 11, 12}}},
-        DieselCase{"CorruptHeadAfterAnOpenGroup", {Head(1), Part1(11), Corrupt(Head(2)), Part2(22)}, {{1, 11, 0}}},
-        DieselCase{"UnknownKind", {Head(1), Sim::Record(kTime, 6, {}), Part1(11), Part2(12)}, {{1, 0, 0}}},
-        DieselCase{"SecondPartFirst", {Head(1), Part2(12), Part1(11)}, {{1, 0, 0}}},
-        DieselCase{"FirstPartTwice", {Head(1), Part1(11), Part1(21), Part2(22)}, {{1, 11, 0}}},
-        DieselCase{"SecondPartTwice", {Head(1), Part1(11), Part2(12), Part2(22)}, {{1, 11, 12}}}),
+        // A corrupt record is passed over: the parts after it still fill in.
+        DieselCase{"CorruptFirstPart", {Head(1), Corrupt(Part1(11)), Part2(12)}, {{1, 0, 12}}},
+        DieselCase{"CorruptSecondPart", {Head(1), Part1(11), Corrupt(Part2(12))}, {{1, 11, 0}}},
+        DieselCase{"CorruptRecordBetweenTheParts", {Head(1), Part1(11), Corrupt(kOther), Part2(12)}, {{1, 11, 12}}},
+        DieselCase{"UnknownKind", {Head(1), Sim::Record(kTime, 6, {}), Part1(11), Part2(12)}, {{1, 11, 12}}},
+        DieselCase{"SecondPartFirst", {Head(1), Part2(12), Part1(11)}, {{1, 11, 12}}},
+        // A part the group already has is not taken again: it belongs to a
+        // group whose head was lost. A whole group takes no more parts.
+        DieselCase{"FirstPartTwice", {Head(1), Part1(11), Part1(21), Part2(22)}, {{1, 11, 22}}},
+        DieselCase{"SecondPartTwice", {Head(1), Part1(11), Part2(12), Part2(22)}, {{1, 11, 12}}},
+        DieselCase{"CorruptHeadAfterAWholeGroup",
+                   {Head(1), Part1(11), Part2(12), Corrupt(Head(2)), Part1(21), Part2(22)},
+                   {{1, 11, 12}}}),
     [](const ::testing::TestParamInfo<DieselCase>& info) { return std::string(info.param.name); });
 
 // The read ends while the device has written only the head of a group, or the

@@ -151,6 +151,23 @@ TEST_F(ModBusMasterTest, LateReplyNeverAnswersTheNextRequest)
     EXPECT_EQ(value, 222);
 }
 
+// A reply that comes after the master gave up, while the caller already sends
+// its next request of the same kind: the master clears the line first.
+TEST_F(ModBusMasterTest, ReplyAfterTheWaitNeverAnswersTheNextRequest)
+{
+    IModBusLowLevel* master = NewMaster();
+    const auto replyWait = std::chrono::milliseconds((master->GetReplyTimeout() + 1) * kReplySecondMs);
+    slave_.Map().SetInput(1, 111);
+    slave_.SetReplyDelay(replyWait * 3 / 2);
+    slave_.Inject(Peers::RtuFault::Delayed);
+    short value = -1;
+    EXPECT_EQ(master->ReadInputRegister(1, 1, &value), modbusNoReply);
+
+    slave_.Map().SetInput(1, 222);
+    ASSERT_EQ(master->ReadInputRegister(1, 1, &value), 0) << slave_.Log().Text();
+    EXPECT_EQ(value, 222) << slave_.Log().Text();
+}
+
 TEST_F(ModBusMasterTest, OversizedAndShortRequestsAreRefusedUnsent)
 {
     IModBusLowLevel* master = NewMaster();

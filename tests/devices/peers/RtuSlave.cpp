@@ -81,6 +81,12 @@ void RtuSlave::SendLateReply()
     late_.clear();
 }
 
+void RtuSlave::SetReplyDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    delay_ = delay;
+}
+
 void RtuSlave::Serve()
 {
     for (;;) {
@@ -110,9 +116,11 @@ Bytes RtuSlave::LibmodbusReply(const Bytes& request)
 
 void RtuSlave::Handle(const Bytes& request)
 {
+    const auto arrived = std::chrono::steady_clock::now();
     Bytes reply = LibmodbusReply(request);
     std::string note;
     bool inPieces = false;
+    std::chrono::steady_clock::time_point sendAt = arrived;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!faults_.empty() && !reply.empty()) {
@@ -148,11 +156,16 @@ void RtuSlave::Handle(const Bytes& request)
                 note = "in pieces";
                 inPieces = true;
                 break;
+            case RtuFault::Delayed:
+                note = "delayed";
+                sendAt = arrived + delay_;
+                break;
             }
         }
     }
     // Logged first: once the reply is out, the master may go on and look.
     log_.Add({request, reply, note});
+    std::this_thread::sleep_until(sendAt);
     size_t sent = 0;
     for (size_t piece = 0; inPieces && piece < 2 && sent < reply.size(); ++piece) {
         (void)!write(line_.master, reply.data() + sent, 1);

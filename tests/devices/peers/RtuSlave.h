@@ -17,6 +17,7 @@
 
 #include <modbus/modbus.h>
 
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -34,6 +35,7 @@ enum class RtuFault {
     OtherUnit,  // the reply names the next unit, with a valid CRC
     Cut,        // the reply's last byte missing
     Late,       // held back until SendLateReply
+    Delayed,    // sent after the delay of SetReplyDelay, before the next request is read
     Pieces,     // a byte, a byte and the rest, a moment apart (a whole reply)
 };
 
@@ -55,6 +57,8 @@ public:
     void Inject(RtuFault fault, int requests = 1);
     // Sends the reply a Late fault held back.
     void SendLateReply();
+    // How long a Delayed fault holds its reply, from the request's arrival.
+    void SetReplyDelay(std::chrono::milliseconds delay);
 
 private:
     void Serve();
@@ -71,6 +75,7 @@ private:
     std::mutex mutex_;
     std::deque<RtuFault> faults_;
     Bytes late_;
+    std::chrono::milliseconds delay_{0};
     std::thread server_;
 };
 

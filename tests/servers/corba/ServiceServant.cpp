@@ -6,11 +6,16 @@
 #include <thread>
 #include <vector>
 
-#include "database/remote/corba/CorbaRecords.h"
+#include "tests/servers/corba/ServantRecords.h"
 
 namespace CorbaTest {
 
-using namespace Vaultra::Corba;
+namespace {
+
+// Longer lists (the tests' large ones) are logged by their count alone.
+constexpr CORBA::ULong kLoggedRecords = 16;
+
+}  // namespace
 
 ServiceServant::ServiceServant(Vaultra::IDatabase* database, FILE* callLog) : database_(database), callLog_(callLog)
 {
@@ -26,13 +31,18 @@ void ServiceServant::Log(const char* format, ...)
     fflush(callLog_);
 }
 
-// In member order: hour, minute, second, msecond, day, month, year.
 std::string ServiceServant::Text(const CORBACommonData::DateTime& time)
 {
-    char text[64];
-    snprintf(text, sizeof text, "(%d, %d, %d, %d, %d, %d, %d)", time.hour, time.minute, time.second, time.msecond,
-             time.day, time.month, time.year);
-    return text;
+    return Fields(time);
+}
+
+template <class Sequence>
+void ServiceServant::LogRecords(const Sequence& list)
+{
+    if (list.length() > kLoggedRecords)
+        return;
+    for (CORBA::ULong i = 0; i < list.length(); ++i)
+        Log("  %s", Fields(list[i]).c_str());
 }
 
 void ServiceServant::ListFault(CORBA::ULong SN)
@@ -53,11 +63,10 @@ CORBA::Boolean ServiceServant::ReadList(const char* name, CORBA::ULong SN, long 
     Log("%s SN=%lu number=%ld checkCollisions=%d useFilter=%d beginDt=%s endDt=%s", name,
         static_cast<unsigned long>(SN), number, checkCollisions ? 1 : 0, useFilter ? 1 : 0, Text(beginDt).c_str(),
         Text(endDt).c_str());
+    faults_.Named(static_cast<int>(SN));
     ListFault(SN);
-    CommonData::DateTime begin;
-    CommonData::DateTime end;
-    FromIDL(beginDt, begin);
-    FromIDL(endDt, end);
+    const CommonData::DateTime begin = Stored(beginDt);
+    const CommonData::DateTime end = Stored(endDt);
     std::vector<Record> records;
     CommonData::CollisionIntervals spans;
     list = new Sequence;
@@ -65,8 +74,8 @@ CORBA::Boolean ServiceServant::ReadList(const char* name, CORBA::ULong SN, long 
     if (!read(static_cast<int>(SN), records, useFilter ? &begin : nullptr, useFilter ? &end : nullptr,
               static_cast<bool>(checkCollisions), spans))
         return false;
-    ToIDL(records, *list);
-    ToIDL(spans, *collisions.ptr());
+    SendList(records, *list);
+    SendList(spans, *collisions.ptr());
     return true;
 }
 
@@ -74,8 +83,9 @@ template <class Record, class Sequence, class Write>
 CORBA::Boolean ServiceServant::WriteList(const char* name, CORBA::ULong SN, const Sequence& list, Write&& write)
 {
     Log("%s SN=%lu count=%lu", name, static_cast<unsigned long>(SN), static_cast<unsigned long>(list.length()));
-    std::vector<Record> records;
-    FromIDL(list, records);
+    LogRecords(list);
+    faults_.Named(static_cast<int>(SN), true);
+    const std::vector<Record> records = StoredList(list);
     return write(static_cast<int>(SN), records);
 }
 
@@ -88,15 +98,15 @@ CORBA::Boolean ServiceServant::GetDevice(CORBACommonData::Device_out dev)
     std::vector<CommonData::Device> devices;
     if (!database_->GetDeviceList(devices) || devices.empty())
         return false;
-    ToIDL(devices.front(), *dev.ptr());
+    *dev.ptr() = Sent(devices.front());
     return true;
 }
 
 CORBA::Boolean ServiceServant::AddDevice(const CORBACommonData::Device& dev)
 {
     Log("AddDevice SN=%ld", static_cast<long>(dev.SN));
-    CommonData::Device device;
-    FromIDL(dev, device);
+    Log("  %s", Fields(dev).c_str());
+    CommonData::Device device = Stored(dev);
     device.Group = ServiceGroup;
     return database_->AddDevice(device);
 }
@@ -104,8 +114,8 @@ CORBA::Boolean ServiceServant::AddDevice(const CORBACommonData::Device& dev)
 CORBA::Boolean ServiceServant::EditDevice(const CORBACommonData::Device& dev)
 {
     Log("EditDevice SN=%ld", static_cast<long>(dev.SN));
-    CommonData::Device device;
-    FromIDL(dev, device);
+    Log("  %s", Fields(dev).c_str());
+    CommonData::Device device = Stored(dev);
     device.Group = ServiceGroup;
     return database_->EditDevice(device);
 }
@@ -135,7 +145,7 @@ CORBA::Boolean ServiceServant::GetDeviceList(CORBACommonData::DeviceList_out dev
     std::vector<CommonData::Device> devices;
     if (!database_->GetDeviceList(devices))
         return false;
-    ToIDL(devices, *devList.ptr());
+    SendList(devices, *devList.ptr());
     return true;
 }
 
@@ -282,36 +292,42 @@ CORBA::Boolean ServiceServant::AddFloatTagList(CORBA::ULong SN, const CORBACommo
 CORBA::Long ServiceServant::GetFramePtr(CORBA::ULong SN)
 {
     Log("GetFramePtr SN=%lu", static_cast<unsigned long>(SN));
+    faults_.Named(static_cast<int>(SN));
     return database_->GetFramePtr(static_cast<int>(SN));
 }
 
 void ServiceServant::SetFramePtr(CORBA::ULong SN, CORBA::Long value)
 {
     Log("SetFramePtr SN=%lu value=%ld", static_cast<unsigned long>(SN), static_cast<long>(value));
+    faults_.Named(static_cast<int>(SN), true);
     database_->SetFramePtr(static_cast<int>(SN), value);
 }
 
 CORBA::Long ServiceServant::GetRotationCount(CORBA::ULong SN)
 {
     Log("GetRotationCount SN=%lu", static_cast<unsigned long>(SN));
+    faults_.Named(static_cast<int>(SN));
     return database_->GetRotationCount(static_cast<int>(SN));
 }
 
 void ServiceServant::SetRotationCount(CORBA::ULong SN, CORBA::Long value)
 {
     Log("SetRotationCount SN=%lu value=%ld", static_cast<unsigned long>(SN), static_cast<long>(value));
+    faults_.Named(static_cast<int>(SN), true);
     database_->SetRotationCount(static_cast<int>(SN), value);
 }
 
 CORBA::Long ServiceServant::GetSessionID(CORBA::ULong SN)
 {
     Log("GetSessionID SN=%lu", static_cast<unsigned long>(SN));
+    faults_.Named(static_cast<int>(SN));
     return database_->GetSessionID(static_cast<int>(SN));
 }
 
 void ServiceServant::SetSessionID(CORBA::ULong SN, CORBA::Long value)
 {
     Log("SetSessionID SN=%lu value=%ld", static_cast<unsigned long>(SN), static_cast<long>(value));
+    faults_.Named(static_cast<int>(SN), true);
     database_->SetSessionID(static_cast<int>(SN), value);
 }
 
@@ -321,7 +337,7 @@ CORBA::Long ServiceServant::GetRowCount(CORBACommonData::enTableType type, CORBA
 {
     Log("GetRowCount type=%d SN=%lu param=%d", static_cast<int>(type), static_cast<unsigned long>(SN), param);
     enTableType table;
-    if (!FromIDLTableType(type, table))
+    if (!StoredTable(type, table))
         return 0;
     return database_->GetRowCount(table, static_cast<int>(SN), static_cast<unsigned short>(param));
 }
@@ -338,7 +354,10 @@ void ServiceServant::GetDieselNumbers(CORBA::ULong SN, CORBACommonData::CharSeq_
     std::list<unsigned char> numbers;
     database_->GetDieselNumbers(static_cast<int>(SN), numbers);
     disNumbers = new CORBACommonData::CharSeq;
-    ToIDL(numbers, *disNumbers.ptr());
+    disNumbers->length(static_cast<CORBA::ULong>(numbers.size()));
+    CORBA::ULong i = 0;
+    for (unsigned char number : numbers)
+        (*disNumbers.ptr())[i++] = static_cast<CORBA::Char>(number);
 }
 
 CORBA::Boolean ServiceServant::ClearTable(CORBACommonData::enTableType type, CORBA::ULong SN, CORBA::Short wParam,
@@ -349,12 +368,10 @@ CORBA::Boolean ServiceServant::ClearTable(CORBACommonData::enTableType type, COR
     Log("ClearTable type=%d SN=%lu wParam=%d lParam=%d useFilter=%d beginDt=%s endDt=%s", static_cast<int>(type),
         static_cast<unsigned long>(SN), wParam, lParam, useFilter ? 1 : 0, Text(beginDt).c_str(), Text(endDt).c_str());
     enTableType table;
-    if (!FromIDLTableType(type, table))
+    if (!StoredTable(type, table))
         return false;
-    CommonData::DateTime begin;
-    CommonData::DateTime end;
-    FromIDL(beginDt, begin);
-    FromIDL(endDt, end);
+    CommonData::DateTime begin = Stored(beginDt);
+    CommonData::DateTime end = Stored(endDt);
     return database_->ClearTable(table, static_cast<int>(SN), static_cast<unsigned short>(wParam),
                                  static_cast<unsigned short>(lParam), useFilter ? &begin : nullptr,
                                  useFilter ? &end : nullptr);
@@ -366,7 +383,7 @@ CORBA::Boolean ServiceServant::TableDataExist(CORBACommonData::enTableType type,
     Log("TableDataExist type=%d SN=%lu wParam=%d lParam=%d", static_cast<int>(type), static_cast<unsigned long>(SN),
         wParam, lParam);
     enTableType table;
-    if (!FromIDLTableType(type, table))
+    if (!StoredTable(type, table))
         return false;
     return database_->TableDataExist(table, static_cast<int>(SN), static_cast<unsigned short>(wParam),
                                      static_cast<unsigned short>(lParam));
@@ -393,10 +410,10 @@ CORBA::Boolean ServiceServant::GetDataTimeRange(CORBA::ULong SN, CORBACommonData
     CommonData::DateTime end;
     dtBegin = CORBACommonData::DateTime{};
     dtEnd = CORBACommonData::DateTime{};
-    if (!FromIDLTableType(type, table) || !database_->GetDataTimeRange(static_cast<int>(SN), table, &begin, &end))
+    if (!StoredTable(type, table) || !database_->GetDataTimeRange(static_cast<int>(SN), table, &begin, &end))
         return false;
-    ToIDL(begin, dtBegin);
-    ToIDL(end, dtEnd);
+    dtBegin = Sent(begin);
+    dtEnd = Sent(end);
     return true;
 }
 
@@ -406,18 +423,23 @@ CORBA::Boolean ServiceServant::GetDataTimeRange(CORBA::ULong SN, CORBACommonData
 void ServiceServant::StartTransaction()
 {
     Log("StartTransaction");
+    if (faults_.RefuseStart())
+        throw CORBA::PERSIST_STORE(0, CORBA::COMPLETED_NO);
     database_->StartTransaction();
 }
 
 void ServiceServant::CommitTransaction()
 {
     Log("CommitTransaction");
+    if (faults_.RefuseCommit())
+        throw CORBA::PERSIST_STORE(0, CORBA::COMPLETED_NO);
     database_->CommitTransaction();
 }
 
 void ServiceServant::RollbackTransaction()
 {
     Log("RollbackTransaction");
+    faults_.Ended();
     database_->RollbackTransaction();
 }
 

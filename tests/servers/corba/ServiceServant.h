@@ -4,7 +4,13 @@
 // call log with its arguments, one line each, before it runs.
 //
 // Faults for the tests, chosen by serial number: a list read of device
-// HangSN never answers in time, one of RaiseSN raises a system exception.
+// HangSN never answers in time, one of RaiseSN raises a system exception, and
+// the transaction steps fail as TransactionFaults says (PERSIST_STORE).
+//
+// Records arrive and leave through the servant's own conversions
+// (ServantRecords.h); each record of a written list of up to 16, and each
+// device added or edited, is logged field by field on a line of its own,
+// indented by two spaces, after its call's line.
 
 #include <cstdio>
 #include <string>
@@ -12,6 +18,7 @@
 #include "Vaultra.hh"
 #include "common/InterfacePtr.h"
 #include "database/IDatabase.h"
+#include "tests/servers/common/TransactionFaults.h"
 
 namespace CorbaTest {
 
@@ -101,6 +108,8 @@ public:
 private:
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     static std::string Text(const CORBACommonData::DateTime& time);
+    template <class Sequence>
+    void LogRecords(const Sequence& list);
     void ListFault(CORBA::ULong SN);
 
     template <class Sequence, class Record, class Read>
@@ -113,6 +122,7 @@ private:
 
     Common::InterfacePtr<Vaultra::IDatabase> database_;
     FILE* callLog_;
+    TestServices::TransactionFaults faults_;
 };
 
 }  // namespace CorbaTest

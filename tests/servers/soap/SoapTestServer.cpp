@@ -1,7 +1,9 @@
 // A database web service for the tests: the server side generated from the
 // same service description as the client, over a database of the project's
 // local back-end (on the Firebird test server). It serves one request at a
-// time, so a caller's transaction spans its calls from start to commit.
+// time, so a caller's transaction spans its calls from start to commit. Its
+// transaction steps fail on request, as TransactionFaults says, with a SOAP
+// Fault.
 //
 // Usage: soap_test_server <database file> <port file>
 // Environment: NORVATH_TEST_FB_SERVER, NORVATH_TEST_FB_PASSWORD (the server
@@ -23,6 +25,7 @@
 #include "database/remote/soap/ServiceNamespace.h"
 #include "database/remote/soap/SoapRecords.h"
 #include "soapServiceSoapService.h"
+#include "tests/servers/common/TransactionFaults.h"
 
 using namespace Vaultra;
 
@@ -137,6 +140,7 @@ public:
 #define SERVE_READER(Kind, Record, list, ...)                                                                  \
     int Get##Kind##List(_vw__Get##Kind##List* request, _vw__Get##Kind##ListResponse& response) override         \
     {                                                                                                          \
+        faults_.Named(request->SN);                                                                            \
         std::vector<CommonData::Record> records;                                                               \
         IDatabase::Collisions collisions;                                                                      \
         const Bounds bounds = BoundsOf(*request);                                                              \
@@ -156,12 +160,13 @@ public:
     SERVE_READER(FloatTag, FloatTag, tagList, request->Num,)
 #undef SERVE_READER
 
-#define SERVE_WRITER(Kind, list)                                                                               \
-    int Add##Kind##List(_vw__Add##Kind##List* request, _vw__Add##Kind##ListResponse& response) override         \
-    {                                                                                                          \
-        response.Add##Kind##ListResult = database_->Add##Kind##List(                                           \
-            request->SN, Records<CommonData::Kind>(request->list ? &request->list->Kind : nullptr));           \
-        return SOAP_OK;                                                                                        \
+#define SERVE_WRITER(Kind, list)                                                                        \
+    int Add##Kind##List(_vw__Add##Kind##List* request, _vw__Add##Kind##ListResponse& response) override \
+    {                                                                                                   \
+        faults_.Named(request->SN, true);                                                               \
+        response.Add##Kind##ListResult = database_->Add##Kind##List(                                    \
+            request->SN, Records<CommonData::Kind>(request->list ? &request->list->Kind : nullptr));    \
+        return SOAP_OK;                                                                                 \
     }
     SERVE_WRITER(GPSData, gpsList)
     SERVE_WRITER(SysData, sysList)
@@ -172,18 +177,20 @@ public:
     SERVE_WRITER(FloatTag, tagList)
 #undef SERVE_WRITER
 
-#define SERVE_VALUE(Name)                                                                                      \
-    int Get##Name(_vw__Get##Name* request, _vw__Get##Name##Response& response) override                       \
-    {                                                                                                          \
-        response.value = database_->Get##Name(request->SN);                                                   \
-        response.Get##Name##Result = true;                                                                     \
-        return SOAP_OK;                                                                                        \
-    }                                                                                                          \
-    int Set##Name(_vw__Set##Name* request, _vw__Set##Name##Response& response) override                       \
-    {                                                                                                          \
-        database_->Set##Name(request->SN, request->value);                                                    \
-        response.Set##Name##Result = true;                                                                     \
-        return SOAP_OK;                                                                                        \
+#define SERVE_VALUE(Name)                                                               \
+    int Get##Name(_vw__Get##Name* request, _vw__Get##Name##Response& response) override \
+    {                                                                                   \
+        faults_.Named(request->SN);                                                     \
+        response.value = database_->Get##Name(request->SN);                             \
+        response.Get##Name##Result = true;                                              \
+        return SOAP_OK;                                                                 \
+    }                                                                                   \
+    int Set##Name(_vw__Set##Name* request, _vw__Set##Name##Response& response) override \
+    {                                                                                   \
+        faults_.Named(request->SN, true);                                               \
+        database_->Set##Name(request->SN, request->value);                              \
+        response.Set##Name##Result = true;                                              \
+        return SOAP_OK;                                                                 \
     }
     SERVE_VALUE(FramePtr)
     SERVE_VALUE(RotationCount)
@@ -245,16 +252,21 @@ public:
     }
     int StartTransaction(_vw__StartTransaction*, _vw__StartTransactionResponse&) override
     {
+        if (faults_.RefuseStart())
+            return soap_receiver_fault(soap, "The transaction cannot start", nullptr);
         database_->StartTransaction();
         return SOAP_OK;
     }
     int CommitTransaction(_vw__CommitTransaction*, _vw__CommitTransactionResponse&) override
     {
+        if (faults_.RefuseCommit())
+            return soap_receiver_fault(soap, "The transaction cannot commit", nullptr);
         database_->CommitTransaction();
         return SOAP_OK;
     }
     int RollbackTransaction(_vw__RollbackTransaction*, _vw__RollbackTransactionResponse&) override
     {
+        faults_.Ended();
         database_->RollbackTransaction();
         return SOAP_OK;
     }
@@ -268,6 +280,7 @@ public:
 
 private:
     IDatabase* database_;
+    TestServices::TransactionFaults faults_;
 };
 
 int ListeningPort(int socket)

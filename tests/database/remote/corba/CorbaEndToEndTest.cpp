@@ -2,8 +2,10 @@
 // the local back-end on a real Firebird database.
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
+#include "tests/database/remote/BlockedThread.h"
 #include "tests/database/remote/corba/CorbaFixture.h"
 
 namespace CorbaTest {
@@ -270,10 +272,17 @@ TEST_F(CorbaEndToEnd, AnotherThreadWaitsForTheTransactionToEnd)
     const int sn = 35;
     db->RemoveDevice(sn);
     ASSERT_TRUE(db->AddDevice(Device(sn, "threads")));
-    db->StartTransaction();
+    ASSERT_TRUE(db->StartTransaction());
     db->SetFramePtr(sn, 1);
-    std::thread other([&] { db->SetFramePtr(sn, 2); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::atomic<bool> otherDone{false};
+    std::atomic<pid_t> otherThread{0};
+    std::thread other([&] {
+        otherThread = TestSupport::CurrentThreadId();
+        db->SetFramePtr(sn, 2);
+        otherDone = true;
+    });
+    EXPECT_TRUE(TestSupport::WaitUntilFinishedOrBlocked(otherDone, otherThread));
+    EXPECT_FALSE(otherDone) << "the other thread's request went through during the transaction";
     EXPECT_EQ(1, db->GetFramePtr(sn)) << "the other thread's request waits outside the transaction";
     db->RollbackTransaction();
     other.join();

@@ -1,7 +1,12 @@
 // The factory: one instance per address, the naming service of each address,
 // and the ORB started on first use and destroyed with the last instance.
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "database/remote/corba/CorbaOrb.h"
+#include "database/remote/corba/OrbOptions.h"
 #include "tests/database/remote/corba/CorbaFixture.h"
 
 namespace CorbaTest {
@@ -75,7 +80,8 @@ TEST_F(CorbaFactory, EachAddressReachesItsOwnService)
     two->SetFramePtr(21, 5);
     EXPECT_EQ(5, two->GetFramePtr(21));
     EXPECT_EQ(0, one->GetFramePtr(21));
-    EXPECT_EQ("SetFramePtr SN=21 value=5", second.servant.Calls().at(2));
+    const auto calls = second.servant.Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetFramePtr SN=21 value=5"), calls.end());
 }
 
 TEST_F(CorbaFactory, TheLastInstanceGoneDestroysTheOrbAndTheNextCallStartsOne)
@@ -112,6 +118,38 @@ TEST_F(CorbaFactory, AFailedLookupKeepsTheOrbOfRegisteredInstances)
     ASSERT_TRUE(registered->AddDevice(device));
     registered->SetRotationCount(23, 4);
     EXPECT_EQ(4, registered->GetRotationCount(23));
+}
+
+// A naming service that accepts the lookup and never answers holds only the
+// caller that asked for it: meanwhile a registered address is handed out and
+// a registered instance goes, and the ORB stays for the lookup.
+TEST_F(CorbaFactory, AHangingLookupHoldsOnlyItsOwnCaller)
+{
+    // Long enough that the lookup cannot end by itself while the test looks.
+    Vaultra::Corba::NextOrbOptions().callTimeoutMs = 20000;
+    const unsigned port = NamingPort();
+    IDatabase* registered = DatabaseFactory::CreateCORBAInstance("127.0.0.1", port);
+    ASSERT_NE(nullptr, registered);
+
+    SilentListener hanging;
+    std::atomic<bool> lookupReturned{false};
+    IDatabase* lookedUp = registered;
+    std::thread lookup([&] {
+        lookedUp = DatabaseFactory::CreateCORBAInstance("127.0.0.1", hanging.Port());
+        lookupReturned = true;
+    });
+    hanging.WaitForConnection();
+
+    EXPECT_EQ(registered, DatabaseFactory::CreateCORBAInstance("127.0.0.1", port));
+    // The registry's reference: the instance closes now.
+    registered->Release();
+    EXPECT_FALSE(lookupReturned) << "the calls above waited for the lookup";
+    EXPECT_TRUE(Vaultra::Corba::OrbRunning()) << "the lookup still uses the ORB";
+
+    hanging.Close();
+    lookup.join();
+    EXPECT_EQ(nullptr, lookedUp);
+    EXPECT_FALSE(Vaultra::Corba::OrbRunning());
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // every operation gives a failure result and a clear trace, never a throw.
 
 #include "database/remote/corba/OrbOptions.h"
+#include "tests/database/remote/BlockedThread.h"
 #include "tests/database/remote/corba/CorbaFixture.h"
+#include "tests/servers/common/TransactionFaults.h"
 #include "tests/servers/corba/ServiceServant.h"
 
 namespace CorbaTest {
@@ -106,6 +108,45 @@ TEST_F(CorbaFaults, AReplyBeyondTheMessageLimitFails)
     EXPECT_FALSE(db->GetGPSDataList(sn, back, nullptr, nullptr, false, collisions));
     EXPECT_TRUE(back.empty());
     EXPECT_TRUE(Logged("Исключение CORBA: "));
+}
+
+// The servant refuses a start, then a commit: each is reported, the refused
+// commit's transaction is rolled back at the service, and the instance is
+// free again for other threads.
+TEST_F(CorbaFaults, TransactionStepsTheServiceRefusesAreReported)
+{
+    using TestServices::FailCommitSN;
+    using TestServices::FailStartSN;
+    OwnServers servers(folder.Path());
+    auto db = Connect(servers);
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    for (int sn : {FailStartSN, FailCommitSN}) {
+        CommonData::Device device;
+        device.SN = sn;
+        ASSERT_TRUE(db->AddDevice(device));
+    }
+    auto otherThreadGetsThrough = [&] {
+        return TestSupport::OtherThreadGetsThrough([&] { db->GetRowCount(tabGPS, FailStartSN, 0); },
+                                                   [&] { db->RollbackTransaction(); });
+    };
+
+    db->GetFramePtr(FailStartSN);
+    EXPECT_FALSE(db->StartTransaction());
+    EXPECT_TRUE(Logged("(Ошибка) - Невозможно начать транзакцию"));
+    EXPECT_TRUE(otherThreadGetsThrough());
+
+    db->SetFramePtr(FailCommitSN, 5);
+    ASSERT_TRUE(db->StartTransaction());
+    db->SetFramePtr(FailCommitSN, 6);
+    EXPECT_FALSE(db->CommitTransaction());
+    EXPECT_TRUE(Logged("(Ошибка) - Невозможно применить транзакцию"));
+    EXPECT_TRUE(Logged("(Ошибка) - Исключение CORBA: PERSIST_STORE"));
+    auto calls = servers.servant.Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ("CommitTransaction", calls[calls.size() - 2]);
+    EXPECT_EQ("RollbackTransaction", calls.back());
+    EXPECT_TRUE(otherThreadGetsThrough());
+    EXPECT_EQ(5, db->GetFramePtr(FailCommitSN)) << "the refused transaction's write was rolled back";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "common/Cp1251.h"
+#include "database/remote/corba/CorbaOrb.h"
+#include "database/remote/corba/OrbOptions.h"
 
 namespace CorbaTest {
 
@@ -29,6 +31,13 @@ OwnServers::OwnServers(const std::string& folder)
 CorbaFixture::CorbaFixture() : dataHome("XDG_DATA_HOME", (folder.Path() + "/data").c_str())
 {
     chmod(folder.Path().c_str(), 0755);
+}
+
+void CorbaFixture::TearDown()
+{
+    Vaultra::Corba::ReleaseRegisteredInstances();
+    Vaultra::Corba::NextOrbOptions() = Vaultra::Corba::OrbOptions();
+    EXPECT_FALSE(Vaultra::Corba::OrbRunning()) << "an instance of the test is still held";
 }
 
 unsigned CorbaFixture::NamingPort()

@@ -18,9 +18,12 @@
 
 namespace CorbaTest {
 
+// Each test begins as a fresh process would: no instance registered, no ORB,
+// the ORB's default options. TearDown gives back what the test left.
 class CorbaFixture : public ::testing::Test {
 protected:
     CorbaFixture();
+    void TearDown() override;
 
     // The naming service in which the shared servant is bound.
     unsigned NamingPort();

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -130,6 +131,63 @@ void Servant::Kill()
 std::vector<std::string> Servant::Calls() const
 {
     return CallLines(folder_ + "/calls.log");
+}
+
+SilentListener::SilentListener()
+{
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("silent listener: cannot listen on loopback");
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Accept(); });
+}
+
+SilentListener::~SilentListener()
+{
+    Close();
+}
+
+void SilentListener::Accept()
+{
+    for (;;) {
+        pollfd waiting{listener_, POLLIN, 0};
+        int ready = poll(&waiting, 1, 50);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closing_)
+            return;
+        if (ready <= 0)
+            continue;
+        int socket = accept(listener_, nullptr, nullptr);
+        if (socket >= 0) {
+            accepted_.push_back(socket);
+            connected_.notify_all();
+        }
+    }
+}
+
+void SilentListener::WaitForConnection()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    connected_.wait(lock, [this] { return !accepted_.empty(); });
+}
+
+void SilentListener::Close()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closing_)
+            return;
+        closing_ = true;
+    }
+    thread_.join();
+    close(listener_);
+    for (int socket : accepted_)
+        close(socket);
 }
 
 std::vector<std::string> CallLines(const std::string& callLog)

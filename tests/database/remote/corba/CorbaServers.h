@@ -5,7 +5,10 @@
 
 #include <sys/types.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace CorbaTest {
@@ -59,6 +62,33 @@ private:
     unsigned namingPort_;
     unsigned port_;
     ChildProcess process_;
+};
+
+// A peer on a free port of 127.0.0.1 that accepts connections and never
+// answers: a naming service or a servant that hangs.
+class SilentListener {
+public:
+    SilentListener();
+    ~SilentListener();
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    unsigned Port() const { return port_; }
+    // Waits until a caller has connected.
+    void WaitForConnection();
+    // Closes every connection and stops listening: the callers fail.
+    void Close();
+
+private:
+    void Accept();
+
+    int listener_ = -1;
+    unsigned port_ = 0;
+    std::mutex mutex_;
+    std::condition_variable connected_;
+    std::vector<int> accepted_;
+    bool closing_ = false;
+    std::thread thread_;
 };
 
 // The lines of a servant's call log.
