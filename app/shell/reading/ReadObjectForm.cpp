@@ -120,6 +120,7 @@ void ReadObjectForm::startReading(Common::InterfacePtr<ArchiverService::IArchive
     connect(thread_, &ReadObjectDataThread::readIteration, this, &ReadObjectForm::readIteration);
     connect(thread_, &ReadObjectDataThread::readEnd, this, &ReadObjectForm::readEnd);
     connect(thread_, &ReadObjectDataThread::readObjectError, this, &ReadObjectForm::readObjectError);
+    connect(thread_, &ReadObjectDataThread::readObjectPortDenied, this, &ReadObjectForm::readObjectPortDenied);
     thread_->start(QThread::InheritPriority);
     shellDialogs().exec(*this);
 }
@@ -196,6 +197,12 @@ void ReadObjectForm::readObjectEnd(int, bool batteryNormal)
 void ReadObjectForm::readObjectError(int)
 {
     setCell(statusCell_, QStringLiteral("Ошибка"));
+    timer_->stop();
+}
+
+void ReadObjectForm::readObjectPortDenied(int, const QString& port)
+{
+    setCell(statusCell_, QStringLiteral("Нет доступа к порту %1").arg(port));
     timer_->stop();
 }
 

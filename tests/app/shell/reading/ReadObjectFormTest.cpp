@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -14,6 +15,7 @@
 #include "app/shell/reading/ReadObjectForm.h"
 #include "tests/app/shell/reading/ReadingFixture.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
+#include "tests/support/WithoutAccessOverride.h"
 
 namespace {
 
@@ -99,6 +101,13 @@ TEST(ReadObjectForm, CellsFollowTheSignals)
          "Ошибка", "00:00:03", "", ""},
         {"a flat battery", [](ReadObjectForm& f, qint64&) { f.readObjectEnd(7, false); }, "Скачено 0%", "00:00:00",
          "", "Разряжена"},
+        {"a port the user may not open",
+         [](ReadObjectForm& f, qint64& now) {
+             now += 2000;
+             f.timeout();
+             f.readObjectPortDenied(7, QStringLiteral("COM3"));
+         },
+         "Нет доступа к порту COM3", "00:00:02", "", ""},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,6 +244,29 @@ TEST(ManualReading, FailureGoesOnAndCancelStopsAfterTheObject)
     EXPECT_EQ(StoredRecords(database, 202), loggers.Written(202));
     EXPECT_EQ(loggers.RequestsTo(203), 0);
     EXPECT_TRUE(StoredRecords(database, 203).empty());
+}
+
+// An object whose port the user may not open: its row says so.
+TEST(ManualReading, APortTheUserMayNotOpenIsNamed)
+{
+    Loggers loggers;
+    loggers.Serve(301, 4);
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({301});
+    ASSERT_NE(database.Get(), nullptr);
+    struct stat before {};
+    ASSERT_EQ(stat(loggers.logger.Path().c_str(), &before), 0);
+    ScriptedShellDialogs dialogs;
+    Outcome outcome;
+    dialogs.forms.push_back(WatchRead(outcome));
+    ASSERT_EQ(chmod(loggers.logger.Path().c_str(), 0), 0);
+    {
+        // The reading thread starts from here and inherits this.
+        TestSupport::WithoutAccessOverride asOrdinaryUser;
+        EXPECT_TRUE(readObjectsManually(nullptr, {Object(301)}));
+    }
+    chmod(loggers.logger.Path().c_str(), before.st_mode & 07777);
+    EXPECT_EQ(outcome.status, QStringList({"Нет доступа к порту SIM1"}));
+    EXPECT_TRUE(StoredRecords(database, 301).empty());
 }
 
 }  // namespace
