@@ -296,7 +296,7 @@ TEST(ManualReading, APortTheUserMayNotOpenIsNamed)
     {
         // The reading thread starts from here and inherits this.
         TestSupport::WithoutAccessOverride asOrdinaryUser;
-        EXPECT_TRUE(readObjectsManually(nullptr, {Object(301)}));
+        EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(301)}));
     }
     chmod(loggers.logger.Path().c_str(), before.st_mode & 07777);
     EXPECT_EQ(outcome.status, QStringList({"Нет доступа к порту SIM1"}));
