@@ -255,9 +255,9 @@ TEST(ManualReading, FailureGoesOnAndCancelStopsAfterTheObject)
 TEST(ManualReading, ASignalToEndStopsAfterTheObjectAndClosesTheDialog)
 {
     Loggers loggers;
-    loggers.Serve(202, 4);
-    loggers.Serve(203, 4);
-    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({202, 203});
+    loggers.Serve(401, 4);
+    loggers.Serve(402, 4);
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({401, 402});
     ASSERT_NE(database.Get(), nullptr);
     loggers.logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 40);
     TerminationSignals termination([] { closeEveryWindow(); });
@@ -266,7 +266,7 @@ TEST(ManualReading, ASignalToEndStopsAfterTheObjectAndClosesTheDialog)
     dialogs.forms.push_back([&closedByItself](QDialog& dialog) {
         auto* thread = dialog.findChild<ReadObjectDataThread*>();
         QObject::connect(thread, &ReadObjectDataThread::readObjectBegin, &dialog, [](int sn) {
-            if (sn == 202)
+            if (sn == 401)
                 std::raise(SIGTERM);
         });
         dialog.show();
@@ -274,10 +274,10 @@ TEST(ManualReading, ASignalToEndStopsAfterTheObjectAndClosesTheDialog)
         return dialog.result();
     });
 
-    EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(202), Object(203)}));
+    EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(401), Object(402)}));
     EXPECT_TRUE(closedByItself);
-    EXPECT_EQ(StoredRecords(database, 202), loggers.Written(202));
-    EXPECT_EQ(loggers.RequestsTo(203), 0);
+    EXPECT_EQ(StoredRecords(database, 401), loggers.Written(401));
+    EXPECT_EQ(loggers.RequestsTo(402), 0);
 }
 
 // An object whose port the user may not open: its row says so.
