@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "app/shell/ShellDialogs.h"
+#include "app/shell/TerminationSignals.h"
 #include "app/shell/reading/ReadObjectDataThread.h"
 #include "app/views/NarrowText.h"
 
@@ -230,8 +231,13 @@ void ReadObjectForm::reject()
 
 void ReadObjectForm::closeEvent(QCloseEvent* event)
 {
-    if (finished_)
+    if (finished_) {
         QDialog::closeEvent(event);
-    else
-        event->ignore();
+        return;
+    }
+    event->ignore();
+    // The program is asked to end: the read stops after the object being
+    // read, as the button stops it, and the dialog then lets the close through.
+    if (TerminationSignals::requested())
+        cancel();
 }

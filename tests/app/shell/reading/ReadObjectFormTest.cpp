@@ -8,8 +8,11 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <csignal>
 #include <functional>
 
+#include "app/shell/MainLoop.h"
+#include "app/shell/TerminationSignals.h"
 #include "app/shell/reading/ManualReading.h"
 #include "app/shell/reading/ReadObjectDataThread.h"
 #include "app/shell/reading/ReadObjectForm.h"
@@ -244,6 +247,37 @@ TEST(ManualReading, FailureGoesOnAndCancelStopsAfterTheObject)
     EXPECT_EQ(StoredRecords(database, 202), loggers.Written(202));
     EXPECT_EQ(loggers.RequestsTo(203), 0);
     EXPECT_TRUE(StoredRecords(database, 203).empty());
+}
+
+// A signal to end the program during a read by hand: the read stops after
+// the object being read, as the button stops it, and the dialog closes by
+// itself once that read is done.
+TEST(ManualReading, ASignalToEndStopsAfterTheObjectAndClosesTheDialog)
+{
+    Loggers loggers;
+    loggers.Serve(401, 4);
+    loggers.Serve(402, 4);
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({401, 402});
+    ASSERT_NE(database.Get(), nullptr);
+    loggers.logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 40);
+    TerminationSignals termination([] { closeEveryWindow(); });
+    ScriptedShellDialogs dialogs;
+    bool closedByItself = false;
+    dialogs.forms.push_back([&closedByItself](QDialog& dialog) {
+        auto* thread = dialog.findChild<ReadObjectDataThread*>();
+        QObject::connect(thread, &ReadObjectDataThread::readObjectBegin, &dialog, [](int sn) {
+            if (sn == 401)
+                std::raise(SIGTERM);
+        });
+        dialog.show();
+        closedByItself = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 60000);
+        return dialog.result();
+    });
+
+    EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(401), Object(402)}));
+    EXPECT_TRUE(closedByItself);
+    EXPECT_EQ(StoredRecords(database, 401), loggers.Written(401));
+    EXPECT_EQ(loggers.RequestsTo(402), 0);
 }
 
 // An object whose port the user may not open: its row says so.
