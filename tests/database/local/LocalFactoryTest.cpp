@@ -17,6 +17,7 @@
 #include "common/Cp1251.h"
 #include "database/DatabaseFactory.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/support/LoopbackListener.h"
 
 namespace {
 
@@ -36,15 +37,9 @@ class SilentServer {
 public:
     SilentServer()
     {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 4) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        listener_ = TestSupport::ListenOnLoopback(4, port_);
+        if (listener_ < 0)
             ADD_FAILURE() << "cannot listen on 127.0.0.1";
-        port_ = ntohs(address.sin_port);
     }
     ~SilentServer() { Close(); }
     SilentServer(const SilentServer&) = delete;
