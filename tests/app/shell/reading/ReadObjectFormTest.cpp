@@ -251,13 +251,14 @@ TEST(ManualReading, FailureGoesOnAndCancelStopsAfterTheObject)
 
 // A signal to end the program during a read by hand: the read stops after
 // the object being read, as the button stops it, and the dialog closes by
-// itself once that read is done.
+// itself once that read is done. The signal comes with the second object, as
+// the reading thread may have begun the first before the dialog listens.
 TEST(ManualReading, ASignalToEndStopsAfterTheObjectAndClosesTheDialog)
 {
     Loggers loggers;
-    loggers.Serve(401, 4);
-    loggers.Serve(402, 4);
-    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({401, 402});
+    for (int sn : {401, 402, 403})
+        loggers.Serve(sn, 4);
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({401, 402, 403});
     ASSERT_NE(database.Get(), nullptr);
     loggers.logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 40);
     TerminationSignals termination([] { closeEveryWindow(); });
@@ -266,18 +267,18 @@ TEST(ManualReading, ASignalToEndStopsAfterTheObjectAndClosesTheDialog)
     dialogs.forms.push_back([&closedByItself](QDialog& dialog) {
         auto* thread = dialog.findChild<ReadObjectDataThread*>();
         QObject::connect(thread, &ReadObjectDataThread::readObjectBegin, &dialog, [](int sn) {
-            if (sn == 401)
+            if (sn == 402)
                 std::raise(SIGTERM);
         });
         dialog.show();
-        closedByItself = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 60000);
+        closedByItself = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 120000);
         return dialog.result();
     });
 
-    EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(401), Object(402)}));
+    EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(401), Object(402), Object(403)}));
     EXPECT_TRUE(closedByItself);
-    EXPECT_EQ(StoredRecords(database, 401), loggers.Written(401));
-    EXPECT_EQ(loggers.RequestsTo(402), 0);
+    EXPECT_EQ(StoredRecords(database, 402), loggers.Written(402));
+    EXPECT_EQ(loggers.RequestsTo(403), 0);
 }
 
 // An object whose port the user may not open: its row says so.
