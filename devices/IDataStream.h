@@ -14,6 +14,9 @@ enum StreamStatus : uint16_t {
     streamOk = 0,
     streamOpenFailed = 257,  // the port cannot be opened or set up
     streamClosed = 259,      // input or output on a closed port
+    // The user may not open the port: on Debian the serial ports belong to
+    // the group dialout.
+    streamAccessDenied = 260,
 };
 
 // Protocols a stream can probe a line for.

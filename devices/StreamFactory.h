@@ -19,6 +19,11 @@ public:
     // Common::InterfacePtr at once.
     static IDataStream* CreateCOMPortInstance(const char* port, int baudRate);
 
+    // How the calling thread's last CreateCOMPortInstance went: streamOk when
+    // it gave a stream; else streamAccessDenied when the user may not open the
+    // port, or streamOpenFailed.
+    static uint16_t GetLastOpenStatus();
+
     // Read and write time-out of every stream: `constantMs` plus `perByteMs` for
     // each byte asked for. The lines run with 3000 ms and 2 ms per byte; tests
     // lower them so that a silent peer costs little.

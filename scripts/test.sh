@@ -64,4 +64,6 @@ if [ "$(id -u)" -eq 0 ]; then
   echo "Device tests as an unprivileged user:"
   (cd / && setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --reset-env \
     "$unprivileged/device_tests" --gtest_brief=1)
+  # shellcheck source=tests/as-ordinary-user.sh
+  source "$top/tests/as-ordinary-user.sh"
 fi

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/shell/TerminationSignals.h"
 
@@ -13,9 +14,21 @@ int runMainLoop(QWidget& mainWindow)
     QPointer<QWidget> window(&mainWindow);
     QTimer::singleShot(0, qApp, [window] {
         if (TerminationSignals::requested())
-            QApplication::closeAllWindows();
+            closeEveryWindow();
         if (!window || !window->isVisible())
             QCoreApplication::quit();
     });
     return QCoreApplication::exec();
+}
+
+void closeEveryWindow()
+{
+    QApplication::closeAllWindows();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool held = std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        return window->isWindow() && window->isVisible() && window->windowType() != Qt::Popup &&
+               window->windowType() != Qt::ToolTip;
+    });
+    if (held)
+        QTimer::singleShot(200, qApp, [] { closeEveryWindow(); });
 }

@@ -9,3 +9,8 @@ class QWidget;
 // ran, could not quit it: the loop then ends as soon as it runs. So does one
 // asked for by a signal before the window was up.
 int runMainLoop(QWidget& mainWindow);
+
+// Closes every window as their close buttons would, and tries again every
+// 200 ms while one holds its close off: the reading dialog does until the
+// object being read is done.
+void closeEveryWindow();

@@ -1,8 +1,11 @@
 // Build step: creates the empty template database "Archiver.fdb" beside the
-// program through the database library, so its schema is the library's own.
+// program through the database library, so its schema is the library's own,
+// readable by everyone.
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "app/core/SettingsKeys.h"
 #include "common/InterfacePtr.h"
@@ -22,5 +25,11 @@ int main(int argc, char** argv)
         return 1;
     }
     database->Disconnect();
+    // Every user's first start copies it, so anyone may read it; the engine
+    // makes its files for the owner and the group only.
+    if (::chmod(argv[1], 0644) != 0) {
+        std::fprintf(stderr, "cannot make %s readable for everyone\n", argv[1]);
+        return 1;
+    }
     return 0;
 }

@@ -62,6 +62,7 @@ TerminationSignals::~TerminationSignals()
 {
     for (int number : Signals)
         std::signal(number, SIG_DFL);
+    signalled = false;
 }
 
 bool TerminationSignals::requested()

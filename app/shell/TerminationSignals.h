@@ -15,7 +15,8 @@ public:
     explicit TerminationSignals(std::function<void()> close, QObject* parent = nullptr);
     ~TerminationSignals() override;
 
-    // True once a signal came, whether or not `close` has run yet.
+    // True once a signal came, whether or not `close` has run yet, while the
+    // object lives.
     static bool requested();
 
 private:

@@ -22,8 +22,8 @@ int main(int argc, char** argv)
     try {
         QApplication application(argc, argv);
         // Ctrl+C, `kill` and the end of a session close the program as its
-        // close button does.
-        TerminationSignals termination([] { QApplication::closeAllWindows(); });
+        // close button does; a read by hand stops after the object it reads.
+        TerminationSignals termination([] { closeEveryWindow(); });
         loadResourceImages();
         applyStyleAndLocale(application);
 

@@ -1,6 +1,7 @@
 #include "database/firebird/Attachment.h"
 
 #include "database/firebird/Error.h"
+#include "database/firebird/LockFolder.h"
 #include "database/firebird/ParameterBlock.h"
 
 namespace Vaultra {
@@ -48,6 +49,7 @@ std::string Attachment::ProvidersConfig() const
 
 void Attachment::Attach()
 {
+    ChooseLockFolder();
     Detach();
     ParameterBlock dpb = ConnectionBlock(params_, ProvidersConfig());
     std::string target = ConnectString();
@@ -60,6 +62,7 @@ void Attachment::Attach()
 
 void Attachment::Create(const CreationParams& creation)
 {
+    ChooseLockFolder();
     Detach();
     ParameterBlock dpb = ConnectionBlock(params_, ProvidersConfig());
     if (creation.pageSize > 0)

@@ -90,12 +90,27 @@ bool DatabaseImpl::Connect(const char* server, const char* database, const char*
         creation.dialect = kDialect;
         database_->Create(creation);
     } catch (const std::exception& error) {
+        // Another process may have created it since the attach above (through
+        // a server both can be attached at once): then it is that database,
+        // which gets its tables like one created here.
+        if (AttachedAgain())
+            return CreateAndPrepare();
         Trace(this, TraceError, "Невозможно созадать базу данных %s/%s", serverName, databaseName);
         TraceReason(TraceError, error);
         database_.reset();
         return false;
     }
     return CreateAndPrepare();
+}
+
+bool DatabaseImpl::AttachedAgain()
+{
+    try {
+        database_->Attach();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // A database just created gets every table and writes version 1.6 itself; it

@@ -114,6 +114,7 @@ private:
     AttachmentPtr MakeDatabaseObject(const char* server, const char* database, const char* user,
                                      const char* password);
     bool CreateAndPrepare();
+    bool AttachedAgain();
     void EndOuterTransaction();
     void ReleaseOuterLock();
 

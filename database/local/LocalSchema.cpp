@@ -85,7 +85,8 @@ bool DatabaseImpl::CreateTable(enTableType table)
 bool DatabaseImpl::CreateBaseTables()
 {
     for (enTableType table : BaseTableOrder()) {
-        if (!TableExists(table) && !CreateTable(table)) {
+        // A table another connection made meanwhile is there all the same.
+        if (!TableExists(table) && !CreateTable(table) && !TableExists(table)) {
             Trace(this, TraceError, "Невозможно создать таблицу %s", TableName(table));
             return false;
         }

@@ -52,16 +52,21 @@ bool SetUpLine(int fd, int baudRate)
 // Opens `path` for reading and writing only when it is a terminal. Opening a
 // device may act on it (a watchdog arms on open), so the node is looked at
 // first without opening the device, and what was looked at is what is opened.
-int OpenTerminal(const std::string& path)
+// `denied` tells a terminal the user may not open from any other failure.
+int OpenTerminal(const std::string& path, bool& denied)
 {
+    denied = false;
     int node = open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (node < 0)
+    if (node < 0) {
+        denied = errno == EACCES;
         return -1;
+    }
     struct stat info {};
     int fd = -1;
     if (fstat(node, &info) == 0 && S_ISCHR(info.st_mode) && IsTerminalDevice(info.st_rdev)) {
         std::string same = "/proc/self/fd/" + std::to_string(node);
         fd = open(same.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        denied = fd < 0 && (errno == EACCES || errno == EPERM);
     }
     close(node);
     return fd;
@@ -95,9 +100,10 @@ bool COMStreamImpl::OpenLocked(const std::string& port, int baudRate)
 {
     CloseLocked();
     std::string path = ResolvePortName(port);
-    int fd = path.empty() ? -1 : OpenTerminal(path);
+    bool denied = false;
+    int fd = path.empty() ? -1 : OpenTerminal(path, denied);
     if (fd < 0) {
-        Fail(streamOpenFailed);
+        Fail(denied ? streamAccessDenied : streamOpenFailed);
         return false;
     }
     struct stat node {};

@@ -24,10 +24,14 @@ void OnStreamClosed(IDataStream* stream)
     Streams().Remove(stream);
 }
 
+// Per thread, as the reading threads open their ports side by side.
+thread_local uint16_t lastOpenStatus = streamOk;
+
 }  // namespace
 
 IDataStream* StreamFactory::CreateCOMPortInstance(const char* port, int baudRate)
 {
+    lastOpenStatus = streamOpenFailed;
     if (!port)
         return nullptr;
     const std::string name = port;
@@ -35,16 +39,24 @@ IDataStream* StreamFactory::CreateCOMPortInstance(const char* port, int baudRate
     if (COMStreamImpl* stream = Streams().Take(name, lock)) {
         // The line keeps its settings until the next Probe reopens it.
         stream->SetBaudRate(baudRate);
+        lastOpenStatus = streamOk;
         return stream;
     }
     auto* stream = new COMStreamImpl;
     if (!stream->Open(name, baudRate)) {
+        lastOpenStatus = stream->GetLastError();
         delete stream;
         return nullptr;
     }
     stream->SetCloseCallback(&OnStreamClosed);
     Streams().Add(stream, name, lock);
+    lastOpenStatus = streamOk;
     return stream;
+}
+
+uint16_t StreamFactory::GetLastOpenStatus()
+{
+    return lastOpenStatus;
 }
 
 }  // namespace Linkora

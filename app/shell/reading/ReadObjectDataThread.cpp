@@ -1,5 +1,6 @@
 #include "app/shell/reading/ReadObjectDataThread.h"
 
+#include "app/views/NarrowText.h"
 #include "devices/DeviceFactory.h"
 #include "devices/StreamFactory.h"
 
@@ -42,8 +43,11 @@ void ReadObjectDataThread::run()
         // A port that cannot be opened here is opened by the archiver itself;
         // the link quality then reads 0.
         stream_ = Linkora::StreamFactory::CreateCOMPortInstance(object.COMPort.c_str(), object.BaudRate);
+        const bool denied = !stream_ && Linkora::StreamFactory::GetLastOpenStatus() == Linkora::streamAccessDenied;
         if (archiver_->ArchiveDevice(object))
             emit readObjectEnd(object.SN, batteryNormal(object.SN));
+        else if (denied)
+            emit readObjectPortDenied(object.SN, fromNarrow(object.COMPort));
         else
             emit readObjectError(object.SN);
         if (cancelled_)

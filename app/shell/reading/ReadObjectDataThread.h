@@ -32,6 +32,8 @@ signals:
     void readIteration(int current, int total, float quality);
     void readEnd();
     void readObjectError(int serialNumber);
+    // The read failed as the user may not open the object's port.
+    void readObjectPortDenied(int serialNumber, const QString& port);
 
 protected:
     void run() override;

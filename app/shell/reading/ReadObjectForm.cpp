@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "app/shell/ShellDialogs.h"
+#include "app/shell/TerminationSignals.h"
 #include "app/shell/reading/ReadObjectDataThread.h"
 #include "app/views/NarrowText.h"
 
@@ -149,6 +150,7 @@ void ReadObjectForm::startReading(Common::InterfacePtr<ArchiverService::IArchive
     connect(thread_, &ReadObjectDataThread::readIteration, this, &ReadObjectForm::readIteration);
     connect(thread_, &ReadObjectDataThread::readEnd, this, &ReadObjectForm::readEnd);
     connect(thread_, &ReadObjectDataThread::readObjectError, this, &ReadObjectForm::readObjectError);
+    connect(thread_, &ReadObjectDataThread::readObjectPortDenied, this, &ReadObjectForm::readObjectPortDenied);
     thread_->start(QThread::InheritPriority);
     shellDialogs().exec(*this);
 }
@@ -228,6 +230,12 @@ void ReadObjectForm::readObjectError(int)
     timer_->stop();
 }
 
+void ReadObjectForm::readObjectPortDenied(int, const QString& port)
+{
+    setCell(statusCell_, QStringLiteral("Нет доступа к порту %1").arg(port));
+    timer_->stop();
+}
+
 void ReadObjectForm::readEnd()
 {
     disconnect(button_, &QPushButton::clicked, this, &ReadObjectForm::cancel);
@@ -252,8 +260,13 @@ void ReadObjectForm::reject()
 
 void ReadObjectForm::closeEvent(QCloseEvent* event)
 {
-    if (finished_)
+    if (finished_) {
         QDialog::closeEvent(event);
-    else
-        event->ignore();
+        return;
+    }
+    event->ignore();
+    // The program is asked to end: the read stops after the object being
+    // read, as the button stops it, and the dialog then lets the close through.
+    if (TerminationSignals::requested())
+        cancel();
 }

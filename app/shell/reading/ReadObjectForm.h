@@ -45,6 +45,7 @@ public slots:
     void readIteration(int current, int total, float quality);
     void readEnd();
     void readObjectError(int serialNumber);
+    void readObjectPortDenied(int serialNumber, const QString& port);
     void cancel();
     void reject() override;
 

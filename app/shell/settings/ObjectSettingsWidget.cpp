@@ -140,8 +140,11 @@ void ObjectSettingsWidget::testConnection()
     Common::InterfacePtr<Linkora::IDataStream> stream =
         Linkora::StreamFactory::CreateCOMPortInstance(record.COMPort.c_str(), record.BaudRate);
     const QString title = QStringLiteral("Проверка связи");
+    const bool denied = !stream && Linkora::StreamFactory::GetLastOpenStatus() == Linkora::streamAccessDenied;
     if (stream && stream->Probe(static_cast<unsigned>(record.SN)))
         shellDialogs().information(this, title, QStringLiteral("Соединение с устройством установлено"));
+    else if (denied)
+        shellDialogs().critical(this, title, QStringLiteral("Нет доступа к порту %1").arg(fromNarrow(record.COMPort)));
     else
         shellDialogs().critical(this, title, QStringLiteral("Невозможно соединиться с устройством"));
 }

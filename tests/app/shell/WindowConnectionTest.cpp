@@ -1,6 +1,7 @@
 // The main window's database connection: the local database file on a first
 // start, the configured server, unknown types, and the connect action.
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QAction>
 #include <QIcon>
@@ -47,6 +48,11 @@ TEST_F(WindowConnectionTest, FirstStartCopiesTheTemplateAndNeverOverwrites)
     newWindow().reset();
     release(commonDatabase());
     EXPECT_NE(isql(commonDatabase(), "select v from MARKER;").find("42"), std::string::npos);
+    // The user's own: no other user may read it.
+    struct stat copy {};
+    ASSERT_EQ(stat(commonDatabase().c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_mode & 07777, 0600u);
+    EXPECT_EQ(copy.st_uid, geteuid());
 
     // A user copy does not replace the database already there.
     createMarked(userFolder() + "/Verdan.fdb", 7);

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "common/Cp1251.h"
 #include "database/DatabaseFactory.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/support/LoopbackListener.h"
 
 namespace {
 
@@ -34,15 +37,9 @@ class SilentServer {
 public:
     SilentServer()
     {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 4) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        listener_ = TestSupport::ListenOnLoopback(4, port_);
+        if (listener_ < 0)
             ADD_FAILURE() << "cannot listen on 127.0.0.1";
-        port_ = ntohs(address.sin_port);
     }
     ~SilentServer() { Close(); }
     SilentServer(const SilentServer&) = delete;
@@ -181,27 +178,61 @@ TEST_F(LocalFactoryTest, HitNeverWaitsForAnotherCallersConnect)
     EXPECT_EQ(stuck.get(), nullptr) << "the stuck connect fails once the server is gone";
 }
 
-// Callers racing for one new database all get the same instance; every other
-// connection made in the race is dropped.
-TEST_F(LocalFactoryTest, CallersRacingForOneNewDatabaseShareOneInstance)
+// A caller of the same names that arrives while their connect runs waits for
+// it and takes its failure, without a connection of its own; a caller of other
+// names is not held.
+TEST_F(LocalFactoryTest, SameNamesWaitForTheRunningConnectOtherNamesDoNot)
 {
-    CreateDatabase();
-    db->Disconnect();
-    db = nullptr;
+    std::future<IDatabase*> first;
+    std::future<IDatabase*> second;
+    SilentServer silent;
+    const std::string server = silent.Server();
+    auto silentCall = [&] {
+        return DatabaseFactory::CreateLocalInstance(server.c_str(), "silent.fdb", "SYSDBA", "secret", false);
+    };
+    first = std::async(std::launch::async, silentCall);
+    ASSERT_TRUE(silent.Accept(std::chrono::seconds(30))) << "the connect reaches the silent server";
+    second = std::async(std::launch::async, silentCall);
+
+    auto other = std::async(std::launch::async, [&] { return Create(); });
+    const bool otherReturned = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const bool secondConnected = silent.Accept(std::chrono::milliseconds(500));
+    silent.Close();
+    EXPECT_TRUE(otherReturned) << "a new database of other names waited for the silent connect";
+    EXPECT_NE(other.get(), nullptr) << Log();
+    EXPECT_FALSE(secondConnected) << "the second caller connected beside the first";
+    EXPECT_EQ(first.get(), nullptr);
+    EXPECT_EQ(second.get(), nullptr);
+}
+
+// Six callers asking at the same moment for `path`; their results in order.
+std::vector<IDatabase*> RaceSixCallers(const std::function<IDatabase*()>& call)
+{
     const int kCallers = 6;
     std::vector<std::future<IDatabase*>> callers;
     std::promise<void> start;
     std::shared_future<void> started = start.get_future().share();
     for (int i = 0; i < kCallers; ++i) {
-        callers.push_back(std::async(std::launch::async, [&] {
+        callers.push_back(std::async(std::launch::async, [&call, started] {
             started.wait();
-            return Create("SYSDBA", "secret", false);
+            return call();
         }));
     }
     start.set_value();
     std::vector<IDatabase*> results;
     for (auto& caller : callers)
         results.push_back(caller.get());
+    return results;
+}
+
+// Callers racing for one existing database all get the same instance, and
+// only one connection is made.
+TEST_F(LocalFactoryTest, CallersRacingForOneDatabaseShareOneInstance)
+{
+    CreateDatabase();
+    db->Disconnect();
+    db = nullptr;
+    const std::vector<IDatabase*> results = RaceSixCallers([&] { return Create("SYSDBA", "secret", false); });
 
     ASSERT_NE(results[0], nullptr);
     for (IDatabase* result : results)
@@ -211,7 +242,48 @@ TEST_F(LocalFactoryTest, CallersRacingForOneNewDatabaseShareOneInstance)
                                "where mon$attachment_id <> current_connection and mon$remote_protocol is null "
                                "and mon$system_flag = 0"),
               1)
-        << "the connections of the callers that lost the race are dropped";
+        << "one connection for all callers";
+}
+
+// Callers racing for a database that does not exist yet: one of them creates
+// it, with its schema, and all get that one instance.
+TEST_F(LocalFactoryTest, CallersRacingForOneNewDatabaseShareOneInstance)
+{
+    const std::vector<IDatabase*> results = RaceSixCallers([&] { return Create(); });
+
+    ASSERT_NE(results[0], nullptr) << Log();
+    for (IDatabase* result : results)
+        EXPECT_EQ(result, results[0]) << Log();
+    EXPECT_EQ(Log().find("Невозможно создать таблицу"), std::string::npos) << Log();
+    EXPECT_EQ(Direct().Strings("select HVersion || '.' || LVersion from DBVersion"), std::vector<std::string>{"1.6"});
+}
+
+// A connect that may not create the database fails for a new file; a caller
+// that may create it and waited for that connect tries on its own and gets
+// the database.
+TEST_F(LocalFactoryTest, FailureWithoutCreationDoesNotAnswerACallerThatMayCreate)
+{
+    int call = 0;
+    std::mutex calls;
+    const std::vector<IDatabase*> results = RaceSixCallers([&] {
+        bool create = false;
+        {
+            std::lock_guard<std::mutex> lock(calls);
+            create = call++ % 2 == 1;
+        }
+        IDatabase* result = Create("SYSDBA", "secret", create);
+        return create ? result : nullptr;
+    });
+    IDatabase* created = nullptr;
+    for (IDatabase* result : results) {
+        if (result && !created)
+            created = result;
+    }
+    ASSERT_NE(created, nullptr) << Log();
+    int callersThatMayCreate = 0;
+    for (IDatabase* result : results)
+        callersThatMayCreate += result == created;
+    EXPECT_EQ(callersThatMayCreate, 3) << Log();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "RecordingPeer.h"
+#include "tests/support/LoopbackListener.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -102,15 +103,9 @@ RecordingPeer::RecordingPeer(const TlsIdentity& tls)
 
 void RecordingPeer::Listen()
 {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    listener_ = TestSupport::ListenOnLoopback(16, port_);
+    if (listener_ < 0)
         throw std::runtime_error("recording peer: cannot listen on loopback");
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { Serve(); });
 }
 

@@ -16,6 +16,7 @@
 
 #include "SoapTestFixture.h"
 #include "database/DatabaseFactory.h"
+#include "tests/support/LoopbackListener.h"
 
 using namespace TestSupport;
 using Vaultra::DatabaseFactory;
@@ -35,15 +36,13 @@ class FullBacklog {
 public:
     FullBacklog()
     {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        listener_ = TestSupport::ListenOnLoopback(0, port_);
+        if (listener_ < 0)
+            throw std::runtime_error("cannot listen on loopback");
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 0) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("cannot listen on loopback");
-        port_ = ntohs(address.sin_port);
+        address.sin_port = htons(uint16_t(port_));
         // Connections nobody accepts, until one of them is left unanswered.
         for (;;) {
             int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);

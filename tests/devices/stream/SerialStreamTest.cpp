@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "devices/LowLevelTagFactory.h"
 #include "tests/devices/LineFixture.h"
+#include "tests/support/WithoutAccessOverride.h"
 
 namespace DeviceTests {
 namespace {
@@ -52,6 +54,36 @@ TEST_F(SerialStream, OnlyPortNamesAndLinkedTerminalsOpen)
     ASSERT_NE(linked.Get(), nullptr);
     EXPECT_TRUE(linked->IsOpen());
     EXPECT_EQ(linked->GetLastError(), 0);
+}
+
+// Why a port could not be opened reaches the caller of the factory: a port the
+// user may not open is told apart from every other failure.
+TEST_F(SerialStream, APortTheUserMayNotOpenIsToldApart)
+{
+    struct stat before {};
+    ASSERT_EQ(stat(logger_.Path().c_str(), &before), 0);
+    struct Case {
+        const char* what;
+        const char* port;
+        mode_t mode;
+        uint16_t status;
+    };
+    const Case cases[] = {
+        {"no permission", kPort, 0, Linkora::streamAccessDenied},
+        {"read only", kPort, 0400, Linkora::streamAccessDenied},
+        {"opened", kPort, before.st_mode & 07777, Linkora::streamOk},
+        {"no such port", "USB7", before.st_mode & 07777, Linkora::streamOpenFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(chmod(logger_.Path().c_str(), c.mode), 0);
+        TestSupport::WithoutAccessOverride asOrdinaryUser;
+        InterfacePtr<IDataStream> stream(OpenStream(c.port));
+        EXPECT_EQ(stream.Get() != nullptr, c.status == Linkora::streamOk);
+        EXPECT_EQ(StreamFactory::GetLastOpenStatus(), c.status);
+    }
+    std::thread other([] { EXPECT_EQ(StreamFactory::GetLastOpenStatus(), Linkora::streamOk) << "kept per thread"; });
+    other.join();
 }
 
 // Counts how often a file was closed after being opened for writing.

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <csignal>
 #include <functional>
 
+#include "app/shell/MainLoop.h"
+#include "app/shell/TerminationSignals.h"
 #include "app/shell/reading/ManualReading.h"
 #include "app/shell/reading/ReadObjectDataThread.h"
 #include "app/shell/reading/ReadObjectForm.h"
@@ -17,6 +21,7 @@
 #include "tests/app/shell/reading/ReadingFixture.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
 #include "tests/app/shell/support/TextsFit.h"
+#include "tests/support/WithoutAccessOverride.h"
 
 namespace {
 
@@ -122,6 +127,13 @@ TEST(ReadObjectForm, CellsFollowTheSignals)
          "Ошибка", "00:00:03", "", ""},
         {"a flat battery", [](ReadObjectForm& f, qint64&) { f.readObjectEnd(7, false); }, "Скачено 0%", "00:00:00",
          "", "Разряжена"},
+        {"a port the user may not open",
+         [](ReadObjectForm& f, qint64& now) {
+             now += 2000;
+             f.timeout();
+             f.readObjectPortDenied(7, QStringLiteral("COM3"));
+         },
+         "Нет доступа к порту COM3", "00:00:02", "", ""},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,6 +270,61 @@ TEST(ManualReading, FailureGoesOnAndCancelStopsAfterTheObject)
     EXPECT_EQ(StoredRecords(database, 202), loggers.Written(202));
     EXPECT_EQ(loggers.RequestsTo(203), 0);
     EXPECT_TRUE(StoredRecords(database, 203).empty());
+}
+
+// A signal to end the program during a read by hand: the read stops after
+// the object being read, as the button stops it, and the dialog closes by
+// itself once that read is done. The signal comes with the second object, as
+// the reading thread may have begun the first before the dialog listens.
+TEST(ManualReading, ASignalToEndStopsAfterTheObjectAndClosesTheDialog)
+{
+    Loggers loggers;
+    for (int sn : {401, 402, 403})
+        loggers.Serve(sn, 4);
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({401, 402, 403});
+    ASSERT_NE(database.Get(), nullptr);
+    loggers.logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 40);
+    TerminationSignals termination([] { closeEveryWindow(); });
+    ScriptedShellDialogs dialogs;
+    bool closedByItself = false;
+    dialogs.forms.push_back([&closedByItself](QDialog& dialog) {
+        auto* thread = dialog.findChild<ReadObjectDataThread*>();
+        QObject::connect(thread, &ReadObjectDataThread::readObjectBegin, &dialog, [](int sn) {
+            if (sn == 402)
+                std::raise(SIGTERM);
+        });
+        dialog.show();
+        closedByItself = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 120000);
+        return dialog.result();
+    });
+
+    EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(401), Object(402), Object(403)}));
+    EXPECT_TRUE(closedByItself);
+    EXPECT_EQ(StoredRecords(database, 402), loggers.Written(402));
+    EXPECT_EQ(loggers.RequestsTo(403), 0);
+}
+
+// An object whose port the user may not open: its row says so.
+TEST(ManualReading, APortTheUserMayNotOpenIsNamed)
+{
+    Loggers loggers;
+    loggers.Serve(301, 4);
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({301});
+    ASSERT_NE(database.Get(), nullptr);
+    struct stat before {};
+    ASSERT_EQ(stat(loggers.logger.Path().c_str(), &before), 0);
+    ScriptedShellDialogs dialogs;
+    Outcome outcome;
+    dialogs.forms.push_back(WatchRead(outcome));
+    ASSERT_EQ(chmod(loggers.logger.Path().c_str(), 0), 0);
+    {
+        // The reading thread starts from here and inherits this.
+        TestSupport::WithoutAccessOverride asOrdinaryUser;
+        EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(301)}));
+    }
+    chmod(loggers.logger.Path().c_str(), before.st_mode & 07777);
+    EXPECT_EQ(outcome.status, QStringList({"Нет доступа к порту SIM1"}));
+    EXPECT_TRUE(StoredRecords(database, 301).empty());
 }
 
 }  // namespace

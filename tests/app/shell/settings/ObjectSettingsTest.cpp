@@ -3,6 +3,7 @@
 // both dialogs.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "tests/app/shell/settings/SettingsTestHome.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
 #include "tests/devices/sim/SimLogger.h"
+#include "tests/support/WithoutAccessOverride.h"
 
 // Compared and printed field by field in the failure messages.
 namespace CommonData {
@@ -233,6 +235,24 @@ TEST_F(ObjectSettingsTest, LinkTestAsksTheLoggerAtTheSerialNumber)
         EXPECT_EQ(dialogs.shown[0].text, each.text);
     }
     logger_.ClearLog();
+}
+
+// A port the user may not open says so, naming the port.
+TEST_F(ObjectSettingsTest, LinkTestNamesAPortTheUserMayNotOpen)
+{
+    logger_.AddDevice(1234).SetInt(0, 3);
+    ASSERT_EQ(chmod(logger_.Path().c_str(), 0), 0);
+    ObjectSettingsForm form;
+    form.setDevice(record(1234, kPort, 9600, ""));
+    ScriptedShellDialogs dialogs;
+    {
+        TestSupport::WithoutAccessOverride asOrdinaryUser;
+        buttonOf(form, QStringLiteral("Проверка соединения"))->click();
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "critical");
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Проверка связи"));
+    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("Нет доступа к порту SIM1"));
 }
 
 }  // namespace

@@ -90,6 +90,24 @@ ended 60 || fail "closed: the program still ran 60 s after the close request: $(
 [ "$status" -eq 0 ] || fail "closed: the program ended with $status: $(cat "$folder/closed.out")"
 saved_layout closed
 [ -f "$folder/common/Norvath/Verdan.fdb" ] || fail "no local database in the common folder"
+# The first start copied the template, which anyone may read, into a database
+# of the user's own, and opened it: nothing had to be created.
+template=$(dirname "$program")/Archiver.fdb
+if [ ! -r "$template" ] || [ $((0$(stat -c %a "$template") & 04)) -eq 0 ]; then
+  echo "FAIL: the template $template is not readable by everyone: $(stat -c %A "$template" 2>&1)" >&2
+  exit 1
+fi
+copy=$folder/common/Norvath/Verdan.fdb
+if [ "$(stat -c %u "$copy")" != "$(id -u)" ] || ! [[ "$(stat -c %a "$copy")" =~ ^6[04]0$ ]]; then
+  echo "FAIL: the local database is not the user's own: $(stat -c '%U %a' "$copy")" >&2
+  exit 1
+fi
+log=$(iconv -f CP1251 -t UTF-8 "$folder/data/Norvath/Vaultra.log" 2>/dev/null)
+if [ -z "$log" ] || grep -q -e "Невозможно подключиться" -e "Попытка создания" <<<"$log"; then
+  echo "FAIL: the template copy was not opened as it was; Vaultra.log:" >&2
+  echo "$log" >&2
+  exit 1
+fi
 
 # SIGTERM, as at the end of a session: the same orderly close.
 start terminated

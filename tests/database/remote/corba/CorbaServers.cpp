@@ -1,4 +1,5 @@
 #include "tests/database/remote/corba/CorbaServers.h"
+#include "tests/support/LoopbackListener.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -135,15 +136,11 @@ std::vector<std::string> Servant::Calls() const
 
 SilentListener::SilentListener()
 {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    int port = 0;
+    listener_ = TestSupport::ListenOnLoopback(16, port);
+    if (listener_ < 0)
         throw std::runtime_error("silent listener: cannot listen on loopback");
-    port_ = ntohs(address.sin_port);
+    port_ = unsigned(port);
     thread_ = std::thread([this] { Accept(); });
 }
 
