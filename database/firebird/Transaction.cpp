@@ -17,17 +17,34 @@ Transaction::~Transaction()
 
 void Transaction::Start()
 {
-    if (handle_)
-        throw Error("transaction already started");
-    if (!attachment_ || !attachment_->IsAttached())
-        throw Error("database not attached");
     ParameterBlock tpb(isc_tpb_version3);
     tpb.AddFlag(isc_tpb_write);
     tpb.AddFlag(isc_tpb_concurrency);
     tpb.AddFlag(isc_tpb_wait);
+    StartWith(tpb.Data(), tpb.Size());
+}
+
+void Transaction::StartReserving(const std::string& table)
+{
+    ParameterBlock tpb(isc_tpb_version3);
+    tpb.AddFlag(isc_tpb_write);
+    tpb.AddFlag(isc_tpb_read_committed);
+    tpb.AddFlag(isc_tpb_rec_version);
+    tpb.AddFlag(isc_tpb_wait);
+    tpb.AddString(isc_tpb_lock_write, table);
+    tpb.AddFlag(isc_tpb_protected);
+    StartWith(tpb.Data(), tpb.Size());
+}
+
+void Transaction::StartWith(const char* tpb, short size)
+{
+    if (handle_)
+        throw Error("transaction already started");
+    if (!attachment_ || !attachment_->IsAttached())
+        throw Error("database not attached");
     ISC_STATUS_ARRAY status;
     isc_tr_handle handle = 0;
-    isc_start_transaction(status, &handle, 1, attachment_->Handle(), unsigned(tpb.Size()), tpb.Data());
+    isc_start_transaction(status, &handle, 1, attachment_->Handle(), unsigned(size), tpb);
     Check(status);
     handle_ = handle;
 }

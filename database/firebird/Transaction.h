@@ -1,10 +1,13 @@
 #pragma once
 // A transaction on one attachment: write access, concurrency (snapshot)
-// isolation, waiting on lock conflicts, the only kind the back-end uses.
+// isolation, waiting on lock conflicts, the kind the back-end uses for its
+// work; and one that reserves a table, for the few writes two connections
+// must never make at once.
 
 #include <ibase.h>
 
 #include <memory>
+#include <string>
 
 namespace Vaultra {
 namespace Fb {
@@ -21,6 +24,10 @@ public:
 
     // Each throws Error on failure.
     void Start();
+    // Reserves `table` (its name as the system tables keep it) for protected
+    // writing: another transaction reserving it waits until this one ends.
+    // Read committed, so that what the other one wrote is seen.
+    void StartReserving(const std::string& table);
     void Commit();
     void Rollback();
 
@@ -30,6 +37,8 @@ public:
     isc_tr_handle* Handle() { return &handle_; }
 
 private:
+    void StartWith(const char* tpb, short size);
+
     std::shared_ptr<Attachment> attachment_;
     isc_tr_handle handle_ = 0;
 };

@@ -65,13 +65,10 @@ bool DatabaseImpl::CreateTable(enTableType table)
                 if (leftOver.count(GeneratorOf(sql)) == 0)
                     statement.ExecuteImmediate(sql);
             }
-            if (table == tabDBVersion) {
-                // The new table can take its row only once it is committed.
-                transaction->Commit();
-                transaction->Start();
-                ExecuteWithCurrentVersion(statement, kInsertVersion);
-            }
             transaction->Commit();
+            // The new table can take its row only once it is committed.
+            if (table == tabDBVersion)
+                WriteCurrentVersion(database_);
             created = true;
         } catch (const std::exception& error) {
             TraceReason(TraceDebug, error);

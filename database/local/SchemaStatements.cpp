@@ -2,10 +2,12 @@
 
 #include <cctype>
 
+#include "database/firebird/Statement.h"
+#include "database/firebird/Transaction.h"
+
 namespace Vaultra {
 
-const char* const kInsertVersion = "insert into DBVersion values(?,?)";
-const char* const kUpdateVersion = "update DBVersion set HVersion=?, LVersion=?";
+namespace {
 
 void ExecuteWithCurrentVersion(Fb::Statement& statement, const char* sql)
 {
@@ -13,6 +15,21 @@ void ExecuteWithCurrentVersion(Fb::Statement& statement, const char* sql)
     statement.SetInteger(1, kVersionMajor);
     statement.SetInteger(2, kVersionMinor);
     statement.Execute();
+}
+
+}  // namespace
+
+void WriteCurrentVersion(const std::shared_ptr<Fb::Attachment>& database)
+{
+    auto transaction = std::make_shared<Fb::Transaction>(database);
+    // Two connections that find the table empty at once would each add a
+    // row: the reservation makes the second wait, then update the first one's.
+    transaction->StartReserving("DBVERSION");
+    Fb::Statement statement(transaction);
+    ExecuteWithCurrentVersion(statement, "update DBVersion set HVersion=?, LVersion=?");
+    if (statement.AffectedRows() == 0)
+        ExecuteWithCurrentVersion(statement, "insert into DBVersion values(?,?)");
+    transaction->Commit();
 }
 
 std::string GeneratorOf(const char* statement)

@@ -59,15 +59,9 @@ bool DatabaseImpl::WriteVersion()
     if (!TableExists(tabDBVersion))
         return CreateTable(tabDBVersion);
     try {
-        Operation operation(*this);
-        operation.Start();
-        Fb::Statement& statement = operation.Statement();
-        ExecuteWithCurrentVersion(statement, kUpdateVersion);
         // A table that lost its row gets it back, or the version would stay
         // unwritten.
-        if (statement.AffectedRows() == 0)
-            ExecuteWithCurrentVersion(statement, kInsertVersion);
-        operation.Commit();
+        WriteCurrentVersion(database_);
         return true;
     } catch (const std::exception& error) {
         TraceReason(TraceError, error);

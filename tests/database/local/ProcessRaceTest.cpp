@@ -11,16 +11,17 @@ namespace {
 
 using ProcessRaceTest = TestSupport::LocalDatabaseTest;
 
-// Through a server both processes can be attached at once: each gets the
-// database, and finds every table in it, whoever created it.
-TEST_F(ProcessRaceTest, ThroughServerBothGetTheWholeSchema)
+// Through a server every process can be attached at once: each gets the
+// database, and finds every table in it, whoever created it, and the version
+// is written once.
+TEST_F(ProcessRaceTest, ThroughServerEachGetsTheWholeSchemaAndOneVersion)
 {
     const char* server = std::getenv("NORVATH_TEST_FB_SERVER");
     const char* password = std::getenv("NORVATH_TEST_FB_PASSWORD");
     if (!server || !password)
         GTEST_SKIP() << "NORVATH_TEST_FB_SERVER and NORVATH_TEST_FB_PASSWORD are not set: "
                         "run through scripts/test.sh, which starts the Firebird test server";
-    EXPECT_EQ(TestSupport::RaceConnectChildren(2, server, path, password), (std::vector<int>{0, 0})) << Log();
+    EXPECT_EQ(TestSupport::RaceConnectChildren(4, server, path, password), (std::vector<int>{0, 0, 0, 0})) << Log();
     TestSupport::DirectConnection sql(path, server, password);
     EXPECT_EQ(sql.Strings("select HVersion || '.' || LVersion from DBVersion"), std::vector<std::string>{"1.6"});
 }
