@@ -60,19 +60,32 @@ void PrintTo(const RemoteCase& test, std::ostream* out)
     *out << test.name;
 }
 
-class RemoteConnectionTest : public ::testing::TestWithParam<RemoteCase> {};
+// Each case needs its service, which the test script starts.
+class RemoteConnectionTest : public ::testing::TestWithParam<RemoteCase> {
+protected:
+    void SetUp() override
+    {
+        server_ = GetParam().reachable(port_);
+        if (server_.empty())
+            GTEST_SKIP() << "the test server is not running (scripts/test.sh starts it)";
+    }
+
+    Common::InterfacePtr<Vaultra::IDatabase> ReachTheService()
+    {
+        return createDatabase(GetParam().connectionType, server_.c_str(), port_, "SYSDBA", "plumbgate");
+    }
+
+    ScriptedShellDialogs dialogs;
+
+private:
+    std::string server_;
+    unsigned port_ = 0;
+};
 
 TEST_P(RemoteConnectionTest, AnInstanceForAServiceThatAnswersAndNullOtherwise)
 {
     const RemoteCase& test = GetParam();
-    unsigned port = 0;
-    const std::string server = test.reachable(port);
-    if (server.empty())
-        GTEST_SKIP() << "the test server is not running (scripts/test.sh starts it)";
-
-    ScriptedShellDialogs dialogs;
-    Common::InterfacePtr<Vaultra::IDatabase> reached =
-        createDatabase(test.connectionType, server.c_str(), port, "SYSDBA", "plumbgate");
+    Common::InterfacePtr<Vaultra::IDatabase> reached = ReachTheService();
     ASSERT_NE(reached.Get(), nullptr);
     EXPECT_TRUE(reached->CheckConnection("", "", "", ""));
 
@@ -89,17 +102,10 @@ TEST_P(RemoteConnectionTest, ObjectsOfAServiceWithoutGroupsAreListedAndReported)
     // The services keep no object groups: the explorer lists their objects
     // under the group that stands for all objects, and a group report for
     // all objects reads them.
-    const RemoteCase& test = GetParam();
-    unsigned port = 0;
-    const std::string server = test.reachable(port);
-    if (server.empty())
-        GTEST_SKIP() << "the test server is not running (scripts/test.sh starts it)";
-    ScriptedShellDialogs dialogs;
-    Common::InterfacePtr<Vaultra::IDatabase> reached =
-        createDatabase(test.connectionType, server.c_str(), port, "SYSDBA", "plumbgate");
+    Common::InterfacePtr<Vaultra::IDatabase> reached = ReachTheService();
     ASSERT_NE(reached.Get(), nullptr);
     CommonData::Device object;
-    object.SN = 27000 + test.connectionType;
+    object.SN = 27000 + GetParam().connectionType;
     object.Name = "Remote";
     object.COMPort = "COM1";
     object.BaudRate = 9600;
