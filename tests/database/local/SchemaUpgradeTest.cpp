@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/Cp1251.h"
+#include "database/firebird/Attachment.h"
+#include "database/firebird/Statement.h"
+#include "database/firebird/Transaction.h"
+#include "tests/support/BlockedThread.h"
 #include "tests/database/DatabaseTestSupport.h"
 
 namespace {
@@ -118,6 +125,39 @@ TEST_F(SchemaUpgradeTest, VersionTableWithoutItsRowGetsOne)
     Connect();
     ExpectUpgradedTo16();
     EXPECT_EQ(Direct().Integer("select count(*) from DBVersion"), 1);
+}
+
+// Two connections that find the row missing at once: the one that comes
+// second waits until the first has written it, then finds it, so the version
+// stays in one row.
+TEST_F(SchemaUpgradeTest, ARowBeingWrittenElsewhereIsNotWrittenTwice)
+{
+    CreateDatabase();
+    db->Disconnect();
+    Direct().Execute("delete from DBVersion");
+
+    Vaultra::Fb::ConnectionParams params;
+    params.database = path;
+    params.user = "SYSDBA";
+    auto other = std::make_shared<Vaultra::Fb::Attachment>(params);
+    other->Attach();
+    auto writing = std::make_shared<Vaultra::Fb::Transaction>(other);
+    writing->Start();
+    Vaultra::Fb::Statement(writing).ExecuteImmediate("insert into DBVersion values(1, 6)");
+
+    std::atomic<bool> connected{false};
+    std::atomic<pid_t> tid{0};
+    std::thread connecting([&] {
+        tid = TestSupport::CurrentThreadId();
+        Connect();
+        connected = true;
+    });
+    // Without the wait the connection adds a row of its own and is done.
+    ASSERT_TRUE(TestSupport::WaitUntilFinishedOrBlocked(connected, tid));
+    writing->Commit();
+    connecting.join();
+    EXPECT_EQ(Direct().Integer("select count(*) from DBVersion"), 1);
+    EXPECT_EQ(Version(), "1.6");
 }
 
 }  // namespace

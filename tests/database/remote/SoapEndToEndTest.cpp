@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "BlockedThread.h"
+#include "tests/support/BlockedThread.h"
 #include "common/Cp1251.h"
 #include "common/InterfacePtr.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-#include "BlockedThread.h"
+#include "tests/support/BlockedThread.h"
 #include "SoapTestFixture.h"
 #include "common/CommonData.h"
 

@@ -23,11 +23,18 @@ ServiceServant::ServiceServant(Vaultra::IDatabase* database, FILE* callLog) : da
 
 void ServiceServant::Log(const char* format, ...)
 {
+    faults_.NextCall();
     va_list args;
     va_start(args, format);
     vfprintf(callLog_, format, args);
     va_end(args);
     fputc('\n', callLog_);
+    fflush(callLog_);
+}
+
+void ServiceServant::Detail(const std::string& line)
+{
+    fprintf(callLog_, "  %s\n", line.c_str());
     fflush(callLog_);
 }
 
@@ -42,7 +49,7 @@ void ServiceServant::LogRecords(const Sequence& list)
     if (list.length() > kLoggedRecords)
         return;
     for (CORBA::ULong i = 0; i < list.length(); ++i)
-        Log("  %s", Fields(list[i]).c_str());
+        Detail(Fields(list[i]));
 }
 
 void ServiceServant::ListFault(CORBA::ULong SN)
@@ -105,7 +112,7 @@ CORBA::Boolean ServiceServant::GetDevice(CORBACommonData::Device_out dev)
 CORBA::Boolean ServiceServant::AddDevice(const CORBACommonData::Device& dev)
 {
     Log("AddDevice SN=%ld", static_cast<long>(dev.SN));
-    Log("  %s", Fields(dev).c_str());
+    Detail(Fields(dev));
     CommonData::Device device = Stored(dev);
     device.Group = ServiceGroup;
     return database_->AddDevice(device);
@@ -114,7 +121,7 @@ CORBA::Boolean ServiceServant::AddDevice(const CORBACommonData::Device& dev)
 CORBA::Boolean ServiceServant::EditDevice(const CORBACommonData::Device& dev)
 {
     Log("EditDevice SN=%ld", static_cast<long>(dev.SN));
-    Log("  %s", Fields(dev).c_str());
+    Detail(Fields(dev));
     CommonData::Device device = Stored(dev);
     device.Group = ServiceGroup;
     return database_->EditDevice(device);

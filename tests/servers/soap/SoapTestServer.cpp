@@ -281,6 +281,9 @@ public:
         return SOAP_OK;
     }
 
+    // Before each connection: the client makes one call on each.
+    void NextCall() { faults_.NextCall(); }
+
 private:
     IDatabase* database_;
     TestServices::TransactionFaults faults_;
@@ -344,6 +347,7 @@ int main(int argc, char** argv)
                 return 0;
             continue;
         }
+        service.NextCall();
         service.serve();
         soap_destroy(service.soap);
         soap_end(service.soap);

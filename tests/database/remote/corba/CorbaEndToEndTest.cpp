@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/database/remote/BlockedThread.h"
+#include "tests/support/BlockedThread.h"
 #include "tests/database/remote/corba/CorbaFixture.h"
 
 namespace CorbaTest {

@@ -2,7 +2,7 @@
 // every operation gives a failure result and a clear trace, never a throw.
 
 #include "database/remote/corba/OrbOptions.h"
-#include "tests/database/remote/BlockedThread.h"
+#include "tests/support/BlockedThread.h"
 #include "tests/database/remote/corba/CorbaFixture.h"
 #include "tests/servers/common/TransactionFaults.h"
 #include "tests/servers/corba/ServiceServant.h"
