@@ -7,6 +7,8 @@
 
 # shellcheck source=tests/servers/common/stop-process.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common/stop-process.sh"
+# shellcheck source=tests/servers/common/free-port.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common/free-port.sh"
 
 fb_write_config() {
   cat >"$1/firebird.conf" <<CONF
@@ -70,10 +72,7 @@ fb_start_server() {
   for tries in 1 2 3 4 5; do
     # A port nothing answers on; should another process take it first, the
     # server does not come up and the next port is tried.
-    port=$((20000 + RANDOM % 40000))
-    if (: </dev/tcp/127.0.0.1/$port) 2>/dev/null; then
-      continue
-    fi
+    port=$(free_port)
     fb_write_config "$dir" "$port"
     FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp" "$bin" >"$dir/server.log" 2>&1 &
     pid=$!

@@ -8,14 +8,8 @@
 # shellcheck source=tests/servers/common/stop-process.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common/stop-process.sh"
 
-corba_free_port() {
-  local port
-  while :; do
-    port=$((20000 + RANDOM % 40000))
-    (: </dev/tcp/127.0.0.1/$port) 2>/dev/null || break
-  done
-  echo "$port"
-}
+# shellcheck source=tests/servers/common/free-port.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common/free-port.sh"
 
 corba_stop_servers() {
   local dir=$1 pid
@@ -47,7 +41,7 @@ corba_start_servers() {
   dir=$(mktemp -d "${TMPDIR:-/tmp}/norvath-corba-XXXXXX")
   chmod 755 "$dir"
   mkdir "$dir/names"
-  naming_port=$(corba_free_port)
+  naming_port=$(free_port)
   omniNames -start "$naming_port" -always -datadir "$dir/names" -errlog "$dir/names.log" \
     -ORBendPoint "giop:tcp:127.0.0.1:$naming_port" >/dev/null 2>&1 &
   names_pid=$!
@@ -55,7 +49,7 @@ corba_start_servers() {
     (: </dev/tcp/127.0.0.1/$naming_port) 2>/dev/null && break
     sleep 0.1
   done
-  servant_port=$(corba_free_port)
+  servant_port=$(free_port)
   XDG_DATA_HOME="$dir" "$servant" "127.0.0.1:$naming_port" "$servant_port" "$dir/service.fdb" "$dir/calls.log" "$dir/ready" \
     >"$dir/servant.log" 2>&1 &
   servant_pid=$!

@@ -1,10 +1,11 @@
 #pragma once
 // Transaction steps that the test services (web and CORBA) fail on request,
 // chosen by serial number:
-// - StartTransaction fails when the call just before it named FailStartSN (a
-//   caller reads that device's position, then starts): only that call, since
+// - StartTransaction fails when the last call that named a device named
+//   FailStartSN (a caller reads that device's position, then starts), once:
 //   the service outlives each test, and a test that ends on that device must
-//   leave the next test's start alone;
+//   leave the next test's start alone (adding, editing and removing a device
+//   name it too);
 // - CommitTransaction fails when the transaction wrote anything for device
 //   FailCommitSN, and leaves the transaction open, as a service whose commit
 //   broke off would: only the caller's rollback ends it.
@@ -16,16 +17,10 @@ constexpr int FailCommitSN = 9004;
 
 class TransactionFaults {
 public:
-    // Each call, before anything else.
-    void NextCall()
-    {
-        previous_ = current_;
-        current_ = 0;
-    }
     // A call that names device `sn`; `writes` when it stores something.
     void Named(int sn, bool writes = false)
     {
-        current_ = sn;
+        last_ = sn;
         if (writes && sn == FailCommitSN)
             refuseCommit_ = true;
     }
@@ -33,14 +28,15 @@ public:
     bool RefuseStart()
     {
         refuseCommit_ = false;
-        return previous_ == FailStartSN;
+        const bool refuse = last_ == FailStartSN;
+        last_ = 0;
+        return refuse;
     }
     bool RefuseCommit() const { return refuseCommit_; }
     void Ended() { refuseCommit_ = false; }
 
 private:
-    int previous_ = 0;
-    int current_ = 0;
+    int last_ = 0;
     bool refuseCommit_ = false;
 };
 

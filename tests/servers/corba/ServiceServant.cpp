@@ -23,18 +23,11 @@ ServiceServant::ServiceServant(Vaultra::IDatabase* database, FILE* callLog) : da
 
 void ServiceServant::Log(const char* format, ...)
 {
-    faults_.NextCall();
     va_list args;
     va_start(args, format);
     vfprintf(callLog_, format, args);
     va_end(args);
     fputc('\n', callLog_);
-    fflush(callLog_);
-}
-
-void ServiceServant::Detail(const std::string& line)
-{
-    fprintf(callLog_, "  %s\n", line.c_str());
     fflush(callLog_);
 }
 
@@ -49,7 +42,7 @@ void ServiceServant::LogRecords(const Sequence& list)
     if (list.length() > kLoggedRecords)
         return;
     for (CORBA::ULong i = 0; i < list.length(); ++i)
-        Detail(Fields(list[i]));
+        Log("  %s", Fields(list[i]).c_str());
 }
 
 void ServiceServant::ListFault(CORBA::ULong SN)
@@ -112,7 +105,8 @@ CORBA::Boolean ServiceServant::GetDevice(CORBACommonData::Device_out dev)
 CORBA::Boolean ServiceServant::AddDevice(const CORBACommonData::Device& dev)
 {
     Log("AddDevice SN=%ld", static_cast<long>(dev.SN));
-    Detail(Fields(dev));
+    Log("  %s", Fields(dev).c_str());
+    faults_.Named(static_cast<int>(dev.SN));
     CommonData::Device device = Stored(dev);
     device.Group = ServiceGroup;
     return database_->AddDevice(device);
@@ -121,7 +115,8 @@ CORBA::Boolean ServiceServant::AddDevice(const CORBACommonData::Device& dev)
 CORBA::Boolean ServiceServant::EditDevice(const CORBACommonData::Device& dev)
 {
     Log("EditDevice SN=%ld", static_cast<long>(dev.SN));
-    Detail(Fields(dev));
+    Log("  %s", Fields(dev).c_str());
+    faults_.Named(static_cast<int>(dev.SN));
     CommonData::Device device = Stored(dev);
     device.Group = ServiceGroup;
     return database_->EditDevice(device);
@@ -130,6 +125,7 @@ CORBA::Boolean ServiceServant::EditDevice(const CORBACommonData::Device& dev)
 CORBA::Boolean ServiceServant::RemoveDevice(CORBA::ULong SN)
 {
     Log("RemoveDevice SN=%lu", static_cast<unsigned long>(SN));
+    faults_.Named(static_cast<int>(SN));
     return database_->RemoveDevice(static_cast<int>(SN));
 }
 

@@ -106,11 +106,7 @@ public:
     void RollbackTransaction() override;
 
 private:
-    // A call, as its first line in the call log: each call logs itself once,
-    // first of all.
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // A line of the call's details below it.
-    void Detail(const std::string& line);
     static std::string Text(const CORBACommonData::DateTime& time);
     template <class Sequence>
     void LogRecords(const Sequence& list);

@@ -112,6 +112,7 @@ public:
         device.Group = kServiceGroup;
         if (request->dev)
             Soap::FromWire(*request->dev, device);
+        faults_.Named(device.SN);
         response.AddDeviceResult = request->dev && database_->AddDevice(device);
         return SOAP_OK;
     }
@@ -123,11 +124,13 @@ public:
             database_->GetDevice(device);  // keeps what the message does not carry
             Soap::FromWire(*request->dev, device);
         }
+        faults_.Named(device.SN);
         response.EditDeviceResult = request->dev && database_->EditDevice(device);
         return SOAP_OK;
     }
     int RemoveDevice(_vw__RemoveDevice* request, _vw__RemoveDeviceResponse& response) override
     {
+        faults_.Named(request->SN);
         response.RemoveDeviceResult = database_->RemoveDevice(request->SN);
         return SOAP_OK;
     }
@@ -281,9 +284,6 @@ public:
         return SOAP_OK;
     }
 
-    // Before each connection: the client makes one call on each.
-    void NextCall() { faults_.NextCall(); }
-
 private:
     IDatabase* database_;
     TestServices::TransactionFaults faults_;
@@ -347,7 +347,6 @@ int main(int argc, char** argv)
                 return 0;
             continue;
         }
-        service.NextCall();
         service.serve();
         soap_destroy(service.soap);
         soap_end(service.soap);

@@ -13,6 +13,7 @@
 
 namespace CorbaTest {
 
+// A port of 127.0.0.1 nothing is bound to now, for a server to bind.
 unsigned FreePort();
 
 // A child process, killed and reaped when the object goes.
