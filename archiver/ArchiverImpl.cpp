@@ -16,12 +16,6 @@ namespace {
 const int kTraceFlags = 1;
 const int kTraceMinLevel = 10;
 
-bool SameDatabase(const DatabaseSettings& a, const DatabaseSettings& b)
-{
-    return a.connectionType == b.connectionType && a.server == b.server && a.port == b.port &&
-           a.database == b.database && a.user == b.user && a.password == b.password;
-}
-
 }  // namespace
 
 ArchiverImpl::ArchiverImpl() : settings_(DefaultSettings())

@@ -23,6 +23,13 @@ struct DatabaseSettings {
     int connectionType = 0;  // ConnectionType
 };
 
+// Whether both settings reach the same database the same way.
+inline bool SameDatabase(const DatabaseSettings& a, const DatabaseSettings& b)
+{
+    return a.connectionType == b.connectionType && a.server == b.server && a.port == b.port &&
+           a.database == b.database && a.user == b.user && a.password == b.password;
+}
+
 namespace ArchiverService {
 
 enum ConnectionType {

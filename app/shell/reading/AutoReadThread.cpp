@@ -21,6 +21,13 @@ bool AutoReadThread::start(const Common::InterfacePtr<Vaultra::IDatabase>& datab
     // Cleared here, not in the thread, so that a stop requested right after
     // the start is never lost.
     stopRequested_ = false;
+    // Serial numbers of another database name other objects: none of their
+    // countdowns or records carry over.
+    if (!SameDatabase(settings, settings_)) {
+        Lock hold(lock_);
+        countdowns_.clear();
+        records_.clear();
+    }
     database_ = database;
     settings_ = settings;
     QThread::start(InheritPriority);
@@ -68,8 +75,10 @@ void AutoReadThread::merge(const std::vector<CommonData::Device>& listed)
     std::set<int> present;
     for (const CommonData::Device& object : listed) {
         present.insert(object.SN);
-        if (countdowns_.emplace(object.SN, 0).second)
-            records_[object.SN] = object;
+        countdowns_.emplace(object.SN, 0);
+        // The operator may have changed its port, device settings or
+        // clearing since the last pass.
+        records_[object.SN] = object;
     }
     // A removed object would otherwise be read for ever: its records can no
     // longer be stored, so it would stay due.

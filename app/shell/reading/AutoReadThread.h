@@ -30,7 +30,8 @@ public:
 
     // Clears an earlier stop request and starts reading the objects of
     // `database` into it, the archiver given `settings` (those `database` was
-    // opened with); the countdowns and records of earlier runs carry over.
+    // opened with); the countdowns of earlier runs on the same database carry
+    // over.
     // False, starting nothing, without a database or while still running.
     bool start(const Common::InterfacePtr<Vaultra::IDatabase>& database, const DatabaseSettings& settings);
     // Asks the thread to end before its next object or pass, ending a pause at
@@ -49,8 +50,8 @@ protected:
     void run() override;
 
 private:
-    // Adds the objects not seen before, due at once, with their records as
-    // listed now, and drops those no longer listed.
+    // Adds the objects not seen before, due at once, takes every object's
+    // record as listed now, and drops those no longer listed.
     void merge(const std::vector<CommonData::Device>& listed);
     // Reads every object whose countdown was 0 when the pass began, in
     // ascending order of serial number, until a stop is requested.
@@ -64,7 +65,7 @@ private:
     Common::InterfacePtr<Vaultra::IDatabase> database_;
     // Seconds left per serial number; shared with the GUI thread.
     std::map<int, int> countdowns_;
-    // The record of each object as first listed; the worker's own.
+    // The record of each object as last listed; the worker's own.
     std::map<int, CommonData::Device> records_;
     std::recursive_mutex lock_;
 
@@ -72,6 +73,7 @@ private:
     std::condition_variable pauseWake_;
     std::chrono::milliseconds pause_{500};
     std::function<void(bool)> passObserver_;
-    // For the archiver: the settings of this run's database.
+    // For the archiver: the settings of this run's database, kept after it to
+    // tell whether the next run is on the same one.
     DatabaseSettings settings_;
 };

@@ -144,6 +144,124 @@ TEST_F(AutoReadTest, ARemovedObjectLeavesTheSchedule)
     EXPECT_GE(SilentReads(), 3) << "the other silent object is still tried on every pass";
 }
 
+// Objects a test adds to a database leave it with the test, so that the
+// others find only their own.
+class AddedObjects {
+public:
+    explicit AddedObjects(Vaultra::IDatabase* database) : database_(database) {}
+    ~AddedObjects()
+    {
+        for (int sn : added_)
+            database_->RemoveDevice(sn);
+    }
+    bool Add(const CommonData::Device& object)
+    {
+        added_.push_back(object.SN);
+        return database_->AddDevice(object);
+    }
+
+private:
+    Vaultra::IDatabase* database_;
+    Ints added_;
+};
+
+const char* const kOtherPort = "SIM2";
+
+// Requests to clear the journal of `sn`.
+int ClearsOf(const Loggers& loggers, int sn)
+{
+    int clears = 0;
+    for (const Sim::Exchange& exchange : loggers.logger.Log()) {
+        const Sim::Request& request = exchange.request;
+        clears +=
+            int(request.address) == sn && request.IsWrite() && request.TagType() == Sim::Type::Byte && request.tag == 4;
+    }
+    return clears;
+}
+
+TEST_F(AutoReadTest, AnObjectIsReadOnThePortTheDatabaseNamesNow)
+{
+    const int moved = 50;  // nobody answers it on "SIM1"
+    Loggers other(kOtherPort);
+    other.Serve(moved, 3);
+    AddedObjects added(database_);
+    ASSERT_TRUE(added.Add(Object(moved)));
+    AutoReadThread reader(nullptr);
+    reader.setPassPause(50ms);
+    ASSERT_TRUE(reader.start(database_, ProgramSettings()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggers_.RequestsTo(moved) >= kRequestsPerSilentRead; }, 60000));
+
+    CommonData::Device corrected = Object(moved);
+    corrected.COMPort = kOtherPort;
+    ASSERT_TRUE(database_->EditDevice(corrected));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRecords(database_, moved) == other.Written(moved); }, 60000))
+        << other.logger.LogText();
+    reader.stop();
+    ASSERT_TRUE(reader.wait(60000));
+}
+
+TEST_F(AutoReadTest, ClearingTurnedOffIsNotDoneAgain)
+{
+    const int sn = 51;
+    loggers_.Serve(sn, 3);
+    AddedObjects added(database_);
+    CommonData::Device object = Object(sn);
+    object.ClearDevAfterRead = true;
+    ASSERT_TRUE(added.Add(object));
+    AutoReadThread reader(nullptr);
+    reader.setPassPause(50ms);
+    ASSERT_TRUE(reader.start(database_, ProgramSettings()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ClearsOf(loggers_, sn) == 1; }, 60000)) << loggers_.logger.LogText();
+
+    object.ClearDevAfterRead = false;
+    ASSERT_TRUE(database_->EditDevice(object));
+    loggers_.Write(sn, 2);
+    for (int tick = 0; tick < 300; ++tick)
+        reader.updateTimes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRecords(database_, sn).size() == 5; }, 60000));
+    reader.stop();
+    ASSERT_TRUE(reader.wait(60000));
+    EXPECT_EQ(ClearsOf(loggers_, sn), 1);
+}
+
+TEST_F(AutoReadTest, AStartOnAnotherDatabaseReadsItsObjectsAsItHoldsThem)
+{
+    const int sn = 52;
+    loggers_.Serve(sn, 3);
+    AddedObjects added(database_);
+    ASSERT_TRUE(added.Add(Object(sn)));
+    AutoReadThread reader(nullptr);
+    reader.setPassPause(50ms);
+    ASSERT_TRUE(reader.start(database_, ProgramSettings()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRecords(database_, sn) == loggers_.Written(sn); }, 60000));
+    reader.stop();
+    ASSERT_TRUE(reader.wait(60000));
+
+    // The same serial number in another database, on another port; the
+    // first database's read of it is not due for 300 s.
+    DatabaseSettings otherSettings = ProgramSettings();
+    otherSettings.database = Home() + "/other.fdb";
+    Common::InterfacePtr<Vaultra::IDatabase> otherDatabase =
+        Vaultra::DatabaseFactory::CreateLocalInstance(otherSettings.server.c_str(), otherSettings.database.c_str(),
+                                                      otherSettings.user.c_str(), otherSettings.password.c_str(), true);
+    ASSERT_NE(otherDatabase.Get(), nullptr);
+    CommonData::DeviceGroup group;
+    group.Name = Object(sn).Group;
+    ASSERT_TRUE(otherDatabase->AddGroup(group));
+    CommonData::Device there = Object(sn);
+    there.COMPort = kOtherPort;
+    ASSERT_TRUE(otherDatabase->AddDevice(there));
+    Loggers other(kOtherPort);
+    other.Serve(sn, 4);
+
+    ASSERT_TRUE(reader.start(otherDatabase, otherSettings));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRecords(otherDatabase, sn) == other.Written(sn); }, 60000))
+        << other.logger.LogText();
+    reader.stop();
+    ASSERT_TRUE(reader.wait(60000));
+    EXPECT_EQ(StoredRecords(database_, sn), loggers_.Written(sn));
+}
+
 TEST_F(AutoReadTest, WithoutADatabaseNothingStarts)
 {
     Common::InterfacePtr<Vaultra::IDatabase> none;

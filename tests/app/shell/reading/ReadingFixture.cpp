@@ -90,9 +90,9 @@ Common::InterfacePtr<Vaultra::IDatabase> ProgramDatabase(const Ints& serials, co
     return database;
 }
 
-Loggers::Loggers()
+Loggers::Loggers(const char* port)
 {
-    logger.LinkAs(Common::GetPortsFolder(), kPort);
+    logger.LinkAs(Common::GetPortsFolder(), port);
     Linkora::StreamFactory::SetTimeouts(kLineTimeoutMs, 0);
 }
 

@@ -39,9 +39,10 @@ CommonData::Device Object(int sn);
 // The settings of the program's database as the stored settings name it.
 DatabaseSettings ProgramSettings();
 
+// Loggers behind one port, "SIM1" unless told.
 class Loggers {
 public:
-    Loggers();
+    explicit Loggers(const char* port = kPort);
     ~Loggers();
 
     // A logger at `sn` with `records` journal records; its battery bit says
