@@ -52,13 +52,21 @@ bool StoreList(ArchiverImpl* archiver, int sn, enTableType table, IDatabase* dat
 
 }  // namespace
 
-bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device)
+bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::atomic<bool>& stop)
 {
     const int sn = device.SN;
     Trace(this, TraceMessage, "Архивирование журнала устройства: %d", sn);
     // A manual read beside an automatic one waits here for the other to store
     // its records and position.
     auto deviceLock = deviceLocks_.Lock(sn);
+    const auto stopped = [&] {
+        const bool now = stop.load();
+        if (now)
+            Trace(this, TraceWarning, "Чтение устройства %d остановлено, данные не сохранены", sn);
+        return now;
+    };
+    if (stopped())
+        return false;
 
     InterfacePtr<Linkora::IDataStream> stream(
         Linkora::StreamFactory::CreateCOMPortInstance(device.COMPort.c_str(), device.BaudRate));
@@ -70,6 +78,8 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device)
         Trace(this, TraceError, "Невозможно подключиться к устройству, %d", sn);
         return false;
     }
+    if (stopped())
+        return false;
     InterfacePtr<Linkora::IDevice> logger(Linkora::DeviceFactory::CreateInstance(unsigned(sn), stream));
     if (!logger) {
         Trace(this, TraceError, "Невозможно подключиться к устройству, %d", sn);
@@ -86,8 +96,13 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device)
     bool complete = false;
     {
         ProgressRelay relay(journal, this);
+        journal->SetStopFlag(&stop);
         complete = journal->Read(position.framePtr, position.rotationCount, position.sessionID, GetSplitFrameRead());
     }
+    // Nothing of a read given up is stored: whoever stopped it may be closing
+    // the database, and the records are read again next time.
+    if (stopped())
+        return false;
     // What was read before a failure is stored all the same, with the position
     // of the first record not read: the next read goes on from there.
     if (!complete)

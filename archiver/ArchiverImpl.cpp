@@ -15,6 +15,8 @@ namespace {
 
 const int kTraceFlags = 1;
 const int kTraceMinLevel = 10;
+// For the reads nobody stops.
+const std::atomic<bool> kNeverStopped{false};
 
 }  // namespace
 
@@ -101,15 +103,20 @@ void ArchiverImpl::ArchiveOnce()
     }
     Trace(this, TraceDebug, "Количество устройств: %d", int(devices.size()));
     for (const CommonData::Device& device : devices)
-        ArchiveJournal(device);
+        ArchiveJournal(device, kNeverStopped);
 }
 
 bool ArchiverImpl::ArchiveDevice(const CommonData::Device& device)
 {
+    return ArchiveDeviceUntilStopped(device, kNeverStopped);
+}
+
+bool ArchiverImpl::ArchiveDeviceUntilStopped(const CommonData::Device& device, const std::atomic<bool>& stop)
+{
     Trace(this, TraceMessage, "Архивирование устройства: %d", device.SN);
     if (!ConnectDatabase())
         return false;
-    return ArchiveJournal(device);
+    return ArchiveJournal(device, stop);
 }
 
 }  // namespace ArchiverService

@@ -38,6 +38,7 @@ public:
     bool ArchiveDevice(const CommonData::Device& device) override;
     bool GetSplitFrameRead() override { return splitFrames_.load(); }
     void SetSplitFrameRead(bool split) override { splitFrames_.store(split); }
+    bool ArchiveDeviceUntilStopped(const CommonData::Device& device, const std::atomic<bool>& stop) override;
     // The journal's progress, passed on to the archiver's receivers.
     void OnProgress(int current, int total) override { EmitProgress(current, total); }
 
@@ -48,7 +49,7 @@ private:
     Vaultra::IDatabase* CreateDatabase(const DatabaseSettings& settings);
 
     // ArchiveJournal.cpp
-    bool ArchiveJournal(const CommonData::Device& device);
+    bool ArchiveJournal(const CommonData::Device& device, const std::atomic<bool>& stop);
     bool StoreJournal(int sn, Linkora::IDeviceJournal* journal, const ReadPosition& position);
     bool ClearDevice(int sn, Linkora::IDevice* device, Linkora::IDeviceJournal* journal);
 

@@ -3,6 +3,7 @@
 // and keeps the read position there, so that every record reaches the database
 // once. One archiver per process (ArchiverFactory), on the caller's thread.
 
+#include <atomic>
 #include <string>
 
 #include "archiver/ArchiverApi.h"
@@ -66,6 +67,11 @@ public:
     // Frames read as 64-byte pieces: slower, for lines that garble long
     // replies.
     virtual void SetSplitFrameRead(bool split) = 0;
+    // As ArchiveDevice, but given up as soon as `stop` holds true: before the
+    // device is asked, or before the next frame of its journal. A read given
+    // up stores nothing and clears nothing, so the next read reads its records
+    // again; false then.
+    virtual bool ArchiveDeviceUntilStopped(const CommonData::Device& device, const std::atomic<bool>& stop) = 0;
 
 protected:
     ~IArchiver() = default;

@@ -6,6 +6,7 @@
 // keeps the position, rotation count and session number between reads (the
 // archiver stores them per device in the database).
 
+#include <atomic>
 #include <vector>
 
 #include "common/CommonData.h"
@@ -53,6 +54,11 @@ public:
     // Bit tag 10; false when absent or unreadable.
     virtual bool IsJournalOn() = 0;
     virtual int GetLastStatus() = 0;
+
+    // Makes every later Read end before its next frame once `*stop` holds
+    // true, as after a failed frame read; null: reads run to the end. The
+    // flag must outlive the reads.
+    virtual void SetStopFlag(const std::atomic<bool>* stop) = 0;
 
 protected:
     ~IDeviceJournal() = default;

@@ -94,7 +94,10 @@ bool DeviceJournalImpl::RunPass(const Flash& flash, const JournalPass& pass, boo
     for (uint64_t index = first; index <= last; ++index) {
         EmitProgress(int(index - first), int(last - first));
         const uint64_t frameStart = index * perFrame;
-        if (!flash.dataFlash->ReadFrame(unsigned(index), frame.data(), splitFrames)) {
+        // A slow line takes seconds a frame: whoever stops the read is not
+        // kept waiting for the rest.
+        const bool stopped = stop_ && stop_->load();
+        if (stopped || !flash.dataFlash->ReadFrame(unsigned(index), frame.data(), splitFrames)) {
             stop.position = std::max(pass.start, frameStart);
             stop.rotationCount = pass.rotationCount;
             return false;

@@ -30,6 +30,7 @@ public:
     void SetJournalOn(bool on) override;
     bool IsJournalOn() override;
     int GetLastStatus() override { return LastStatus(); }
+    void SetStopFlag(const std::atomic<bool>* stop) override { stop_ = stop; }
 
 private:
     // The data flash and its geometry.
@@ -44,11 +45,12 @@ private:
     // pointers. False when any of them cannot be had.
     bool Prepare(Flash& flash, JournalPointers& device);
     // Reads and parses the frames of one pass; false, with `stop` set to the
-    // first record not read, when a frame read fails.
+    // first record not read, when a frame read fails or a stop is asked for.
     bool RunPass(const Flash& flash, const JournalPass& pass, bool splitFrames, std::vector<uint8_t>& frame,
                  JournalParser& parser, JournalPlace& stop);
 
     JournalRecords records_;
+    const std::atomic<bool>* stop_ = nullptr;
 };
 
 }  // namespace Linkora

@@ -106,7 +106,7 @@ void AutoReadThread::readDueObjects(ArchiverService::IArchiver& archiver)
         if (entry.second != 0)
             continue;
         const CommonData::Device object = records_[entry.first];
-        if (archiver.ArchiveDevice(object)) {
+        if (archiver.ArchiveDeviceUntilStopped(object, stopRequested_)) {
             Lock hold(lock_);
             countdowns_[entry.first] = period_;
         }

@@ -24,8 +24,8 @@ class AutoReadThread : public QThread {
 
 public:
     explicit AutoReadThread(QObject* parent);
-    // Stops the reader and waits for the object it reads, however long that
-    // takes: a running thread must not be destroyed.
+    // Stops the reader and waits for it to end: a running thread must not be
+    // destroyed.
     ~AutoReadThread() override;
 
     // Clears an earlier stop request and starts reading the objects of
@@ -34,9 +34,10 @@ public:
     // over.
     // False, starting nothing, without a database or while still running.
     bool start(const Common::InterfacePtr<Vaultra::IDatabase>& database, const DatabaseSettings& settings);
-    // Asks the thread to end before its next object or pass, ending a pause at
-    // once; returns at once.
+    // Asks the thread to end, giving up the object it reads at the next frame
+    // (nothing of it is stored) and ending a pause at once; returns at once.
     void stop();
+    bool stopRequested() const { return stopRequested_; }
     // The pause between passes and after a failed object list (500 ms).
     void setPassPause(std::chrono::milliseconds pause);
     // Called on the reading thread at the end of each pass, with whether the

@@ -6,8 +6,9 @@
 
 AutoReading::AutoReading(QObject* parent) : QObject(parent), reader_(new AutoReadThread(this)), timer_(new QTimer(this))
 {
-    // A reader that outlasted the stop's wait ends later, and one without an
-    // archiver ends at once; only then may anyone else use the archiver.
+    // A stopped reader ends at the next frame of the object it reads, and one
+    // without an archiver ends at once; only then may anyone else use the
+    // archiver.
     connect(reader_, &QThread::finished, this, [this] {
         if (reader_->isFinished()) {
             timer_->stop();
@@ -37,7 +38,8 @@ void AutoReading::stop()
         return;
     timer_->stop();
     reader_->stop();
-    setState(reader_->wait(stopWaitMs_) ? State::Idle : State::Stopping);
+    // The window is not held up: the end of the reader makes it idle.
+    setState(reader_->isFinished() ? State::Idle : State::Stopping);
 }
 
 void AutoReading::stopForGood()

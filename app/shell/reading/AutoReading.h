@@ -1,7 +1,8 @@
 #pragma once
 // Automatic reading as the main window runs it: the reader thread, the timer
 // that counts its countdowns down once a second, and whether it is idle,
-// running, or stopping (asked to stop while it still reads an object).
+// running, or stopping (asked to stop, and giving up the object it reads at
+// the next frame).
 
 #include <QObject>
 
@@ -27,10 +28,11 @@ public:
     // (those `database` was opened with), and the countdown timer. False,
     // starting nothing, unless idle and given a database.
     bool start(const Common::InterfacePtr<Vaultra::IDatabase>& database, const DatabaseSettings& settings);
-    // Stops the timer, asks the reader to stop and waits up to the stop wait;
-    // a reader still reading is stopping until it ends. Nothing while idle.
+    // Stops the timer and asks the reader to stop, without waiting for it: a
+    // reader still reading is stopping until it ends. Nothing while idle.
     void stop();
-    // Stops and waits for the reader, however long its object takes.
+    // Stops and waits for the reader to end, which it does at the next frame
+    // of the object it reads.
     void stopForGood();
     // One tick of the timer: the countdowns go down a second, and the next
     // second starts.
@@ -38,9 +40,8 @@ public:
 
     QTimer* timer() const { return timer_; }
     AutoReadThread* reader() const { return reader_; }
-    // The tick (1000 ms) and the longest wait of a stop (10000 ms).
+    // The tick (1000 ms).
     void setTickMs(int ms) { tickMs_ = ms; }
-    void setStopWaitMs(unsigned long ms) { stopWaitMs_ = ms; }
 
 signals:
     void stateChanged();
@@ -52,5 +53,4 @@ private:
     QTimer* timer_;
     State state_ = State::Idle;
     int tickMs_ = 1000;
-    unsigned long stopWaitMs_ = 10000;
 };

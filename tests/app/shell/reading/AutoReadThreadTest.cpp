@@ -97,26 +97,29 @@ TEST_F(AutoReadTest, ReadsDueObjectsInOrderAndFailedOnesEveryPass)
     ExpectAllStored();
 }
 
-TEST_F(AutoReadTest, StopEndsAfterTheObjectBeingReadAndARestartKeepsTheCountdowns)
+TEST_F(AutoReadTest, AStopGivesUpTheObjectBeingReadAndARestartReadsItWhole)
 {
     AutoReadThread reader(nullptr);
     reader.setPassPause(50ms);
     for (int sn : {10, 20, 30})
-        loggers_.Write(sn, 2);
-    // Slow replies: the stop arrives while the first object is read.
-    loggers_.logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 20);
-    ASSERT_TRUE(reader.start(database_, ProgramSettings()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return VisitsTo(10) > 0; }, 30000));
-    reader.stop();
-    ASSERT_TRUE(reader.wait(30000));
-    EXPECT_EQ(loggers_.Visits(), Ints({10})) << "the object being read is read whole, the others wait";
-    EXPECT_EQ(SilentReads(), 0);
+        loggers_.Write(sn, 6);
+    {
+        // Stopped between two frames of the first object's journal.
+        FrameGate gate([&] {
+            reader.stop();
+            return true;
+        });
+        ASSERT_TRUE(reader.start(database_, ProgramSettings()));
+        ASSERT_TRUE(reader.wait(60000));
+        ASSERT_TRUE(gate.Reached());
+    }
+    EXPECT_EQ(loggers_.Visits(), Ints({10})) << "the others wait";
+    EXPECT_EQ(StoredRecords(database_, 10), before_[10]) << "nothing of a read given up is stored";
 
-    loggers_.logger.ClearFaults();
     ASSERT_TRUE(reader.start(database_, ProgramSettings()));
     ASSERT_TRUE(WaitForSilentReads(3));
     reader.stop();
-    ASSERT_TRUE(reader.wait(30000));
+    ASSERT_TRUE(reader.wait(60000));
     EXPECT_EQ(loggers_.Visits(), Ints({10, 20, 30, 31}));
     ExpectAllStored();
 }

@@ -1,6 +1,5 @@
 // The main window's reading commands: the states of the reading actions, a
-// stop that outlasts its wait, closing the window while automatic reading
-// runs, and the track export.
+// stop or a close in the middle of an automatic read, and the track export.
 
 #include <gtest/gtest.h>
 
@@ -33,10 +32,7 @@ using GpxTests::Matches;
 
 class ReadingWindow : public MainWindow {
 public:
-    explicit ReadingWindow(unsigned long stopWaitMs = 100) : MainWindow(nullptr, QString::fromStdString(Home()))
-    {
-        autoReading().setStopWaitMs(stopWaitMs);
-    }
+    ReadingWindow() : MainWindow(nullptr, QString::fromStdString(Home())) {}
 
     // Start, stop, read one, read all, clear.
     QList<bool> ReadingActions() const
@@ -47,6 +43,7 @@ public:
     }
     bool Idle() const { return ReadingActions() == QList<bool>({true, false, true, true, true}); }
     bool Running() const { return autoReading().reader()->isRunning(); }
+    bool StopRequested() const { return autoReading().reader()->stopRequested(); }
     // The connect action, as the operator uses it.
     void ToggleConnection() { commands().databaseConnect->trigger(); }
     Common::InterfacePtr<Vaultra::IDatabase> Database() const { return connection().instance(); }
@@ -70,7 +67,7 @@ std::function<int(QDialog&)> WatchRead(std::function<void()> during = {})
     };
 }
 
-TEST(MainWindowReading, StopOutlastingItsWaitKeepsReadingOffUntilTheReaderEnds)
+TEST(MainWindowReading, AStopInTheMiddleOfAReadKeepsReadingOffUntilTheReaderHasGivenItUp)
 {
     Loggers loggers;
     loggers.Serve(602, 6);
@@ -81,23 +78,28 @@ TEST(MainWindowReading, StopOutlastingItsWaitKeepsReadingOffUntilTheReaderEnds)
     window.stopAutoRead();
     EXPECT_EQ(window.ReadingActions(), kIdle);
 
-    // Slow replies: one read takes far longer than the stop waits.
-    loggers.logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 60);
+    // The read is held between two frames until the stop is asked for.
+    FrameGate gate([&] { return window.StopRequested(); });
     window.startAutoRead();
     window.startAutoRead();
     EXPECT_EQ(window.ReadingActions(), kRunning);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loggers.RequestsTo(602) > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, 60000));
     window.stopAutoRead();
-    EXPECT_TRUE(window.Running());
     EXPECT_EQ(window.ReadingActions(), kStopping);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, 60000));
     EXPECT_FALSE(window.Running());
-    EXPECT_EQ(StoredRecords(database, 602), loggers.Written(602));
+    EXPECT_EQ(StoredRecords(database, 602), Ints()) << "nothing of a read given up is stored";
     EXPECT_TRUE(dialogs.shown.empty());
+
+    // Nothing is lost: the next run reads it all.
+    window.startAutoRead();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRecords(database, 602) == loggers.Written(602); }, 60000));
+    window.stopAutoRead();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, 60000));
 }
 
-TEST(MainWindowReading, ClosingWhileAutomaticReadingRunsWaitsForTheRead)
+TEST(MainWindowReading, ClosingInTheMiddleOfAnAutomaticReadGivesItUp)
 {
     Loggers loggers;
     loggers.Serve(601, 6);
@@ -106,14 +108,19 @@ TEST(MainWindowReading, ClosingWhileAutomaticReadingRunsWaitsForTheRead)
     QSettings(Settings::Organization, Settings::Application).remove("MainState");
     auto* window = new ReadingWindow;
     window->show();
-    loggers.logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 60);
+    FrameGate gate([&] { return window->StopRequested(); });
     window->startAutoRead();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loggers.RequestsTo(601) > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, 60000));
 
     window->close();
     delete window;
     EXPECT_TRUE(QSettings(Settings::Organization, Settings::Application).contains("MainState"));
-    EXPECT_EQ(StoredRecords(database, 601), loggers.Written(601));
+    EXPECT_EQ(StoredRecords(database, 601), Ints()) << "nothing of a read given up is stored";
+    const int asked = loggers.RequestsTo(601);
+    Common::InterfacePtr<ArchiverService::IArchiver> archiver = ArchiverService::ArchiverFactory::CreateInstance();
+    EXPECT_TRUE(archiver->ArchiveDevice(Object(601)));
+    EXPECT_GT(loggers.RequestsTo(601), asked);
+    EXPECT_EQ(StoredRecords(database, 601), loggers.Written(601)) << "and read again whole";
 }
 
 TEST(MainWindowReading, AutomaticReadingTakesTheConnectionOpenWhenItStarts)
@@ -123,7 +130,7 @@ TEST(MainWindowReading, AutomaticReadingTakesTheConnectionOpenWhenItStarts)
     ProgramDatabase({603});
     QSettings(Settings::Organization, Settings::Application).setValue(Settings::ConnectionTypeKey, 3);
     ScriptedShellDialogs dialogs;
-    ReadingWindow window(30000);
+    ReadingWindow window;
     QSettings(Settings::Organization, Settings::Application).remove(Settings::ConnectionTypeKey);
     EXPECT_EQ(dialogs.kinds(), QStringList({"critical"}));
 
@@ -144,8 +151,8 @@ TEST(MainWindowReading, AutomaticReadingTakesTheConnectionOpenWhenItStarts)
 
     // Disconnected, it stops: nothing more goes to the closed connection.
     window.ToggleConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, 60000));
     EXPECT_FALSE(window.Running());
-    EXPECT_EQ(window.ReadingActions(), kIdle);
     EXPECT_EQ(dialogs.kinds().size(), 2);
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <algorithm>
-#include <sys/stat.h>
+#include <chrono>
+#include <thread>
 
 #include "app/shell/connection/DatabaseConnection.h"
 #include "app/shell/settings/ConnectionSettings.h"
@@ -141,6 +143,26 @@ int Loggers::RequestsTo(int sn) const
     for (const Sim::Exchange& exchange : logger.Log())
         count += int(exchange.request.address) == sn;
     return count;
+}
+
+FrameGate::FrameGate(std::function<bool()> release) : release_(std::move(release))
+{
+    ArchiverService::ArchiverFactory::CreateInstance()->Connect(this);
+}
+
+FrameGate::~FrameGate()
+{
+    ArchiverService::ArchiverFactory::CreateInstance()->Disconnect(this);
+}
+
+void FrameGate::OnProgress(int, int)
+{
+    if (reached_.exchange(true))
+        return;
+    // The bound only keeps a broken test from hanging.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!release_() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 Ints StoredRecords(Vaultra::IDatabase* database, int sn)

@@ -6,6 +6,8 @@
 // and how often. The archiver is the process's own: it stores where the
 // settings it is handed point.
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "common/CommonData.h"
 #include "common/InterfacePtr.h"
 #include "database/IDatabase.h"
+#include "devices/Progress.h"
 #include "tests/devices/sim/SimJournal.h"
 
 namespace ReadingTests {
@@ -67,6 +70,22 @@ private:
         Ints written;
     };
     std::map<int, Journal> journals_;
+};
+
+// Holds the first journal read that the process's archiver reports on at its
+// first frame, before the frame is read, until `release` says true (asked on
+// the reading thread), so that a test can act in the middle of a read.
+class FrameGate : public ProgressCallbackImpl {
+public:
+    explicit FrameGate(std::function<bool()> release);
+    ~FrameGate() override;
+    // Whether a read got to the gate.
+    bool Reached() const { return reached_; }
+    void OnProgress(int current, int total) override;
+
+private:
+    std::function<bool()> release_;
+    std::atomic<bool> reached_{false};
 };
 
 // The integer tag 1 values stored for `sn`, in ascending order.
