@@ -18,6 +18,8 @@ int requestPipe[2] = {-1, -1};
 // Lock-free, so safe in a handler; taken whole, since two threads may each
 // take one of two signals at once.
 std::atomic<bool> signalled{false};
+// Whether a TerminationSignals object lives.
+std::atomic<bool> watching{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler needs a lock-free flag");
 
 void onSignal(int number)
@@ -40,37 +42,7 @@ bool ours(int number)
     return sigaction(number, nullptr, &current) == 0 && current.sa_handler == onSignal;
 }
 
-}  // namespace
-
-TerminationSignals::TerminationSignals(std::function<void()> close, QObject* parent)
-    : QObject(parent), close_(std::move(close))
-{
-    if (requestPipe[0] < 0 && ::pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        requestPipe[0] = requestPipe[1] = -1;
-    notifier_ = new QSocketNotifier(requestPipe[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { readRequests(); });
-    takeSignals();
-    // The Firebird client library puts its own handlers of SIGINT and SIGTERM
-    // in place when it attaches its first database, which may be any later
-    // connection; they only shut its attachments down. Ours are put back.
-    watch_ = new QTimer(this);
-    connect(watch_, &QTimer::timeout, this, [this] { takeSignals(); });
-    watch_->start(1000);
-}
-
-TerminationSignals::~TerminationSignals()
-{
-    for (int number : Signals)
-        std::signal(number, SIG_DFL);
-    signalled = false;
-}
-
-bool TerminationSignals::requested()
-{
-    return signalled;
-}
-
-void TerminationSignals::takeSignals()
+void takeSignals()
 {
     for (int number : Signals) {
         if (ours(number))
@@ -81,6 +53,45 @@ void TerminationSignals::takeSignals()
         action.sa_flags = SA_RESTART;
         sigaction(number, &action, nullptr);
     }
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals(std::function<void()> close, QObject* parent)
+    : QObject(parent), close_(std::move(close))
+{
+    if (requestPipe[0] < 0 && ::pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        requestPipe[0] = requestPipe[1] = -1;
+    notifier_ = new QSocketNotifier(requestPipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { readRequests(); });
+    takeSignals();
+    watching = true;
+    // The Firebird client library puts its own handlers of SIGINT and SIGTERM
+    // in place when it attaches its first database; they only shut its
+    // attachments down. The program's connections put ours back at once
+    // (takeBack); this catches an attachment made elsewhere.
+    watch_ = new QTimer(this);
+    connect(watch_, &QTimer::timeout, this, [] { takeSignals(); });
+    watch_->start(1000);
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    watching = false;
+    for (int number : Signals)
+        std::signal(number, SIG_DFL);
+    signalled = false;
+}
+
+bool TerminationSignals::requested()
+{
+    return signalled;
+}
+
+void TerminationSignals::takeBack()
+{
+    if (watching)
+        takeSignals();
 }
 
 void TerminationSignals::readRequests()

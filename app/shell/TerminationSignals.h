@@ -18,9 +18,13 @@ public:
     // True once a signal came, whether or not `close` has run yet, while the
     // object lives.
     static bool requested();
+    // Puts the handlers back while an object lives. The Firebird client
+    // library puts its own in place when it attaches its first database; a
+    // signal then would shut the database down under the program instead of
+    // closing it in order. Every connection of the program calls this.
+    static void takeBack();
 
 private:
-    void takeSignals();
     void readRequests();
 
     std::function<void()> close_;

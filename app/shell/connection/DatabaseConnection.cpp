@@ -1,6 +1,7 @@
 #include "app/shell/connection/DatabaseConnection.h"
 
 #include "app/core/ProgramFiles.h"
+#include "app/shell/TerminationSignals.h"
 #include "app/shell/core/DesktopHelpers.h"
 #include "common/InterfacePtr.h"
 #include "database/DatabaseFactory.h"
@@ -30,6 +31,9 @@ Vaultra::IDatabase* createDatabase(int connectionType, const char* server, unsig
     default:
         break;
     }
+    // At once, not on the next tick of the watch: a signal in between would
+    // find the database library's handlers.
+    TerminationSignals::takeBack();
     // The remote factories have checked the service; this check's answer is
     // not needed, only its trace.
     if (database && connectionType != 0)

@@ -52,6 +52,28 @@ struct SignalCase {
     QString status, time, signal, battery;
 };
 
+// The first database attached once the program's handlers are in place: the
+// database library installs its own with it, which would shut the database
+// down under the program. A signal right after the attach, before any event
+// could put ours back, must still be the program's and leave the database
+// working. First in this file, so that it is this process's first attach
+// also when every test runs in one process.
+TEST(ManualReading, ASignalRightAfterTheFirstAttachIsTheProgramsOwn)
+{
+    Loggers loggers;
+    loggers.Serve(451, 4);
+    TerminationSignals termination([] {});
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({451});
+    ASSERT_NE(database.Get(), nullptr);
+    std::raise(SIGTERM);
+    EXPECT_TRUE(TerminationSignals::requested());
+
+    Common::InterfacePtr<ArchiverService::IArchiver> archiver = ArchiverService::ArchiverFactory::CreateInstance();
+    archiver->SetParams(ProgramSettings());
+    EXPECT_TRUE(archiver->ArchiveDevice(Object(451)));
+    EXPECT_EQ(StoredRecords(database, 451), loggers.Written(451));
+}
+
 TEST(ReadObjectForm, OpensWithEveryColumnWhole)
 {
     // Headers, a long name and the values the reading writes later, all in
