@@ -3,11 +3,14 @@
 # where it must say so and fail, then under a virtual X server of its own,
 # where its main window must come up on folders of its own and end in order,
 # saving its layout, on the standard close request and on SIGTERM; a second
-# signal ends it at once.
-# Arguments: the Quillmark program, the close-request helper.
+# signal ends it at once. SIGTERM in the middle of an automatic read ends it
+# within 5 s, with its database whole and free for the next start.
+# Arguments: the Quillmark program, the close-request helper, the program
+# with a slowly read object (AutoReadingRun.cpp).
 set -uo pipefail
 program=$1
 close_window=$2
+auto_reading=$3
 
 folder=$(mktemp -d)
 xvfb_pid=
@@ -117,6 +120,30 @@ ended 60 || fail "terminated: the program still ran 60 s after SIGTERM: $(cat "$
 [ "$status" -eq 0 ] || fail "terminated: the program ended with $status after SIGTERM: $(cat "$folder/terminated.out")"
 saved_layout terminated
 
+# SIGTERM while an object is read automatically: the read is given up at the
+# next frame instead of being waited out. Five seconds is the promise to the
+# operator, counted from the signal to the end of the process.
+export XDG_CONFIG_HOME=$folder/reading
+"$auto_reading" >"$folder/reading.out" 2>&1 &
+pid=$!
+for _ in $(seq 1 1200); do
+  grep -qx reading "$folder/reading.out" && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+grep -qx reading "$folder/reading.out" || fail "reading: no automatic read began: $(cat "$folder/reading.out")"
+sent=$(date +%s%N)
+kill -TERM "$pid"
+ended 60 || fail "reading: the program still ran 60 s after SIGTERM during an automatic read"
+took_ms=$((($(date +%s%N) - sent) / 1000000))
+[ "$status" -eq 0 ] || fail "reading: the program ended with $status: $(cat "$folder/reading.out")"
+[ "$took_ms" -le 5000 ] || fail "reading: the program took $took_ms ms to end after SIGTERM during an automatic read"
+saved_layout reading
+# A second start opens the database at once and finds the read either whole
+# or not stored at all.
+"$auto_reading" --check >"$folder/check.out" 2>&1 || fail "reading: afterwards $(cat "$folder/check.out")"
+grep -Eqx "records (0|1200) of 1200" "$folder/check.out" || fail "reading: half a read was stored: $(cat "$folder/check.out")"
+
 # A second signal before the close is done ends the program at once. It is
 # held stopped, so that both signals are waiting when it goes on.
 start twice
@@ -128,5 +155,5 @@ kill -CONT "$pid"
 ended 60 || fail "twice: the program still ran 60 s after two signals"
 [ "$status" -gt 128 ] || fail "twice: the program ended with $status, not by the second signal: $(cat "$folder/twice.out")"
 
-echo "The main window came up and closed in order on the close request and on SIGTERM, saving its layout;" \
-  "a second signal ended it at once."
+echo "The main window came up and closed in order on the close request and on SIGTERM, saving its layout," \
+  "also in the middle of an automatic read (in $took_ms ms); a second signal ended it at once."
