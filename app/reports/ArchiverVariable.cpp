@@ -1,5 +1,6 @@
 #include "app/reports/ArchiverVariable.h"
 
+#include "app/reports/ComputationStop.h"
 #include "app/reports/NumberText.h"
 
 namespace VariableLibrary {
@@ -51,8 +52,17 @@ void ArchiverVariable::recompute()
         }
         int kind = resultKind();
         firstSample_ = true;
+        samples_ = 0;
         computation_.reset(new SeriesComputation(computed, kind, series_));
-        readData(database_, &collisions_, useRange() ? &rangeBegin() : nullptr, useRange() ? &rangeEnd() : nullptr);
+        try {
+            readData(database_, &collisions_, useRange() ? &rangeBegin() : nullptr, useRange() ? &rangeEnd() : nullptr);
+        } catch (const ComputationStopped&) {
+            // Half a series would pass for the whole.
+            computation_.reset();
+            series_.clear();
+            first();
+            throw;
+        }
         computation_->finish();
         computation_.reset();
         setCurrentKind(kind);
@@ -62,6 +72,10 @@ void ArchiverVariable::recompute()
 
 void ArchiverVariable::addSample(const DateTime& time, const ValueCell& value, int kind)
 {
+    // A month of readings takes seconds: whoever ends the program is not
+    // kept waiting for the rest.
+    if (++samples_ % kStopCheckInterval == 0)
+        stopComputationIfAsked();
     if (firstSample_) {
         firstSample_ = false;
         firstTime_ = time;

@@ -19,7 +19,8 @@ public:
     void first() override;
     bool next() override;
     // Empties the series and, with a database, reads and folds the records
-    // again. Shift work rewrites the scale members to the shift's.
+    // again. Shift work rewrites the scale members to the shift's. Asked to
+    // stop (ComputationStop.h), it leaves the series empty.
     void recompute() override;
     void currentValue(ValueCell& out) override;
     void setValue(const ValueCell&) override {}
@@ -53,6 +54,9 @@ private:
     size_t cursor_ = 0;
     bool armed_ = false;
     bool firstSample_ = true;
+    // Readings folded in this recompute, and how often to ask for a stop.
+    size_t samples_ = 0;
+    static const size_t kStopCheckInterval = 4096;
     std::unique_ptr<SeriesComputation> computation_;
 };
 

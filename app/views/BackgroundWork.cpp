@@ -7,6 +7,8 @@
 #include <exception>
 #include <thread>
 
+#include "app/reports/ComputationStop.h"
+
 namespace {
 
 long long monotonicMs()
@@ -30,9 +32,13 @@ void runInBackground(const std::function<void()>& work)
     }
     QEventLoop loop;
     std::exception_ptr failure;
+    std::atomic<bool> stop{false};
     std::thread worker([&] {
+        VariableLibrary::setComputationStopFlag(&stop);
         try {
             work();
+        } catch (const VariableLibrary::ComputationStopped&) {
+            // Asked for below: the program is ending.
         } catch (...) {
             failure = std::current_exception();
         }
@@ -41,6 +47,9 @@ void runInBackground(const std::function<void()>& work)
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop ends before the work only when the application quits, which
+    // ends every loop: the rest of the work is not wanted then.
+    stop = true;
     worker.join();
     if (failure)
         std::rethrow_exception(failure);

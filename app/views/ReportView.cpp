@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/core/ObjectTitle.h"
+#include "app/reports/ComputationStop.h"
 #include "app/reports/ScaleNames.h"
 #include "app/reports/VariableFactory.h"
 #include "app/views/BackgroundWork.h"
@@ -345,8 +346,10 @@ void ReportView::computeInBackground(const std::vector<const VariableList*>& lis
     for (const VariableList* list : lists)
         work.insert(work.end(), list->begin(), list->end());
     runInBackground([&work] {
-        for (const Common::InterfacePtr<VariableLibrary::Variable>& variable : work)
+        for (const Common::InterfacePtr<VariableLibrary::Variable>& variable : work) {
+            VariableLibrary::stopComputationIfAsked();
             variable->recompute();
+        }
     });
 }
 

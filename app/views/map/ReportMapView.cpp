@@ -17,6 +17,7 @@
 #include <climits>
 
 #include "app/core/SettingsKeys.h"
+#include "app/reports/ComputationStop.h"
 #include "app/reports/DateTimeMath.h"
 #include "app/reports/SourceReadings.h"
 #include "app/reports/VariableFactory.h"
@@ -292,8 +293,10 @@ void ReportMapView::recomputePointVariables()
     }
     // Up to a record late in a month the variables read much of it.
     runInBackground([&built] {
-        for (const Common::InterfacePtr<VariableLibrary::Variable>& variable : built)
+        for (const Common::InterfacePtr<VariableLibrary::Variable>& variable : built) {
+            VariableLibrary::stopComputationIfAsked();
             variable->recompute();
+        }
     });
     pointVariables = built;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/reports/ComputationStop.h"
 #include "app/reports/SourceReadings.h"
 #include "tests/app/reports/DatabaseFixture.h"
 
@@ -238,6 +239,36 @@ TEST_F(SourceVariables, ShiftWorkRewritesTheScale)
     EXPECT_EQ(variable->scaleIntervalValue(), 12);
     EXPECT_EQ(Shown(*variable), (Points{{"2024-01-01 08:00:00", "1"}, {"2024-01-01 20:00:00", "0"},
                                         {"2024-01-02 08:00:00", "0"}, {"2024-01-02 20:00:00", "3"}}));
+}
+
+// Asked to stop, a long computation leaves in the middle with an empty series
+// (never half of one); it computes whole again once no stop is asked.
+TEST_F(SourceVariables, AComputationAskedToStopLeavesNoHalfSeries)
+{
+    const int serial = 131;
+    const int readings = 10000;
+    AddObject(serial);
+    std::vector<CommonData::IntTag> tags;
+    for (int i = 0; i < readings; ++i) {
+        CommonData::IntTag tag = MakeTag<CommonData::IntTag>("2024-01-01 00:00:00", 1, i);
+        tag.Time.hour = uint8_t(i / 3600);
+        tag.Time.minute = uint8_t(i / 60 % 60);
+        tag.Time.second = uint8_t(i % 60);
+        tags.push_back(tag);
+    }
+    ASSERT_TRUE(Db()->AddIntTagList(serial, tags));
+    Common::InterfacePtr<Variable> variable =
+        VariableLibrary::createVariable(Source(IntTagSource, 0, ValTable, 1), Db());
+    variable->setSerial(serial);
+
+    std::atomic<bool> stop{true};
+    setComputationStopFlag(&stop);
+    EXPECT_THROW(variable->recompute(), ComputationStopped);
+    setComputationStopFlag(nullptr);
+    EXPECT_TRUE(Shown(*variable).empty());
+
+    variable->recompute();
+    EXPECT_EQ(Shown(*variable).size(), size_t(readings));
 }
 
 }  // namespace

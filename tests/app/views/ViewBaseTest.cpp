@@ -8,9 +8,14 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/core/SettingsKeys.h"
+#include "app/reports/ComputationStop.h"
+#include "app/views/BackgroundWork.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/NarrowText.h"
 #include "app/views/ObjectView.h"
@@ -56,6 +61,35 @@ private slots:
     }
 
     void cleanup() { setViewClock(nullptr); }
+
+    // The program ends while a view computes: the computation is asked to
+    // stop instead of being waited out.
+    void backgroundWorkStopsWhenTheApplicationQuits()
+    {
+        bool stopped = false;
+        bool returned = false;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+            runInBackground([&] {
+                // Far longer than any test: only the stop can end it.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+                try {
+                    while (std::chrono::steady_clock::now() < deadline) {
+                        VariableLibrary::stopComputationIfAsked();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    }
+                } catch (const VariableLibrary::ComputationStopped&) {
+                    stopped = true;
+                    throw;
+                }
+            });
+            returned = true;
+        });
+        // Its end lets later loops of this test program run again.
+        QCoreApplication::exec();
+        QVERIFY(returned);
+        QVERIFY(stopped);
+    }
 
     void newViewShowsTheLast24HoursWithTheRangeOn()
     {
