@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <string>
 
@@ -188,6 +189,54 @@ TEST_F(ArchiveJournal, RelaysTheJournalsProgress)
     Write(8);
     ASSERT_TRUE(Archive()) << ArchiverLog();
     EXPECT_EQ(log.steps.size(), 5u);
+}
+
+// Asks for a stop when the journal is about to read its third frame.
+class StopAtThirdFrame : public ProgressCallbackImpl {
+public:
+    explicit StopAtThirdFrame(std::atomic<bool>& stop) : stop_(stop) {}
+    void OnProgress(int current, int) override
+    {
+        if (current == 2)
+            stop_ = true;
+    }
+
+private:
+    std::atomic<bool>& stop_;
+};
+
+TEST_F(ArchiveJournal, AReadStoppedBetweenFramesStoresAndClearsNothing)
+{
+    UseTestDatabase();
+    AddRing(64, 8);
+    Write(6);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    const Ints stored = StoredRecords();
+    const Position position = StoredPosition();
+
+    Write(20);
+    logger_.ClearLog();
+    std::atomic<bool> stop{false};
+    StopAtThirdFrame stopper(stop);
+    archiver_->Connect(&stopper);
+    EXPECT_FALSE(archiver_->ArchiveDeviceUntilStopped(Object(kSN, true), stop));
+    archiver_->Disconnect(&stopper);
+    Strings requests = logger_.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const std::string& request) { return request.rfind("R page", 0) == 0; }),
+              2)
+        << "the read ends at the next frame";
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "W byte 4 1"), 0) << "the logger is not cleared";
+    EXPECT_EQ(StoredRecords(), stored);
+    EXPECT_EQ(StoredPosition(), position);
+
+    // Asked to stop before it began, nothing is asked of the logger.
+    logger_.ClearLog();
+    EXPECT_FALSE(archiver_->ArchiveDeviceUntilStopped(Object(), stop));
+    EXPECT_EQ(logger_.RequestCount(), 0u);
+
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Written());
 }
 
 TEST_F(ArchiveJournal, ATraceForEachStep)
