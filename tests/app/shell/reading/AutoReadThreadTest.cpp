@@ -37,6 +37,12 @@ protected:
         }
     }
 
+    // Starts reading the suite's database, a short pause between passes.
+    bool StartQuickly(AutoReadThread& reader)
+    {
+        reader.setPassPause(50ms);
+        return reader.start(database_, ProgramSettings());
+    }
     int SilentReads() const { return loggers_.RequestsTo(31) / kRequestsPerSilentRead; }
     bool WaitForSilentReads(int count)
     {
@@ -190,8 +196,7 @@ TEST_F(AutoReadTest, AnObjectIsReadOnThePortTheDatabaseNamesNow)
     AddedObjects added(database_);
     ASSERT_TRUE(added.Add(Object(moved)));
     AutoReadThread reader(nullptr);
-    reader.setPassPause(50ms);
-    ASSERT_TRUE(reader.start(database_, ProgramSettings()));
+    ASSERT_TRUE(StartQuickly(reader));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loggers_.RequestsTo(moved) >= kRequestsPerSilentRead; }, 60000));
 
     CommonData::Device corrected = Object(moved);
@@ -212,8 +217,7 @@ TEST_F(AutoReadTest, ClearingTurnedOffIsNotDoneAgain)
     object.ClearDevAfterRead = true;
     ASSERT_TRUE(added.Add(object));
     AutoReadThread reader(nullptr);
-    reader.setPassPause(50ms);
-    ASSERT_TRUE(reader.start(database_, ProgramSettings()));
+    ASSERT_TRUE(StartQuickly(reader));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ClearsOf(loggers_, sn) == 1; }, 60000)) << loggers_.logger.LogText();
 
     object.ClearDevAfterRead = false;
@@ -234,8 +238,7 @@ TEST_F(AutoReadTest, AStartOnAnotherDatabaseReadsItsObjectsAsItHoldsThem)
     AddedObjects added(database_);
     ASSERT_TRUE(added.Add(Object(sn)));
     AutoReadThread reader(nullptr);
-    reader.setPassPause(50ms);
-    ASSERT_TRUE(reader.start(database_, ProgramSettings()));
+    ASSERT_TRUE(StartQuickly(reader));
     ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRecords(database_, sn) == loggers_.Written(sn); }, 60000));
     reader.stop();
     ASSERT_TRUE(reader.wait(60000));
