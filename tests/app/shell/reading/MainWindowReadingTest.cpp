@@ -43,7 +43,8 @@ public:
     }
     bool Idle() const { return ReadingActions() == QList<bool>({true, false, true, true, true}); }
     bool Running() const { return autoReading().reader()->isRunning(); }
-    bool StopRequested() const { return autoReading().reader()->stopRequested(); }
+    // Outlives the window's own destructor until the reader has ended.
+    AutoReadThread* Reader() const { return autoReading().reader(); }
     // The connect action, as the operator uses it.
     void ToggleConnection() { commands().databaseConnect->trigger(); }
     Common::InterfacePtr<Vaultra::IDatabase> Database() const { return connection().instance(); }
@@ -79,7 +80,8 @@ TEST(MainWindowReading, AStopInTheMiddleOfAReadKeepsReadingOffUntilTheReaderHasG
     EXPECT_EQ(window.ReadingActions(), kIdle);
 
     // The read is held between two frames until the stop is asked for.
-    FrameGate gate([&] { return window.StopRequested(); });
+    AutoReadThread* reader = window.Reader();
+    FrameGate gate([reader] { return reader->stopRequested(); });
     window.startAutoRead();
     window.startAutoRead();
     EXPECT_EQ(window.ReadingActions(), kRunning);
@@ -108,7 +110,8 @@ TEST(MainWindowReading, ClosingInTheMiddleOfAnAutomaticReadGivesItUp)
     QSettings(Settings::Organization, Settings::Application).remove("MainState");
     auto* window = new ReadingWindow;
     window->show();
-    FrameGate gate([&] { return window->StopRequested(); });
+    AutoReadThread* reader = window->Reader();
+    FrameGate gate([reader] { return reader->stopRequested(); });
     window->startAutoRead();
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, 60000));
 
