@@ -226,17 +226,10 @@ void Fill(Database& database)
     RawInsert(*database.raw, records);
 }
 
-template <class Record>
-Database& ReadDatabase()
-{
-    static Database database;
-    static bool filled = (Fill<Record>(database), true);
-    (void)filled;
-    return database;
-}
+enum class Reads { Warm, First };
 
-template <class Record>
-Database& FirstReadDatabase()
+template <class Record, Reads kind>
+Database& ReadDatabase()
 {
     static Database database;
     static bool filled = (Fill<Record>(database), true);
@@ -299,7 +292,7 @@ void Write(benchmark::State& state)
 template <class Record, bool (*Load)(Database&, std::vector<Record>&)>
 void Read(benchmark::State& state)
 {
-    Database& database = ReadDatabase<Record>();
+    Database& database = ReadDatabase<Record, Reads::Warm>();
     std::vector<Record> records;
     for (auto _ : state) {
         if (!Load(database, records) || records.size() != Batch<Record>())
@@ -312,7 +305,7 @@ void Read(benchmark::State& state)
 template <class Record, bool (*Load)(Database&, std::vector<Record>&)>
 void FirstRead(benchmark::State& state)
 {
-    Database& database = FirstReadDatabase<Record>();
+    Database& database = ReadDatabase<Record, Reads::First>();
     const bool interface = Load == InterfaceLoad<Record>;
     std::vector<Record> records;
     for (auto _ : state) {
