@@ -5,17 +5,32 @@
 namespace Vaultra {
 namespace Soap {
 
-bool SpendItem(struct soap* context)
+namespace {
+
+bool Spend(struct soap* context, std::size_t ItemBudget::*left)
 {
     auto* budget = context ? static_cast<ItemBudget*>(context->user) : nullptr;
     if (!budget)
         return true;
-    if (budget->left == 0) {
+    if (budget->*left == 0) {
         budget->exceeded = true;
+        context->error = SOAP_OCCURS;
         return false;
     }
-    --budget->left;
+    --(budget->*left);
     return true;
+}
+
+}  // namespace
+
+bool SpendListItem(struct soap* context)
+{
+    return Spend(context, &ItemBudget::itemsLeft);
+}
+
+bool SpendRecord(struct soap* context)
+{
+    return Spend(context, &ItemBudget::recordsLeft);
 }
 
 }  // namespace Soap

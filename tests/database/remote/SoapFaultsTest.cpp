@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <list>
 #include <stdexcept>
 #include <vector>
 
@@ -230,6 +232,61 @@ TEST_F(SoapPeerTest, AReplyThatNeverEndsIsCutOff)
     EXPECT_FALSE(db->GetGPSDataList(1, records, nullptr, nullptr, false, collisions));
     ExpectBoundedBy(std::chrono::steady_clock::now() - start, limit);
     EXPECT_TRUE(records.empty());
+}
+
+// Every list counts its items, shorts as well as records, and items given by
+// reference to one record as well as written out: the limit is exact.
+TEST_F(SoapPeerTest, EveryListCountsItsItemsHoweverWritten)
+{
+    Vaultra::Soap::SoapLimits limits;
+    limits.maxItemsPerArray = 3;
+    soap->SetLimits(limits);
+    struct Case {
+        const char* name;
+        std::function<std::string(int)> reply;
+        std::function<size_t()> read;  // the items delivered
+    };
+    auto repeat = [](const std::string& item, int times) {
+        std::string items;
+        for (int i = 0; i < times; ++i)
+            items += item;
+        return items;
+    };
+    const std::vector<Case> cases = {
+        {"diesel numbers",
+         [&](int items) {
+             return "<vw:GetDieselNumbersResponse><vw:GetDieselNumbersResult>true</vw:GetDieselNumbersResult>"
+                    "<vw:disNumbers>" +
+                    repeat("<vw:short>7</vw:short>", items) + "</vw:disNumbers></vw:GetDieselNumbersResponse>";
+         },
+         [&] {
+             std::list<unsigned char> numbers;
+             db->GetDieselNumbers(1, numbers);
+             return numbers.size();
+         }},
+        {"records by reference",
+         [&](int items) {
+             std::string reply = GpsListReply(0);
+             reply.insert(reply.find("</vw:gpsList>"), repeat("<vw:GPSData href=\"#g1\"/>", items));
+             return reply + "<vw:GPSData id=\"g1\"><vw:Time>1</vw:Time><vw:Speed>2</vw:Speed></vw:GPSData>";
+         },
+         [&] {
+             std::vector<CommonData::GPSData> records;
+             Vaultra::IDatabase::Collisions collisions;
+             db->GetGPSDataList(1, records, nullptr, nullptr, false, collisions);
+             return records.size();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int items : {3, 4}) {
+            RecordingPeer service;
+            service.AnswerSoap(c.reply(items));
+            soap->SetEndpoint(service.Url().c_str());
+            EXPECT_EQ(c.read(), items == 3 ? 3u : 0u) << items;
+        }
+    }
+    EXPECT_NE(Log().find("Ошибка SOAP, код: 44"), std::string::npos) << Log();
 }
 
 // A reply that sends one item too many and then waits: the client refuses it
