@@ -25,6 +25,7 @@ int RuntimeSeconds(std::chrono::milliseconds timeout)
 void ApplyLimits(struct soap* context, const SoapLimits& limits)
 {
     context->maxoccurs = limits.maxItemsPerArray;
+    context->maxlength = kMaxTextLength;
     context->recv_maxlength = limits.maxReplyBytes;
     context->connect_timeout = RuntimeTimeout(limits.connectTimeout);
     context->send_timeout = RuntimeTimeout(limits.sendTimeout);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <list>
 #include <stdexcept>
@@ -287,6 +288,58 @@ TEST_F(SoapPeerTest, EveryListCountsItsItemsHoweverWritten)
         }
     }
     EXPECT_NE(Log().find("Ошибка SOAP, код: 44"), std::string::npos) << Log();
+}
+
+// A device's texts up to what their stored columns hold pass, in characters
+// (a Cyrillic one is two bytes on the wire); one character more refuses the
+// reply.
+TEST_F(SoapPeerTest, TextsLongerThanTheirColumnsAreRefused)
+{
+    auto repeat = [](const std::string& text, size_t times) {
+        std::string repeated;
+        for (size_t i = 0; i < times; ++i)
+            repeated += text;
+        return repeated;
+    };
+    struct Case {
+        const char* field;
+        std::string text;  // one character shorter than the column
+        const char* character;
+    };
+    const std::vector<Case> cases = {
+        {"Name", repeat("Ж", 254), "Ж"},
+        {"Notes", repeat("n", 254), "n"},
+        {"COMport", "COM12", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        for (const std::string& text : {c.text + c.character, c.text + c.character + c.character}) {
+            const bool fits = text.size() == c.text.size() + std::strlen(c.character);
+            const std::string element = std::string("<vw:") + c.field + ">" + text + "</vw:" + c.field + ">";
+            RecordingPeer service;
+            service.AnswerSoap(
+                "<vw:GetDeviceListResponse><vw:GetDeviceListResult>true</vw:GetDeviceListResult>"
+                "<vw:devList><vw:Device><vw:SN>7</vw:SN>" +
+                element + "</vw:Device></vw:devList></vw:GetDeviceListResponse>");
+            service.AnswerSoap(
+                "<vw:GetDeviceResponse><vw:GetDeviceResult>true</vw:GetDeviceResult><vw:dev>"
+                "<vw:SN>7</vw:SN>" +
+                element + "</vw:dev></vw:GetDeviceResponse>");
+            soap->SetEndpoint(service.Url().c_str());
+            std::vector<CommonData::Device> devices;
+            EXPECT_EQ(db->GetDeviceList(devices), fits) << text.size();
+            EXPECT_EQ(devices.size(), fits ? 1u : 0u);
+            CommonData::Device device;
+            device.SN = 7;
+            EXPECT_EQ(db->GetDevice(device), fits) << text.size();
+            if (fits) {
+                const std::string stored = Common::Utf8ToCp1251(text);
+                EXPECT_EQ(devices[0].Name + devices[0].Notes + devices[0].COMPort, stored);
+                EXPECT_EQ(device.Name + device.Notes + device.COMPort, stored);
+            }
+        }
+    }
+    EXPECT_NE(Log().find("Ошибка SOAP, код: 45"), std::string::npos) << Log();
 }
 
 // A reply that sends one item too many and then waits: the client refuses it
