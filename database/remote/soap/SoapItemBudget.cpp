@@ -7,9 +7,14 @@ namespace Soap {
 
 namespace {
 
+ItemBudget* BudgetOf(struct soap* context)
+{
+    return context ? static_cast<ItemBudget*>(context->user) : nullptr;
+}
+
 bool Spend(struct soap* context, std::size_t ItemBudget::*left)
 {
-    auto* budget = context ? static_cast<ItemBudget*>(context->user) : nullptr;
+    ItemBudget* budget = BudgetOf(context);
     if (!budget)
         return true;
     if (budget->*left == 0) {
@@ -31,6 +36,15 @@ bool SpendListItem(struct soap* context)
 bool SpendRecord(struct soap* context)
 {
     return Spend(context, &ItemBudget::recordsLeft);
+}
+
+int ScanReplyText(struct soap* context, const char* text, std::size_t length)
+{
+    ItemBudget* budget = BudgetOf(context);
+    if (!budget || budget->attributes.Feed(text, length))
+        return SOAP_OK;
+    budget->exceeded = true;
+    return SOAP_OCCURS;
 }
 
 }  // namespace Soap

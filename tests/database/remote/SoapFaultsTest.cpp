@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstring>
@@ -19,6 +20,7 @@
 
 #include "SoapTestFixture.h"
 #include "database/DatabaseFactory.h"
+#include "database/remote/soap/AttributeScan.h"
 #include "tests/support/LoopbackListener.h"
 
 using namespace TestSupport;
@@ -340,6 +342,64 @@ TEST_F(SoapPeerTest, TextsLongerThanTheirColumnsAreRefused)
         }
     }
     EXPECT_NE(Log().find("Ошибка SOAP, код: 45"), std::string::npos) << Log();
+}
+
+// The content as gzip compresses it.
+std::string Gzip(const std::string& content)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
+    std::string packed(deflateBound(&stream, content.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    stream.avail_in = static_cast<uInt>(content.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&packed[0]);
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+// An element with more attributes than any of the service's messages is
+// refused, before the parser spends time on them, in a compressed reply too;
+// attributes inside a comment, CDATA or a quoted value are no attributes.
+TEST_F(SoapPeerTest, ElementsWithTooManyAttributesAreRefused)
+{
+    auto reply = [](size_t attributes, const std::string& aside) {
+        std::string element = "<vw:GetDeviceResponse";
+        for (size_t i = 0; i < attributes; ++i)
+            element += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        return element + ">" + aside + "<vw:GetDeviceResult>true</vw:GetDeviceResult><vw:dev><vw:SN>7</vw:SN>" +
+               "</vw:dev></vw:GetDeviceResponse>";
+    };
+    std::string crowd = "<x";
+    for (int i = 0; i < 100; ++i)
+        crowd += " b" + std::to_string(i);
+    crowd += ">";
+    const std::string aside = "<!--" + crowd + "--><vw:Note a='" + crowd + "'><![CDATA[" + crowd + "]]></vw:Note>";
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        for (size_t attributes :
+             {Vaultra::Soap::kMaxAttributesPerElement, Vaultra::Soap::kMaxAttributesPerElement + 1}) {
+            const bool allowed = attributes == Vaultra::Soap::kMaxAttributesPerElement;
+            std::string http = SoapReply(reply(attributes, aside));
+            if (compressed) {
+                const std::string body = Gzip(HttpBody(http));
+                http =
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Encoding: gzip\r\n"
+                    "Content-Length: " +
+                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            }
+            RecordingPeer service;
+            service.Answer({CannedReply::Kind::Send, http});
+            soap->SetEndpoint(service.Url().c_str());
+            CommonData::Device device;
+            device.SN = 7;
+            EXPECT_EQ(db->GetDevice(device), allowed) << attributes;
+        }
+    }
+    EXPECT_NE(Log().find("Ошибка SOAP, код: 44"), std::string::npos) << Log();
 }
 
 // A reply that sends one item too many and then waits: the client refuses it
