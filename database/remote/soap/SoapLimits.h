@@ -7,13 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "database/remote/common/ItemLimit.h"
+
 struct soap;
 
 namespace Vaultra {
 namespace Soap {
 
-// A month of one-second records of one object.
-constexpr std::size_t kMaxItemsPerArray = 31u * 24u * 3600u;
+constexpr std::size_t kMaxItemsPerArray = Remote::kMaxItemsPerList;
 // Such a month of the largest records, with room to spare.
 constexpr std::uint64_t kMaxReplyBytes = 1024ull * 1024ull * 1024ull;
 // The widest text a reply's field can hold, in characters: the stored
