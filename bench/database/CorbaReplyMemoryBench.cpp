@@ -85,11 +85,6 @@ int main()
         {"16,777,216 records claimed, none sent", 16777216u, 0},
         {"one record beyond the limit claimed, none sent", limit + 1, 0},
     };
-    for (const Reply& reply : replies) {
-        pid_t child = fork();
-        if (child == 0)
-            Measure(reply);
-        waitpid(child, nullptr, 0);
-    }
+    ReplyMemory::EachInItsOwnProcess(replies, Measure);
     return 0;
 }

@@ -157,11 +157,6 @@ int main()
         {"1,000,000 attributes on one element", kEnvelope + "<vw:GetDeviceResponse", " a=\"1\"", 1000000,
          "><vw:GetDeviceResult>true</vw:GetDeviceResult></vw:GetDeviceResponse>" + kEnvelopeEnd, getDevice},
     };
-    for (const Reply& reply : replies) {
-        pid_t child = fork();
-        if (child == 0)
-            Measure(reply);
-        waitpid(child, nullptr, 0);
-    }
+    ReplyMemory::EachInItsOwnProcess(replies, Measure);
     return 0;
 }

@@ -17,54 +17,54 @@ namespace Corba {
 // The fewest bytes a record takes on the wire, alignment left out: a short 2,
 // a long or float 4, a char or boolean 1, an empty wide string or an empty
 // sequence 4 (its length).
-template <class T>
-struct SmallestEncoding;
+using Wire = _CORBA_ULong;
+constexpr Wire kSmallestDateTime = 7 * 2;
 
-constexpr _CORBA_ULong kSmallestDateTime = 7 * 2;
-
-template <>
-struct SmallestEncoding<CORBACommonData::DateTimeInterval> {
-    static constexpr _CORBA_ULong bytes = 2 * kSmallestDateTime;
-};
-template <>
-struct SmallestEncoding<CORBACommonData::Device> {
-    static constexpr _CORBA_ULong bytes = 4 + 3 * 4 + 4;
-};
-template <>
-struct SmallestEncoding<CORBACommonData::GPSData> {
-    static constexpr _CORBA_ULong bytes = kSmallestDateTime + 4 + 4 + 2 * 4 + 4 + 4;
-};
-template <>
-struct SmallestEncoding<CORBACommonData::SysData> {
-    static constexpr _CORBA_ULong bytes = kSmallestDateTime + 1 + 1 + 4 + 4;
-};
-template <>
-struct SmallestEncoding<CORBACommonData::DieselData> {
-    static constexpr _CORBA_ULong bytes = kSmallestDateTime + 1 + 1 + 3 * 4 + 4 * 1 + 4;
-};
-template <>
-struct SmallestEncoding<CORBACommonData::BitTag> {
-    static constexpr _CORBA_ULong bytes = kSmallestDateTime + 4 + 1;
-};
-template <>
-struct SmallestEncoding<CORBACommonData::ByteTag> {
-    static constexpr _CORBA_ULong bytes = kSmallestDateTime + 4 + 1;
-};
-template <>
-struct SmallestEncoding<CORBACommonData::IntTag> {
-    static constexpr _CORBA_ULong bytes = kSmallestDateTime + 4 + 4;
-};
-template <>
-struct SmallestEncoding<CORBACommonData::FloatTag> {
-    static constexpr _CORBA_ULong bytes = kSmallestDateTime + 4 + 4;
-};
+// One overload a record, chosen by a null pointer of its type.
+constexpr Wire SmallestEncoding(const CORBACommonData::DateTimeInterval*)
+{
+    return 2 * kSmallestDateTime;
+}
+constexpr Wire SmallestEncoding(const CORBACommonData::Device*)
+{
+    return 4 + 3 * 4 + 4;
+}
+constexpr Wire SmallestEncoding(const CORBACommonData::GPSData*)
+{
+    return kSmallestDateTime + 4 + 4 + 2 * 4 + 4 + 4;
+}
+constexpr Wire SmallestEncoding(const CORBACommonData::SysData*)
+{
+    return kSmallestDateTime + 1 + 1 + 4 + 4;
+}
+constexpr Wire SmallestEncoding(const CORBACommonData::DieselData*)
+{
+    return kSmallestDateTime + 2 + 3 * 4 + 4 + 4;
+}
+constexpr Wire SmallestEncoding(const CORBACommonData::BitTag*)
+{
+    return kSmallestDateTime + 4 + 1;
+}
+constexpr Wire SmallestEncoding(const CORBACommonData::ByteTag*)
+{
+    return kSmallestDateTime + 4 + 1;
+}
+constexpr Wire SmallestEncoding(const CORBACommonData::IntTag*)
+{
+    return kSmallestDateTime + 4 + 4;
+}
+constexpr Wire SmallestEncoding(const CORBACommonData::FloatTag*)
+{
+    return kSmallestDateTime + 4 + 4;
+}
 
 template <class T>
 void ReadList(_CORBA_Unbounded_Sequence<T>& list, cdrStream& stream)
 {
     _CORBA_ULong length;
     length <<= stream;
-    if (length > Remote::kMaxItemsPerList || !stream.checkInputOverrun(SmallestEncoding<T>::bytes, length))
+    if (length > Remote::kMaxItemsPerList ||
+        !stream.checkInputOverrun(SmallestEncoding(static_cast<const T*>(nullptr)), length))
         _CORBA_marshal_sequence_range_check_error(stream);
     list.length(length);
     for (_CORBA_ULong i = 0; i < length; ++i)
