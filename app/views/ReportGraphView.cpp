@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/ObjectTitle.h"
+#include "app/reports/ComputationStop.h"
 #include "app/reports/DateTimeMath.h"
 #include "app/views/BackgroundWork.h"
 #include "app/views/DateTimeConversion.h"
@@ -169,6 +170,8 @@ void ReportGraphView::drawCurves()
     const int64_t origin = VariableLibrary::toSeconds(periodBegin);
     runInBackground([&curves, origin] {
         for (Points& points : curves) {
+            // Between curves: each is drawn whole or not at all.
+            VariableLibrary::stopComputationIfAsked();
             Variable& variable = *points.variable;
             size_t count = 0;
             for (variable.first(); variable.next(); ++count) {
