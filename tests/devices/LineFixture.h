@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "common/InterfacePtr.h"
 #include "common/Paths.h"
 #include "devices/DeviceFactory.h"
@@ -23,6 +25,10 @@ using Linkora::IDevice;
 const unsigned kTimeoutMs = 1000;
 // For tests that make every attempt time out.
 const unsigned kShortTimeoutMs = 30;
+// For tests showing that a failure comes without waiting for the time-out: a
+// call that waited for it would take minutes, a busy machine's delays never.
+const unsigned kLongTimeoutMs = 180000;
+const auto kWithoutTheTimeOut = std::chrono::minutes(1);
 
 const char* const kPort = "SIM1";
 const int kBaudRate = 9600;

@@ -293,6 +293,7 @@ TEST_F(TagProtocol, NoOpenStreamFailsAtOnceAndTouchesNothing)
 
 TEST_F(TagProtocol, ADroppedLineFailsWithoutWaitingForTimeOuts)
 {
+    Linkora::StreamFactory::SetTimeouts(kLongTimeoutMs, 0);
     device_.SetInt(1, 4);
     logger_.DropLineAfter(1);
     int value = 0;
@@ -300,7 +301,7 @@ TEST_F(TagProtocol, ADroppedLineFailsWithoutWaitingForTimeOuts)
     auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(tag_->ReadInt(kAddress, 1, &value, nullptr));
     EXPECT_TRUE(tag_->GetLastStatus() == 4 || tag_->GetLastStatus() == 5) << tag_->GetLastStatus();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kTimeoutMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kWithoutTheTimeOut);
 }
 
 TEST_F(TagProtocol, EachObjectReopensTheTraceLog)

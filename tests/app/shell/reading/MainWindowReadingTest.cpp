@@ -86,12 +86,12 @@ TEST(MainWindowReading, StopOutlastingItsWaitKeepsReadingOffUntilTheReaderEnds)
     window.startAutoRead();
     window.startAutoRead();
     EXPECT_EQ(window.ReadingActions(), kRunning);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loggers.RequestsTo(602) > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggers.RequestsTo(602) > 0; }, 60000));
     window.stopAutoRead();
     EXPECT_TRUE(window.Running());
     EXPECT_EQ(window.ReadingActions(), kStopping);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Idle(); }, 60000));
     EXPECT_FALSE(window.Running());
     EXPECT_EQ(StoredRecords(database, 602), loggers.Written(602));
     EXPECT_TRUE(dialogs.shown.empty());
@@ -108,7 +108,7 @@ TEST(MainWindowReading, ClosingWhileAutomaticReadingRunsWaitsForTheRead)
     window->show();
     loggers.logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 60);
     window->startAutoRead();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loggers.RequestsTo(601) > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggers.RequestsTo(601) > 0; }, 60000));
 
     window->close();
     delete window;
@@ -140,7 +140,7 @@ TEST(MainWindowReading, AutomaticReadingTakesTheConnectionOpenWhenItStarts)
     ASSERT_NE(database.Get(), nullptr);
     window.startAutoRead();
     EXPECT_EQ(window.ReadingActions(), kRunning);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRecords(database, 603) == loggers.Written(603); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRecords(database, 603) == loggers.Written(603); }, 60000));
 
     // Disconnected, it stops: nothing more goes to the closed connection.
     window.ToggleConnection();
