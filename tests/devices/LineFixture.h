@@ -59,6 +59,21 @@ protected:
 
     std::string Log() const { return logger_.LogText(); }
 
+    // The logger saw the requests of `attempts` attempts. An unanswered one
+    // can be dropped by the next attempt's purge before the kernel hands it
+    // to the logger, which a busy machine delays past a short time-out: then
+    // the logger saw it at least once and at most `attempts` times, and the
+    // caller checks the count the code kept (its stream's quality).
+    void ExpectAttemptsSeen(size_t attempts, bool answered)
+    {
+        if (answered) {
+            EXPECT_EQ(logger_.WaitForRequests(attempts), attempts) << Log();
+            return;
+        }
+        EXPECT_GE(logger_.WaitForRequests(1), 1u);
+        EXPECT_LE(logger_.RequestCount(), attempts) << Log();
+    }
+
     // Creates the device at `address` on `stream` and takes its feature for
     // `option`, both held by the fixture, then clears the log; null when
     // either is missing.
