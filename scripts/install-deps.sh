@@ -40,6 +40,8 @@ packages=(
   googletest libgtest-dev libbenchmark-dev socat
   # the Modbus peers of the device tests: libmodbus as an independent slave
   libmodbus-dev
+  # scripts/test-busy.sh keeps the cores of its test passes busy
+  stress-ng
   # installer plug-in: the 32-bit Windows cross compiler, the installer
   # compiler, and wine with a headless X server for its end-to-end test;
   # dpkg-dev unpacks TinyXML's source package; xmllint reads the results

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the servers the tests need, runs
 # every test, and stops the servers again, also on failure.
-set -euo pipefail
+set -Eeuo pipefail
+# A step that ends the run names itself: a failing command's own output may
+# be far above the end, or none at all.
+trap 'echo "test.sh: \"$BASH_COMMAND\" ended with status $? (${BASH_SOURCE[0]}:$LINENO)" >&2' ERR
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${NORVATH_BUILD_DIR:-$top/build}
 # The same libraries and tests again with AddressSanitizer and
@@ -51,19 +54,7 @@ echo "Sanitizer pass:"
   ctest --output-on-failure --timeout 300 -j"$test_jobs"
 )
 
-# Serial ports behave differently for an ordinary user: a terminal's exclusive
-# hold (TIOCEXCL) outlives close() and keeps even the holder's own reopen out
-# unless it is released first, and root never sees this. So the device tests
-# run once more as the unprivileged user nobody, from a copy it can read. The
-# code they run is the same as root's, so the sanitizer pass leaves them out.
 if [ "$(id -u)" -eq 0 ]; then
-  unprivileged=$(mktemp -d)
-  cleanups+=("rm -rf '$unprivileged'")
-  cp "$build/bin/device_tests" "$build/bin/libLinkora.so" "$unprivileged/"
-  chmod -R a+rX "$unprivileged"
-  echo "Device tests as an unprivileged user:"
-  (cd / && setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --reset-env \
-    "$unprivileged/device_tests" --gtest_brief=1)
   # shellcheck source=tests/as-ordinary-user.sh
   source "$top/tests/as-ordinary-user.sh"
 fi

@@ -1,10 +1,24 @@
 # shellcheck shell=bash
-# shellcheck disable=SC2154 # top, build, unprivileged and cleanups are test.sh's
-# Sourced by scripts/test.sh as root, after the device tests' pass as nobody
-# (which made "$unprivileged", a folder nobody can read): the desktop
-# program's first start and one archiver round trip, as an operator runs them,
-# by nobody with a home of its own, outside the group firebird, where the
-# Firebird server package has made /tmp/firebird its group's (0770).
+# shellcheck disable=SC2154 # top, build and cleanups are test.sh's
+# Sourced by scripts/test.sh as root, after the test passes.
+#
+# Serial ports behave differently for an ordinary user: a terminal's exclusive
+# hold (TIOCEXCL) outlives close() and keeps even the holder's own reopen out
+# unless it is released first, and root never sees this. So the device tests
+# run once more as the unprivileged user nobody, from a copy it can read. The
+# code they run is the same as root's, so the sanitizer pass leaves them out.
+unprivileged=$(mktemp -d)
+cleanups+=("rm -rf '$unprivileged'")
+cp "$build/bin/device_tests" "$build/bin/libLinkora.so" "$unprivileged/"
+chmod -R a+rX "$unprivileged"
+echo "Device tests as an unprivileged user:"
+(cd / && setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --reset-env \
+  "$unprivileged/device_tests" --gtest_brief=1)
+
+# Then the desktop program's first start and one archiver round trip, as an
+# operator runs them, by nobody with a home of its own, outside the group
+# firebird, where the Firebird server package has made /tmp/firebird its
+# group's (0770).
 if [ ! -e /tmp/firebird ] && id firebird >/dev/null 2>&1; then
   install -d -o firebird -g firebird -m 0770 /tmp/firebird
 fi

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "common/InterfacePtr.h"
 #include "common/Paths.h"
 #include "devices/DeviceFactory.h"
@@ -23,6 +25,10 @@ using Linkora::IDevice;
 const unsigned kTimeoutMs = 1000;
 // For tests that make every attempt time out.
 const unsigned kShortTimeoutMs = 30;
+// For tests showing that a failure comes without waiting for the time-out: a
+// call that waited for it would take minutes, a busy machine's delays never.
+const unsigned kLongTimeoutMs = 180000;
+const auto kWithoutTheTimeOut = std::chrono::minutes(1);
 
 const char* const kPort = "SIM1";
 const int kBaudRate = 9600;
@@ -52,6 +58,21 @@ protected:
     }
 
     std::string Log() const { return logger_.LogText(); }
+
+    // The logger saw the requests of `attempts` attempts. An unanswered one
+    // can be dropped by the next attempt's purge before the kernel hands it
+    // to the logger, which a busy machine delays past a short time-out: then
+    // the logger saw it at least once and at most `attempts` times, and the
+    // caller checks the count the code kept (its stream's quality).
+    void ExpectAttemptsSeen(size_t attempts, bool answered)
+    {
+        if (answered) {
+            EXPECT_EQ(logger_.WaitForRequests(attempts), attempts) << Log();
+            return;
+        }
+        EXPECT_GE(logger_.WaitForRequests(1), 1u);
+        EXPECT_LE(logger_.RequestCount(), attempts) << Log();
+    }
 
     // Creates the device at `address` on `stream` and takes its feature for
     // `option`, both held by the fixture, then clears the log; null when

@@ -76,8 +76,9 @@ fb_start_server() {
     fb_write_config "$dir" "$port"
     FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp" "$bin" >"$dir/server.log" 2>&1 &
     pid=$!
+    # A minute: a busy machine may be slow to start it.
     local waited
-    for waited in $(seq 1 50); do
+    for waited in $(seq 1 600); do
       if (: </dev/tcp/127.0.0.1/$port) 2>/dev/null; then
         cleanups+=("fb_stop_server $pid '$dir'")
         export NORVATH_TEST_FB_SERVER="127.0.0.1/$port"

@@ -20,10 +20,11 @@ corba_stop_servers() {
   rm -rf "$dir"
 }
 
-# Waits up to ten seconds for a file to appear while the process lives.
+# Waits up to a minute (a busy machine starts slowly) for a file to appear
+# while the process lives.
 corba_wait_for() {
   local pid=$1 file=$2 waited
-  for waited in $(seq 1 100); do
+  for waited in $(seq 1 600); do
     [ -e "$file" ] && return 0
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
@@ -45,7 +46,7 @@ corba_start_servers() {
   omniNames -start "$naming_port" -always -datadir "$dir/names" -errlog "$dir/names.log" \
     -ORBendPoint "giop:tcp:127.0.0.1:$naming_port" >/dev/null 2>&1 &
   names_pid=$!
-  for waited in $(seq 1 100); do
+  for waited in $(seq 1 600); do
     (: </dev/tcp/127.0.0.1/$naming_port) 2>/dev/null && break
     sleep 0.1
   done

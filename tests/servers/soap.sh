@@ -22,7 +22,8 @@ soap_start_server() {
   chmod 755 "$dir"
   XDG_DATA_HOME="$dir" "$bin" "$dir/service.fdb" "$dir/port" >"$dir/server.log" 2>&1 &
   pid=$!
-  for waited in $(seq 1 300); do
+  # A minute: a busy machine may be slow to start it.
+  for waited in $(seq 1 600); do
     if [ -s "$dir/port" ]; then
       cleanups+=("soap_stop_server $pid '$dir'")
       export NORVATH_TEST_SOAP_URL="http://127.0.0.1:$(cat "$dir/port")/VerdanWebService/VerdanWebService.asmx"

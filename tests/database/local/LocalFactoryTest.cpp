@@ -24,6 +24,11 @@ namespace {
 using Vaultra::DatabaseFactory;
 using Vaultra::IDatabase;
 
+// The connect to the silent server never ends while it is open, so a call held
+// behind it never returns: this bound only keeps such a fault from hanging the
+// test, and leaves a busy machine minutes to create a database.
+const auto kHangGuard = std::chrono::minutes(2);
+
 int RefCount(IDatabase* instance)
 {
     int count = instance->AddRef() - 1;
@@ -168,10 +173,10 @@ TEST_F(LocalFactoryTest, HitNeverWaitsForAnotherCallersConnect)
     stuck = std::async(std::launch::async, [&] {
         return DatabaseFactory::CreateLocalInstance(server.c_str(), "silent.fdb", "SYSDBA", "secret", false);
     });
-    ASSERT_TRUE(silent.Accept(std::chrono::seconds(30))) << "the connect reaches the silent server";
+    ASSERT_TRUE(silent.Accept(kHangGuard)) << "the connect reaches the silent server";
 
     hit = std::async(std::launch::async, [&] { return Create(); });
-    const bool returned = hit.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const bool returned = hit.wait_for(kHangGuard) == std::future_status::ready;
     silent.Close();
     EXPECT_TRUE(returned) << "the hit waited for the connect to the silent server";
     EXPECT_EQ(hit.get(), registered);
@@ -191,11 +196,11 @@ TEST_F(LocalFactoryTest, SameNamesWaitForTheRunningConnectOtherNamesDoNot)
         return DatabaseFactory::CreateLocalInstance(server.c_str(), "silent.fdb", "SYSDBA", "secret", false);
     };
     first = std::async(std::launch::async, silentCall);
-    ASSERT_TRUE(silent.Accept(std::chrono::seconds(30))) << "the connect reaches the silent server";
+    ASSERT_TRUE(silent.Accept(kHangGuard)) << "the connect reaches the silent server";
     second = std::async(std::launch::async, silentCall);
 
     auto other = std::async(std::launch::async, [&] { return Create(); });
-    const bool otherReturned = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const bool otherReturned = other.wait_for(kHangGuard) == std::future_status::ready;
     const bool secondConnected = silent.Accept(std::chrono::milliseconds(500));
     silent.Close();
     EXPECT_TRUE(otherReturned) << "a new database of other names waited for the silent connect";

@@ -86,14 +86,14 @@ std::string GpsListReply(int items)
            "</vw:gpsList></vw:GetGPSDataListResponse>";
 }
 
-// The time a failing call took, at least `limit` and not much more.
-void ExpectBoundedBy(std::chrono::steady_clock::duration took, std::chrono::milliseconds limit)
+// The time a failing call took: at least `limit`, and less than `limit` plus
+// `room` for a busy machine, where without the bound it would take longer.
+void ExpectBoundedBy(std::chrono::steady_clock::duration took, std::chrono::milliseconds limit,
+                     std::chrono::milliseconds room)
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
     EXPECT_GE(ms, limit.count());
-    // Room for a loaded machine; without the bound the call goes on for
-    // minutes.
-    EXPECT_LT(ms, (limit + std::chrono::seconds(5)).count());
+    EXPECT_LT(ms, (limit + room).count());
 }
 
 }  // namespace
@@ -212,28 +212,30 @@ TEST_F(SoapPeerTest, ConnectTimeoutIsBounded)
     soap->SetEndpoint(("http://127.0.0.1:" + std::to_string(unanswered.Port()) + "/x").c_str());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(db->CheckConnection("", "", "", ""));
-    ExpectBoundedBy(std::chrono::steady_clock::now() - start, limit);
+    // Without the bound the connect takes the default ten seconds.
+    ExpectBoundedBy(std::chrono::steady_clock::now() - start, limit, std::chrono::seconds(5));
     EXPECT_TRUE(peer.Requests().empty());
 }
 
 // A reply that keeps coming, a byte every 10 ms, never falls silent: the
-// bound on the whole reply ends it.
+// bound on the whole reply ends it, long before the wait for the next byte
+// could.
 TEST_F(SoapPeerTest, AReplyThatNeverEndsIsCutOff)
 {
     const auto limit = std::chrono::seconds(2);
     Vaultra::Soap::SoapLimits limits;
-    limits.receiveTimeout = std::chrono::milliseconds(1000);
+    limits.receiveTimeout = std::chrono::minutes(1);
     limits.transferTimeout = limit;
     soap->SetLimits(limits);
     RecordingPeer trickling;
-    // Half a minute at that pace, were it let through.
-    trickling.Answer({CannedReply::Kind::Trickle, SoapReply(GpsListReply(1) + std::string(3000, ' '))});
+    // Three minutes at that pace, were it let through.
+    trickling.Answer({CannedReply::Kind::Trickle, SoapReply(GpsListReply(1) + std::string(18000, ' '))});
     soap->SetEndpoint(trickling.Url().c_str());
     std::vector<CommonData::GPSData> records;
     Vaultra::IDatabase::Collisions collisions;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(db->GetGPSDataList(1, records, nullptr, nullptr, false, collisions));
-    ExpectBoundedBy(std::chrono::steady_clock::now() - start, limit);
+    ExpectBoundedBy(std::chrono::steady_clock::now() - start, limit, std::chrono::minutes(1));
     EXPECT_TRUE(records.empty());
 }
 

@@ -156,7 +156,8 @@ TEST_F(Devices, NoTypeNoDevice)
     UseShortTimeouts();
     logger_.ClearLog();
     EXPECT_EQ(Create(3), nullptr);
-    EXPECT_EQ(logger_.WaitForRequests(51), 51u);
+    ExpectAttemptsSeen(51, false);
+    EXPECT_FLOAT_EQ(stream_->GetCommQuality(), 300.0f / 53.0f) << "samples of 1, 1 and 51 attempts";
     EXPECT_EQ(DeviceFactory::CreateInstance(kAddress, nullptr), nullptr);
 }
 

@@ -35,7 +35,10 @@ void FeatureTest::Reset(const std::vector<TagValue>& tags)
 
 void FeatureTest::Silence()
 {
-    Linkora::StreamFactory::SetTimeouts(2, 0);
+    // Each attempt's purge drops a request the kernel has not yet handed to
+    // the logger; a busy machine was seen to hand none of 51 attempts over
+    // within 2 ms each. A request is lost only if all of its attempts are.
+    Linkora::StreamFactory::SetTimeouts(20, 0);
     logger_.Inject(Sim::Fault::Silence, Sim::Logger::kForever);
 }
 

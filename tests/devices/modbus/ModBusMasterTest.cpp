@@ -142,7 +142,8 @@ TEST_F(ModBusMasterTest, LateReplyNeverAnswersTheNextRequest)
     short value = -1;
     EXPECT_EQ(master->ReadInputRegister(1, 1, &value), modbusNoReply);
     slave_.SendLateReply();
-    for (int i = 0; i < 500 && stream_->BytesInQueue() < 7; ++i)
+    // A minute, only against a hang.
+    for (int i = 0; i < 30000 && stream_->BytesInQueue() < 7; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_EQ(stream_->BytesInQueue(), 7) << "the late reply waits on the line";
 

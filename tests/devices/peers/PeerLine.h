@@ -54,8 +54,9 @@ public:
     // "-> request <- reply [note]" per exchange, for failure messages.
     std::string Text() const;
     void Clear();
-    // Waits until `count` requests were logged or `timeoutMs` passed.
-    size_t WaitFor(size_t count, int timeoutMs = 5000) const;
+    // Waits until `count` requests were logged or `timeoutMs` passed (by
+    // default a guard against a hang, generous for a busy machine).
+    size_t WaitFor(size_t count, int timeoutMs = 60000) const;
 
 private:
     mutable std::mutex mutex_;

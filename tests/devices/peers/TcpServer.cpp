@@ -19,7 +19,8 @@ namespace Peers {
 
 namespace {
 
-const int kStartWaitMs = 10000;
+// Only a guard against a hang: socat may start slowly on a busy machine.
+const int kStartWaitMs = 60000;
 
 int BoundPort(int socket)
 {

@@ -143,8 +143,9 @@ public:
     std::vector<Exchange> Log() const;
     size_t RequestCount() const;
     // The request count once it reached `count`, or after `timeoutMs`: a
-    // request nobody answers may be logged just after the master gave up.
-    size_t WaitForRequests(size_t count, int timeoutMs = 2000) const;
+    // request nobody answers may be logged just after the master gave up. The
+    // default only guards against a hang; a busy machine may be slow to log.
+    size_t WaitForRequests(size_t count, int timeoutMs = 60000) const;
     // Request::Brief of every request logged, in order.
     std::vector<std::string> Requests() const;
     void ClearLog();

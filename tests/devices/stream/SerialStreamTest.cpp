@@ -210,6 +210,7 @@ TEST_F(SerialStream, ReadWaitsForTheTimeOutAndReportsWhatArrived)
 
 TEST_F(SerialStream, ADroppedLineFailsAtOnce)
 {
+    Linkora::StreamFactory::SetTimeouts(kLongTimeoutMs, 0);
     logger_.AddDevice(1).SetInt(0, 3);
     logger_.DropLineAfter(0);
     InterfacePtr<IDataStream> stream(OpenStream());
@@ -220,7 +221,7 @@ TEST_F(SerialStream, ADroppedLineFailsAtOnce)
     uint8_t reply[15];
     auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(stream->Read(reply, sizeof reply, &count) && count == sizeof reply);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kTimeoutMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kWithoutTheTimeOut);
 }
 
 TEST_F(SerialStream, ProbeAsksForTheDeviceTypeWithThreeRetries)

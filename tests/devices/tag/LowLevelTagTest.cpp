@@ -198,8 +198,9 @@ TEST_P(TagFailures, EveryAttemptFailing)
     EXPECT_FALSE(tag_->ReadInt(kAddress, 1, &value, &valid));
     EXPECT_FALSE(valid);
     EXPECT_EQ(value, 0);
+    const bool answered = GetParam().fault != Sim::Fault::Silence;
     EXPECT_TRUE(statusIsExpected()) << tag_->GetLastStatus();
-    EXPECT_EQ(logger_.WaitForRequests(51), 51u);
+    ExpectAttemptsSeen(51, answered);
     EXPECT_FLOAT_EQ(stream_->GetCommQuality(), 100.0f / 51.0f);
 
     logger_.ClearLog();
@@ -207,7 +208,8 @@ TEST_P(TagFailures, EveryAttemptFailing)
     EXPECT_FALSE(tag_->WriteInt(kAddress, 1, 5, &ok));
     EXPECT_FALSE(ok);
     EXPECT_TRUE(statusIsExpected()) << tag_->GetLastStatus();
-    EXPECT_EQ(logger_.WaitForRequests(51), 51u);
+    ExpectAttemptsSeen(51, answered);
+    EXPECT_FLOAT_EQ(stream_->GetCommQuality(), 100.0f / 51.0f) << "two samples of 51";
 }
 
 // One failed attempt, then the repetition succeeds.
@@ -293,6 +295,7 @@ TEST_F(TagProtocol, NoOpenStreamFailsAtOnceAndTouchesNothing)
 
 TEST_F(TagProtocol, ADroppedLineFailsWithoutWaitingForTimeOuts)
 {
+    Linkora::StreamFactory::SetTimeouts(kLongTimeoutMs, 0);
     device_.SetInt(1, 4);
     logger_.DropLineAfter(1);
     int value = 0;
@@ -300,7 +303,7 @@ TEST_F(TagProtocol, ADroppedLineFailsWithoutWaitingForTimeOuts)
     auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(tag_->ReadInt(kAddress, 1, &value, nullptr));
     EXPECT_TRUE(tag_->GetLastStatus() == 4 || tag_->GetLastStatus() == 5) << tag_->GetLastStatus();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kTimeoutMs));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kWithoutTheTimeOut);
 }
 
 TEST_F(TagProtocol, EachObjectReopensTheTraceLog)

@@ -46,7 +46,7 @@ protected:
     int SilentReads() const { return loggers_.RequestsTo(31) / kRequestsPerSilentRead; }
     bool WaitForSilentReads(int count)
     {
-        return QTest::qWaitFor([&] { return SilentReads() >= count; }, 30000);
+        return QTest::qWaitFor([&] { return SilentReads() >= count; }, 60000);
     }
     // How often each object was visited, by serial number.
     int VisitsTo(int sn) const
@@ -96,9 +96,9 @@ TEST_F(AutoReadTest, ReadsDueObjectsInOrderAndFailedOnesEveryPass)
     for (int sn : {10, 20, 30})
         loggers_.Write(sn, 2);
     reader.updateTimes();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loggers_.Visits().size() >= 8; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggers_.Visits().size() >= 8; }, 60000));
     reader.stop();
-    ASSERT_TRUE(reader.wait(30000));
+    ASSERT_TRUE(reader.wait(60000));
     EXPECT_EQ(loggers_.Visits(), Ints({10, 20, 30, 31, 10, 20, 30, 31}));
     ExpectAllStored();
 }
@@ -139,16 +139,16 @@ TEST_F(AutoReadTest, ARemovedObjectLeavesTheSchedule)
     std::atomic<int> passes{0};
     reader.setPassObserver([&](bool) { ++passes; });
     ASSERT_TRUE(reader.start(database_, ProgramSettings()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loggers_.RequestsTo(removed) >= 2 * kRequestsPerSilentRead; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggers_.RequestsTo(removed) >= 2 * kRequestsPerSilentRead; }, 60000));
 
     ASSERT_TRUE(database_->RemoveDevice(removed));
     // The pass under way may still have it; the one after lists it no more.
     const int removedAt = passes;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return passes >= removedAt + 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes >= removedAt + 1; }, 60000));
     const int requests = loggers_.RequestsTo(removed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return passes >= removedAt + 3; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes >= removedAt + 3; }, 60000));
     reader.stop();
-    ASSERT_TRUE(reader.wait(30000));
+    ASSERT_TRUE(reader.wait(60000));
     EXPECT_EQ(loggers_.RequestsTo(removed), requests);
     EXPECT_GE(SilentReads(), 3) << "the other silent object is still tried on every pass";
 }
@@ -298,14 +298,14 @@ TEST_F(AutoReadTest, AListThatFailsIsTriedAgainAfterThePause)
     ASSERT_TRUE(reader.start(closed, ProgramSettings()));
     {
         std::unique_lock<std::mutex> hold(mutex);
-        ASSERT_TRUE(passed.wait_for(hold, 30s, [&] { return failedLists.size() >= 3; }));
+        ASSERT_TRUE(passed.wait_for(hold, 60s, [&] { return failedLists.size() >= 3; }));
         for (size_t i = 1; i < failedLists.size(); ++i)
             EXPECT_GE(failedLists[i] - failedLists[i - 1], pause) << i;
     }
     // A pause far longer than any test: only the stop can end it.
     reader.setPassPause(1h);
     reader.stop();
-    EXPECT_TRUE(reader.wait(30000)) << "a stop ends the pause";
+    EXPECT_TRUE(reader.wait(60000)) << "a stop ends the pause";
     EXPECT_EQ(loggers_.logger.RequestCount(), 0u);
 }
 

@@ -150,7 +150,7 @@ TEST(MainWindowReading, AutomaticReadingTakesTheConnectionOpenWhenItStarts)
     ASSERT_NE(database.Get(), nullptr);
     window.startAutoRead();
     EXPECT_EQ(window.ReadingActions(), kRunning);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRecords(database, 603) == loggers.Written(603); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRecords(database, 603) == loggers.Written(603); }, 60000));
 
     // Disconnected, it stops: nothing more goes to the closed connection.
     window.ToggleConnection();

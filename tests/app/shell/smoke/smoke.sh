@@ -43,12 +43,12 @@ fi
 command -v Xvfb >/dev/null || fail "Xvfb is missing; scripts/install-deps.sh installs it (xvfb)"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do
   [ -s "$folder/display" ] && break
   kill -0 $xvfb_pid 2>/dev/null || fail "Xvfb did not start: $(cat "$folder/xvfb.log")"
   sleep 0.1
 done
-[ -s "$folder/display" ] || fail "Xvfb gave no display number in 30 s"
+[ -s "$folder/display" ] || fail "Xvfb gave no display number in 60 s"
 export DISPLAY=:$(head -n1 "$folder/display")
 unset WAYLAND_DISPLAY
 

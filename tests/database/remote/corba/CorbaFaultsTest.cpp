@@ -66,7 +66,9 @@ TEST_F(CorbaFaults, AKilledServantFailsCallsUntilItIsBackOnItsPort)
 
 TEST_F(CorbaFaults, AHungServiceTimesOut)
 {
-    Vaultra::Corba::NextOrbOptions().callTimeoutMs = 1000;
+    // The bound holds for the connect's calls too, which a busy machine may
+    // make slowly; the hung call sleeps twice as long.
+    Vaultra::Corba::NextOrbOptions().callTimeoutMs = 15000;
     OwnServers servers(folder.Path());
     auto db = Connect(servers);
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));

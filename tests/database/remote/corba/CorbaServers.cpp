@@ -37,7 +37,8 @@ bool Answers(unsigned port)
 template <class Ready>
 void WaitFor(Ready&& ready, const char* what)
 {
-    for (int tries = 0; tries < 300; ++tries) {
+    // A minute: a guard against a hang, not a bound on a busy machine's start.
+    for (int tries = 0; tries < 600; ++tries) {
         if (ready())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
