@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "app/views/FlowLayout.h"
 #include "app/views/ProgressForm.h"
 #include "app/views/TextExport.h"
 #include "app/views/ViewDialogs.h"
