@@ -35,8 +35,8 @@ packages=(
   # the designer tests read saved report files with xmllint; the track export
   # tests read the written GPX files back with gpsbabel
   libxml2-utils gpsbabel
-  # tests and benchmarks
-  googletest libgtest-dev libbenchmark-dev socat
+  # tests and benchmarks (zlib: the map picture benchmark writes large PNGs)
+  googletest libgtest-dev libbenchmark-dev socat zlib1g-dev
   # the Modbus peers of the device tests: libmodbus as an independent slave
   libmodbus-dev
   # installer plug-in: the 32-bit Windows cross compiler, the installer

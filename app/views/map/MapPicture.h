@@ -14,7 +14,8 @@ namespace MapPicture {
 // reading takes time in proportion, memory stays that of the reduced picture.
 constexpr qint64 MaxPixels = 100000000;
 // The most pixels of a picture whose reader decodes it whole before it is
-// reduced (BMP, GIF, PPM and others): about 200 MB while it is read.
+// reduced (BMP, GIF, PPM and others): about 200 MB for the whole picture
+// while it is read.
 constexpr qint64 MaxWholePixels = 50000000;
 // The longer side of a picture as the canvas gets it: twice a common screen,
 // so that the map can be zoomed in once before it blurs.
