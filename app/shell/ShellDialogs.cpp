@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "app/shell/forms/DialogTitle.h"
+#include "app/views/DialogTitle.h"
 #include "app/views/PlainMessage.h"
 
 namespace {

@@ -19,6 +19,10 @@ ReportDocumentView::ReportDocumentView(QWidget* parent) : ReportView(parent)
 {
     textEdit_ = new QTextEdit(this);
     textEdit_->setReadOnly(true);
+    // A narrow window wraps between words only: a word that does not fit
+    // widens its column ("Наименование ТС" stays whole) and the document
+    // scrolls sideways.
+    textEdit_->setWordWrapMode(QTextOption::WordWrap);
     setContent(textEdit_);
     exportAction_ =
         new QAction(QIcon(QStringLiteral(":/Resources/excel.png")), QStringLiteral("Экспорт в Excel"), this);

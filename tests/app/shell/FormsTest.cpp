@@ -102,6 +102,17 @@ TEST(FormTextsTest, FormsOpenWithTheirTextsAndTitlesWhole)
     shellDialogs().text(nullptr, "Введите имя группы", "Имя группы", QString(), accepted);
     EXPECT_FALSE(accepted);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+
+    // A message shorter than its title, as the end of a synchronisation.
+    cut = QStringList{"not shown"};
+    QTimer::singleShot(0, [&cut] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            cut = cutTexts(*box);
+            box->close();
+        }
+    });
+    shellDialogs().information(nullptr, "Синхронизация с сервером", "Синхронизация завершена");
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
 }
 
 TEST(FormTextsTest, MessagesShowNamesAsTyped)
