@@ -47,6 +47,7 @@
 #include "app/shell/core/DesktopHelpers.h"
 #include "app/shell/explorer/Explorer.h"
 #include "app/views/ChildWindow.h"
+#include "app/views/FileDialogs.h"
 #include "app/views/ObjectDataView.h"
 #include "app/views/ProgressForm.h"
 #include "app/views/ReportView.h"
@@ -521,13 +522,13 @@ void tourShell(const std::string& work)
     answerModal("damaged-report-message", QDialogButtonBox::Ok);
     window.executeReport();
 
-    // Qt's own dialogs.
+    // Qt's own dialogs, the file dialogs as the program shows them.
     answerModal("save-file-dialog", QDialogButtonBox::Cancel);
-    QFileDialog::getSaveFileName(&window, QString(), QString::fromStdString(work),
-                                 QStringLiteral("Файл GPX (*.gpx);;Все файлы (*.*)"));
+    askSaveFileName(&window, QString(), QString::fromStdString(work),
+                    QStringLiteral("Файл GPX (*.gpx);;Все файлы (*.*)"));
     answerModal("open-file-dialog", QDialogButtonBox::Cancel);
-    QFileDialog::getOpenFileName(&window, QString(), QString::fromStdString(work),
-                                 QStringLiteral("Файл карты (*.map);;Все файлы (*.*)"));
+    askOpenFileName(&window, QString(), QString::fromStdString(work),
+                    QStringLiteral("Файл карты (*.map);;Все файлы (*.*)"));
     answerModal("colour-dialog", QDialogButtonBox::Cancel);
     QColorDialog::getColor(Qt::red, &window);
     QPrinter printer(QPrinter::ScreenResolution);
