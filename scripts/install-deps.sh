@@ -14,7 +14,7 @@ packages=(
   # the web service client: stub generators, runtime (with https), the schema
   # checker of the message tests, and the TLS peer of the https tests with
   # the tool that makes its certificates, and zlib for the compressed replies
-  # of the tests' peer
+  # of the tests' peer (and the large PNGs of the map picture benchmark)
   gsoap libgsoap-dev libxml2-utils libxml2-dev libssl-dev openssl zlib1g-dev
   # the CORBA client: stub generator, ORB, and the naming service of the tests
   omniidl libomniorb4-dev omniorb-nameserver
@@ -36,8 +36,8 @@ packages=(
   # the designer tests read saved report files with xmllint; the track export
   # tests read the written GPX files back with gpsbabel
   libxml2-utils gpsbabel
-  # tests and benchmarks (zlib: the map picture benchmark writes large PNGs)
-  googletest libgtest-dev libbenchmark-dev socat zlib1g-dev
+  # tests and benchmarks
+  googletest libgtest-dev libbenchmark-dev socat
   # the Modbus peers of the device tests: libmodbus as an independent slave
   libmodbus-dev
   # installer plug-in: the 32-bit Windows cross compiler, the installer
