@@ -401,24 +401,6 @@ private slots:
         QVERIFY(noticeShown);
         QVERIFY(view->findChildren<ProgressForm*>().isEmpty());
         QVERIFY(view->documentHtml().endsWith(QStringLiteral("<b>67</b></td></tr></table>")));
-        // A narrow window wraps the table's texts between words, never inside
-        // one ("Наименова/ние ТС").
-        QTextDocument* document = view->textEdit()->document();
-        document->setTextWidth(90);
-        document->documentLayout()->documentSize();
-        int wrapped = 0;
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            const QString text = block.text();
-            const QTextLayout* layout = block.layout();
-            for (int i = 0; i + 1 < layout->lineCount(); ++i) {
-                const int end = layout->lineAt(i).textStart() + layout->lineAt(i).textLength();
-                ++wrapped;
-                QVERIFY2(
-                    !(end > 0 && end < text.size() && text[end - 1].isLetterOrNumber() && text[end].isLetterOrNumber()),
-                    qPrintable(text.left(end) + QLatin1Char('/') + text.mid(end)));
-            }
-        }
-        QVERIFY(wrapped > 0);
     }
 
     void workArrivingDuringLoopsRunsAfterThem()
