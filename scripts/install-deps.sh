@@ -14,7 +14,7 @@ packages=(
   # the web service client: stub generators, runtime (with https), the schema
   # checker of the message tests, and the TLS peer of the https tests with
   # the tool that makes its certificates, and zlib for the compressed replies
-  # of the tests' peer
+  # of the tests' peer (and the large PNGs of the map picture benchmark)
   gsoap libgsoap-dev libxml2-utils libxml2-dev libssl-dev openssl zlib1g-dev
   # the CORBA client: stub generator, ORB, and the naming service of the tests
   omniidl libomniorb4-dev omniorb-nameserver

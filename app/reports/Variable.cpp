@@ -77,11 +77,13 @@ void Variable::zeroText(std::string& out) const
     case KindInt:
         out = "0";
         break;
+    // Written as the values themselves are ("%.2f" with a decimal comma,
+    // "%d:%02d:%02d"), so that an empty value reads like a zero one.
     case KindFloat:
-        out = "0.0";
+        out = "0,00";
         break;
     case KindDuration:
-        out = "00:00";
+        out = "0:00:00";
         break;
     default:
         break;

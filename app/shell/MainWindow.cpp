@@ -72,9 +72,14 @@ MainWindow::MainWindow(QWidget* parent, const QString& programFolder)
     databaseConnectDisconnect();
     fillReportTree();
     // Without a layout of the operator's, the explorer opens as wide as its
-    // names and a glimpse of their notes, up to a limit.
-    if (firstStart)
-        resizeDocks({explorerDock_}, {std::min(explorerView_->columnWidth(0) + 120, 450)}, Qt::Horizontal);
+    // names and a glimpse of their notes, up to a limit and to a modest share
+    // of the window, which keeps the rest for the report windows. The window
+    // takes the size it would open with now, so that the share is known.
+    if (firstStart) {
+        adjustSize();
+        const int share = width() * 3 / 10;
+        resizeDocks({explorerDock_}, {std::min({explorerView_->columnWidth(0) + 120, 450, share})}, Qt::Horizontal);
+    }
 }
 
 MainWindow::~MainWindow()

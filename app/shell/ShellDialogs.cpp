@@ -1,12 +1,12 @@
 #include "app/shell/ShellDialogs.h"
 
 #include <QDialog>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 
-#include "app/shell/forms/DialogTitle.h"
+#include "app/views/DialogTitle.h"
+#include "app/views/FileDialogs.h"
 #include "app/views/PlainMessage.h"
 
 namespace {
@@ -38,13 +38,13 @@ public:
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+        return askSaveFileName(parent, caption, folder, filter);
     }
 
     QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+        return askOpenFileName(parent, caption, folder, filter);
     }
 
     QString text(QWidget* parent, const QString& title, const QString& label, const QString& initial,

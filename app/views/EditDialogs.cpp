@@ -2,8 +2,8 @@
 
 #include <QColorDialog>
 #include <QDialog>
-#include <QFileDialog>
 
+#include "app/views/FileDialogs.h"
 #include "app/views/PlainMessage.h"
 
 namespace {
@@ -20,7 +20,7 @@ public:
 
     QString openFileName(QWidget* parent, const QString& filter) override
     {
-        return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+        return askOpenFileName(parent, QString(), QString(), filter);
     }
 
     int exec(QDialog& dialog) override { return dialog.exec(); }

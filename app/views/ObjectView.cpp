@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/views/DateTimeConversion.h"
+#include "app/views/FlowLayout.h"
 #include "app/views/OperatorLocale.h"
 #include "app/views/ViewClock.h"
 
@@ -16,9 +17,9 @@ namespace {
 const char* const presetNames[] = {"Вчерашний день", "Сегодняшний день", "Последние 24 часа",
                                    "Неделя",         "Месяц",            "Год"};
 
-QDateTimeEdit* newEditor(QWidget* parent)
+QDateTimeEdit* newEditor()
 {
-    auto* editor = new QDateTimeEdit(parent);
+    auto* editor = new QDateTimeEdit;
     // Russian whatever the machine: the calendar's month and day names, and
     // the day, month and year in the operator's order from the start.
     editor->setLocale(operatorLocale());
@@ -28,6 +29,20 @@ QDateTimeEdit* newEditor(QWidget* parent)
     editor->setTimeSpec(Qt::UTC);
     editor->setMinimumWidth(130);
     return editor;
+}
+
+// A control with its label before it (none for a null `label`), kept on one
+// line of the filter bar.
+QWidget* labelled(const char* label, QWidget* control, QWidget* bar)
+{
+    auto* group = new QWidget(bar);
+    auto* layout = new QHBoxLayout(group);
+    layout->setSpacing(3);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (label)
+        layout->addWidget(new QLabel(QString::fromUtf8(label), group));
+    layout->addWidget(control);
+    return group;
 }
 
 CommonData::DateTime toRecordTime(const QDateTime& t)
@@ -44,25 +59,24 @@ ObjectView::ObjectView(QWidget* parent) : View(parent)
     filterBar_ = new QWidget(this);
     panelLayout()->addWidget(filterBar_, 0, 0);
     panelLayout()->setColumnStretch(1, 1);
-    barLayout_ = new QHBoxLayout(filterBar_);
+    // In a narrow window the bar wraps between its groups, a label staying
+    // with its control.
+    barLayout_ = new FlowLayout(filterBar_);
     barLayout_->setSpacing(3);
     barLayout_->setContentsMargins(3, 3, 3, 3);
-    barLayout_->addWidget(new QLabel(QStringLiteral("Фильтр: "), filterBar_));
-    presetSelector_ = new QComboBox(filterBar_);
+    presetSelector_ = new QComboBox;
     presetSelector_->setMinimumWidth(130);
     for (const char* name : presetNames)
         presetSelector_->addItem(QString::fromUtf8(name));
-    barLayout_->addWidget(presetSelector_);
-    barLayout_->addWidget(new QLabel(QStringLiteral(" С "), filterBar_));
-    beginEditor_ = newEditor(filterBar_);
-    barLayout_->addWidget(beginEditor_);
-    barLayout_->addWidget(new QLabel(QStringLiteral(" по "), filterBar_));
-    endEditor_ = newEditor(filterBar_);
-    barLayout_->addWidget(endEditor_);
-    filterButton_ = new QPushButton(QStringLiteral("Фильтровать"), filterBar_);
+    beginEditor_ = newEditor();
+    endEditor_ = newEditor();
+    filterButton_ = new QPushButton(QStringLiteral("Фильтровать"));
     filterButton_->setCheckable(true);
     filterButton_->setChecked(true);
-    barLayout_->addWidget(filterButton_);
+    barLayout_->addWidget(labelled("Фильтр: ", presetSelector_, filterBar_));
+    barLayout_->addWidget(labelled(" С ", beginEditor_, filterBar_));
+    barLayout_->addWidget(labelled(" по ", endEditor_, filterBar_));
+    barLayout_->addWidget(labelled(nullptr, filterButton_, filterBar_));
 
     connect(filterButton_, &QPushButton::clicked, this, &ObjectView::on_filter_clicked);
     connect(beginEditor_, &QDateTimeEdit::dateTimeChanged, this, &ObjectView::on_begin_dt_changed);

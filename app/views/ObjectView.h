@@ -10,7 +10,7 @@
 
 class QComboBox;
 class QDateTimeEdit;
-class QHBoxLayout;
+class FlowLayout;
 class QPushButton;
 
 class ObjectView : public View, public DatabaseContainer, public TimeRangeContainer {
@@ -61,6 +61,6 @@ private:
     QDateTimeEdit* beginEditor_;
     QDateTimeEdit* endEditor_;
     QPushButton* filterButton_;
-    QHBoxLayout* barLayout_;
+    FlowLayout* barLayout_;
     bool suppressRefresh_ = false;
 };

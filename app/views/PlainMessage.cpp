@@ -1,11 +1,14 @@
 #include "app/views/PlainMessage.h"
 
+#include "app/views/DialogTitle.h"
+
 QMessageBox::StandardButton plainMessage(QMessageBox::Icon icon, QWidget* parent, const QString& title,
                                          const QString& text, QMessageBox::StandardButtons buttons,
                                          QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, title, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    fitTitle(box);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     const int answer = box.exec();

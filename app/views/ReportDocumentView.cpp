@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "app/views/FlowLayout.h"
 #include "app/views/ProgressForm.h"
 #include "app/views/TextExport.h"
 #include "app/views/ViewDialogs.h"
@@ -18,6 +19,10 @@ ReportDocumentView::ReportDocumentView(QWidget* parent) : ReportView(parent)
 {
     textEdit_ = new QTextEdit(this);
     textEdit_->setReadOnly(true);
+    // A narrow window wraps between words only: a word that does not fit
+    // widens its column ("Наименование ТС" stays whole) and the document
+    // scrolls sideways.
+    textEdit_->setWordWrapMode(QTextOption::WordWrap);
     setContent(textEdit_);
     exportAction_ =
         new QAction(QIcon(QStringLiteral(":/Resources/excel.png")), QStringLiteral("Экспорт в Excel"), this);

@@ -135,7 +135,10 @@ void ReportGraphView::updateView()
     if (!readDevice(objectId(), device))
         return;
     // Names are shown as typed: "<" or "&" in a name is no markup.
-    plot_->setTitle(QwtText(fromNarrow(copy.Name) + QLatin1Char('\n') + fromNarrow(objectTitle(device)), QwtText::PlainText));
+    QwtText title(fromNarrow(copy.Name) + QLatin1Char('\n') + fromNarrow(objectTitle(device)), QwtText::PlainText);
+    // A narrow window wraps the title between words rather than cutting it.
+    title.setRenderFlags(Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap);
+    plot_->setTitle(title);
 
     const int64_t seconds = VariableLibrary::toSeconds(periodEnd) - VariableLibrary::toSeconds(periodBegin);
     periodMinutes_ = seconds > 0 ? double(seconds / 60) : 0.0;

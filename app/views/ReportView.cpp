@@ -16,6 +16,7 @@
 #include "app/reports/VariableFactory.h"
 #include "app/views/BackgroundWork.h"
 #include "app/views/BarWidgets.h"
+#include "app/views/FlowLayout.h"
 #include "app/views/MainWindowRegistry.h"
 #include "app/views/NarrowText.h"
 #include "app/views/ProgressForm.h"
@@ -39,7 +40,8 @@ ReportView::ReportView(QWidget* parent) : ObjectView(parent)
     connect(updateAction_, &QAction::triggered, this, &ReportView::actionUpdate);
     connect(printAction_, &QAction::triggered, this, &ReportView::actionPrint);
 
-    reportBar_ = new QHBoxLayout;
+    // Wraps in a narrow window, so that every control stays in reach.
+    reportBar_ = new FlowLayout;
     reportBar_->setSpacing(5);
     reportBar_->setContentsMargins(2, 2, 2, 2);
     panelLayout()->addLayout(reportBar_, 1, 0);
@@ -51,6 +53,9 @@ ReportView::ReportView(QWidget* parent) : ObjectView(parent)
     // The objects arrive after the first showing: the box follows them, so
     // a long name is not cut.
     objectSelector_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Up to a limit: a very long name, whole in the list, must not take a
+    // line of the bar in a small window.
+    objectSelector_->setMaximumWidth(300);
     reportBar_->addWidget(objectSelector_);
     reportBar_->addWidget(newSeparator(this));
     scaleSelector_ = new QComboBox(this);
@@ -60,7 +65,8 @@ ReportView::ReportView(QWidget* parent) : ObjectView(parent)
     scaleSelector_->setCurrentIndex(0);
     reportBar_->addWidget(scaleSelector_);
     reportBar_->addWidget(newSeparator(this));
-    reportBar_->addStretch();
+    // Where the views' own buttons go in before.
+    reportBar_->addItem(new QSpacerItem(0, 0));
 
     connect(objectSelector_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ReportView::objectIndexChanged);

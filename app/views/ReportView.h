@@ -16,7 +16,7 @@
 
 class QAction;
 class QComboBox;
-class QHBoxLayout;
+class FlowLayout;
 
 class ReportView : public ObjectView, public ReportContainer {
     Q_OBJECT
@@ -34,7 +34,7 @@ public:
     virtual void applySettings();
 
     void period(CommonData::DateTime& begin, CommonData::DateTime& end) const;
-    QHBoxLayout* reportBarLayout() const { return reportBar_; }
+    FlowLayout* reportBarLayout() const { return reportBar_; }
 
     // The text of a time in a table row: date only for days, month and year
     // for months, the year for years; else date and time.
@@ -102,7 +102,7 @@ private:
     QAction* printAction_;
     QComboBox* objectSelector_;
     QComboBox* scaleSelector_;
-    QHBoxLayout* reportBar_;
+    FlowLayout* reportBar_;
 
     int busyDepth_ = 0;
     bool draining_ = false;

@@ -1,9 +1,9 @@
 #include "app/views/ViewDialogs.h"
 
-#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "app/views/FileDialogs.h"
 #include "app/views/PlainMessage.h"
 
 namespace {
@@ -13,7 +13,7 @@ public:
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
                          const QString& filter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+        return askSaveFileName(parent, caption, folder, filter);
     }
 
     bool acceptPrint(QPrinter& printer, QWidget* parent) override

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/shell/forms/DialogTitle.h"
+#include "app/views/DialogTitle.h"
 
 EditValueForm::EditValueForm(QWidget* parent) : QDialog(parent)
 {

@@ -7,7 +7,8 @@
 
 class RasterMap;
 
-// Empty when the map file was read whole and its picture can be read.
+// Empty when the map file was read whole; its picture is the renderer's to
+// load and to judge (MapRenderer::pictureProblem).
 // `mapFile` is the report's map file (narrow text), `read` what loading it
 // told, `map` the map it loaded.
 QString mapProblem(const std::string& mapFile, bool read, const RasterMap& map);

@@ -15,6 +15,7 @@
 #include "app/views/OperatorLocale.h"
 #include "app/views/map/MapCanvas.h"
 #include "app/views/map/MapItems.h"
+#include "app/views/map/MapPicture.h"
 #include "app/views/map/RasterMap.h"
 
 namespace {
@@ -131,9 +132,12 @@ void MapRenderer::loadPicture(const RasterMap& map)
     }
     if (map.imagePath == picturePath_)
         return;
-    QPixmap loaded;
-    if (loaded.load(fromNarrow(map.imagePath))) {
-        picture_ = loaded;
+    const QString path = fromNarrow(map.imagePath);
+    MapPicture::Picture loaded = MapPicture::load(path);
+    pictureProblem_ = MapPicture::problem(loaded, path);
+    if (loaded.state == MapPicture::State::Loaded) {
+        // The picture's pixels become the pixmap's, not a copy of them.
+        picture_ = QPixmap::fromImage(std::move(loaded.image));
         pictureRect_ = QRectF(0, 0, picture_.width(), picture_.height());
     } else {
         pictureRect_ = scene_->sceneRect();
@@ -142,6 +146,7 @@ void MapRenderer::loadPicture(const RasterMap& map)
     pictureItem_.reset(new QGraphicsPixmapItem(picture_));
     pictureItem_->setZValue(0);
     scene_->addItem(pictureItem_.get());
+    emit pictureLoaded();
 }
 
 void MapRenderer::clearMarkers()

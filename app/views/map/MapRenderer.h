@@ -65,6 +65,9 @@ public:
     NoteItem* note() const { return note_; }
     Track* track() const { return track_.get(); }
     QRectF pictureRect() const { return pictureRect_; }
+    // Why the last picture asked for did not load, naming it; empty once one
+    // loaded.
+    QString pictureProblem() const { return pictureProblem_; }
     // Finished builds since construction.
     int builds() const { return builds_; }
 
@@ -75,6 +78,10 @@ public:
     bool drawTrack = true;
     bool drawSatelliteSignal = false;
     bool drawStops = false;
+
+signals:
+    // A build loaded the picture of another path (or failed to).
+    void pictureLoaded();
 
 public slots:
     void on_mouse_press(QMouseEvent*);
@@ -96,6 +103,7 @@ private:
     QGraphicsScene* scene_;
     MapCanvas* view_ = nullptr;
     std::string picturePath_;
+    QString pictureProblem_;
     QPixmap picture_;
     std::unique_ptr<QGraphicsPixmapItem> pictureItem_;
     QRectF pictureRect_;

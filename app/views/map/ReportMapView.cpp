@@ -24,6 +24,7 @@
 #include "app/views/BackgroundWork.h"
 #include "app/views/BarWidgets.h"
 #include "app/views/DateTimeConversion.h"
+#include "app/views/FlowLayout.h"
 #include "app/views/OperatorLocale.h"
 #include "app/views/ProgressForm.h"
 #include "app/views/ViewDialogs.h"
@@ -42,6 +43,8 @@ QDockWidget* newPanel(const char* title, QTextEdit*& text, QWidget* parent)
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     text = new QTextEdit(dock);
     text->setReadOnly(true);
+    // Two rows in a small window, which then scroll; the map keeps its room.
+    text->setMinimumHeight(40);
     dock->setWidget(text);
     return dock;
 }
@@ -100,6 +103,7 @@ ReportMapView::ReportMapView(QWidget* parent) : ReportView(parent)
     connect(&playTimer_, &QTimer::timeout, this, &ReportMapView::on_play_timer_timeout);
     connect(totalDock_, &QDockWidget::visibilityChanged, this, &ReportMapView::on_total_data_visible_changed);
     connect(pointDock_, &QDockWidget::visibilityChanged, this, &ReportMapView::on_point_data_visible_changed);
+    connect(&renderer_, &MapRenderer::pictureLoaded, this, &ReportMapView::showMapProblem);
     loadSettings();
 }
 
@@ -115,7 +119,9 @@ ReportMapView::~ReportMapView()
 void ReportMapView::buildContent()
 {
     auto* widget = new QWidget(this);
-    widget->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    // It may shrink below what it would like: the canvas would like the
+    // whole picture, and a window on a small screen must keep its panels.
+    widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* layout = new QVBoxLayout(widget);
     // Says what keeps the map from being drawn; hidden while nothing does.
     problem_ = new QLabel(widget);
@@ -158,11 +164,13 @@ void ReportMapView::createActions()
         actions_[i] = action;
     }
     actions_[Stop]->setEnabled(false);
+    // Fitting has no button; its shortcut works through the view.
+    addAction(actions_[ZoomViewSize]);
 }
 
 void ReportMapView::addReportBarButtons()
 {
-    QHBoxLayout* bar = reportBarLayout();
+    FlowLayout* bar = reportBarLayout();
     const auto insert = [bar](QWidget* widget) { bar->insertWidget(bar->count() - 1, widget); };
     const int separator = -1;
     for (int index : {int(ZoomIn), int(ZoomOut), int(ZoomRestore), separator, int(SatelliteSignal), int(TrackAction),
@@ -228,9 +236,7 @@ void ReportMapView::updateView()
     const Common::InterfacePtr<IMap> held = new RasterMap;
     auto* map = static_cast<RasterMap*>(held.Get());
     const bool mapRead = map->load(copy.MapFile);
-    const QString problem = mapProblem(copy.MapFile, mapRead, *map);
-    problem_->setText(problem);
-    problem_->setVisible(!problem.isEmpty());
+    mapFileProblem_ = mapProblem(copy.MapFile, mapRead, *map);
     const CommonData::DateTime from = begin(), to = end();
     const bool ranged = useRange();
     runInBackground([&] {
@@ -249,12 +255,22 @@ void ReportMapView::updateView()
     recomputePointVariables();
     renderer_.setMap(map);
     renderer_.rebuild();
+    showMapProblem();
     showTotalData();
     showPointData();
     if (slider_->value() == 1)
         on_slider_changed(1);
     else
         slider_->setValue(1);
+}
+
+void ReportMapView::showMapProblem()
+{
+    // A map file that names no usable picture comes first; a picture that
+    // did not load only matters for a map file that was read.
+    const QString problem = mapFileProblem_.isEmpty() ? renderer_.pictureProblem() : mapFileProblem_;
+    problem_->setText(problem);
+    problem_->setVisible(!problem.isEmpty());
 }
 
 void ReportMapView::playPeriod(CommonData::DateTime& first, CommonData::DateTime& current) const
@@ -408,8 +424,12 @@ void ReportMapView::on_zoom_restore()
     canvas_->resetTransform();
 }
 
-// Fitting the map to the window is not offered yet: the action has no button.
-void ReportMapView::on_zoom_view_size() {}
+void ReportMapView::on_zoom_view_size()
+{
+    const QRectF picture = renderer_.pictureRect();
+    if (!picture.isEmpty())
+        canvas_->fitInView(picture, Qt::KeepAspectRatio);
+}
 
 void ReportMapView::on_draw_satellite_signal()
 {

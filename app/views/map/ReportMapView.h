@@ -79,6 +79,7 @@ private:
     void setPlaying(bool playing);
     void showTotalData();
     void showPointData();
+    void showMapProblem();
 
     MapRenderer renderer_;
     QTimer sliderTimer_;
@@ -96,5 +97,7 @@ private:
     QComboBox* playScaleBox_ = nullptr;
     QSlider* slider_ = nullptr;
     QLabel* problem_ = nullptr;
+    // What the last update found wrong with the report's map file.
+    QString mapFileProblem_;
     QAction* actions_[ActionCount] = {};
 };

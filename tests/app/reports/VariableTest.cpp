@@ -159,8 +159,8 @@ TEST(Variable, FormatsByValueKind)
     EXPECT_EQ(Format(ValueCell::fromInt(360000), KindDuration), "100:00:00");
     EXPECT_EQ(Format(ValueCell::fromInt(1), 9), "unchanged");
 
-    std::vector<std::pair<int, std::string>> zeros = {{KindBool, "0"}, {KindByte, "0"}, {KindInt, "0"},
-                                                      {KindFloat, "0.0"}, {KindDuration, "00:00"}, {0, "kept"}};
+    std::vector<std::pair<int, std::string>> zeros = {{KindBool, "0"},     {KindByte, "0"},           {KindInt, "0"},
+                                                      {KindFloat, "0,00"}, {KindDuration, "0:00:00"}, {0, "kept"}};
     for (const auto& [kind, text] : zeros) {
         AbstractVariable v(ValueCell(), kind);
         std::string out = "kept";

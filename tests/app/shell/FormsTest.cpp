@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -11,11 +14,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <memory>
 
 #include "app/shell/ShellDialogs.h"
 #include "app/shell/StartUp.h"
 #include "app/shell/forms/AboutForm.h"
 #include "app/shell/forms/EditValueForm.h"
+#include "app/views/FileDialogs.h"
 #include "app/views/ViewDialogs.h"
 #include "tests/app/shell/support/ShellTest.h"
 #include "tests/app/shell/support/TextsFit.h"
@@ -102,6 +108,17 @@ TEST(FormTextsTest, FormsOpenWithTheirTextsAndTitlesWhole)
     shellDialogs().text(nullptr, "Введите имя группы", "Имя группы", QString(), accepted);
     EXPECT_FALSE(accepted);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+
+    // A message shorter than its title, as the end of a synchronisation.
+    cut = QStringList{"not shown"};
+    QTimer::singleShot(0, [&cut] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            cut = cutTexts(*box);
+            box->close();
+        }
+    });
+    shellDialogs().information(nullptr, "Синхронизация с сервером", "Синхронизация завершена");
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
 }
 
 TEST(FormTextsTest, MessagesShowNamesAsTyped)
@@ -143,6 +160,40 @@ TEST(StartUpTest, QtsOwnTextsAndDatesAreRussian)
     EXPECT_EQ(QLocale().toString(QDate(2026, 12, 13), "d MMMM yyyy"), "13 декабря 2026");
     // Numbers the program writes stay in the C locale.
     EXPECT_EQ(QString::number(1.5), "1.5");
+}
+
+TEST(FileDialogTest, DatesAndSizesAreRussian)
+{
+    TestSupport::TempFolder folder;
+    const QString path = QString::fromStdString(folder.File("town.map"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("town.png 55.81 37.53 55.69 37.71\n");
+    file.close();
+    // Set once written: closing after a write would set it anew.
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(3, 4)), QFileDevice::FileModificationTime));
+    file.close();
+
+    std::unique_ptr<QFileDialog> dialog = newFileDialog(nullptr, QString(), QString::fromStdString(folder.Path()),
+                                                        "Все файлы (*)", QFileDialog::AcceptOpen);
+    auto* files = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_NE(files, nullptr);
+    QAbstractItemModel* model = files->model();
+    // The folder is read on a thread of the model's: its row arrives (the
+    // bound only guards against a hang).
+    QModelIndex found;
+    QElapsedTimer guard;
+    guard.start();
+    while (!found.isValid() && guard.elapsed() < 60000) {
+        QTest::qWait(20);
+        const QModelIndexList rows =
+            model->match(model->index(0, 0, files->rootIndex()), Qt::DisplayRole, "town.map", 1, Qt::MatchExactly);
+        found = rows.value(0);
+    }
+    ASSERT_TRUE(found.isValid());
+    EXPECT_EQ(found.siblingAtColumn(3).data().toString(), "15.12.2026 03:04");
+    EXPECT_EQ(found.siblingAtColumn(1).data().toString(), "33 байты");
 }
 
 }  // namespace

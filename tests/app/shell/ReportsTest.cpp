@@ -2,14 +2,21 @@
 // designer windows.
 
 #include <sys/stat.h>
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSettings>
+#include <QTest>
 #include <fstream>
 
+#include "app/core/SettingsKeys.h"
 #include "app/reports/ReportList.h"
 #include "app/shell/forms/EditValueForm.h"
 #include "app/views/ChildWindow.h"
@@ -105,6 +112,75 @@ TEST_F(ReportsTest, ObjectReportOpensOnceAndKeepsItsFirstObject)
     window->reportWindows().at("table.rep")->close();
     deleteClosedWindows();
     EXPECT_TRUE(window->reportWindows().empty());
+}
+
+// What of the open report's controls lies outside the part of the window's
+// area that shows, as "class text: where".
+QStringList controlsOutOfSight(QMdiArea& area, QWidget& view)
+{
+    QStringList out;
+    const QRect shown = area.viewport()->rect();
+    for (QWidget* control : view.findChildren<QWidget*>()) {
+        if (!control->isVisible() || !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control) ||
+                                       qobject_cast<QAbstractSpinBox*>(control)))
+            continue;
+        const QRect at(control->mapTo(area.viewport(), QPoint()), control->size());
+        if (!shown.contains(at))
+            out << QStringLiteral("%1 %2: %3,%4 %5x%6 of %7x%8")
+                       .arg(control->metaObject()->className(), control->property("text").toString())
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(at.width())
+                       .arg(at.height())
+                       .arg(shown.width())
+                       .arg(shown.height());
+    }
+    return out;
+}
+
+TEST_F(ReportsTest, ReportWindowsKeepTheirControlsInReachAndTheExplorerModest)
+{
+    // A long name widens the explorer's column.
+    CommonData::Device device;
+    device.SN = 7;
+    device.Name = "KamAZ-65115 dump truck no. 1 of the northern section, second shift";
+    device.Group = "North";
+    ASSERT_TRUE(window->database()->EditDevice(device));
+    // A first start again: no layout saved.
+    window = nullptr;
+    QSettings(Settings::Organization, Settings::Application).clear();
+    window = newWindow();
+    const struct {
+        const char* path;
+        int type;
+    } reports[] = {
+        {"table.rep", TableReport}, {"group.rep", GroupReport}, {"graph.rep", GraphReport}, {"map.rep", MapReport}};
+    std::vector<std::string> paths;
+    for (const auto& r : reports) {
+        save(r.path, r.path, r.type);
+        paths.push_back(r.path);
+    }
+    list(paths);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_LE(window->explorerDock()->width(), window->width() * 3 / 10 + 10)
+        << window->explorerDock()->width() << " of " << window->width();
+    // As the window opens on a 1024 x 768 screen, and maximized there.
+    for (QSize size : {QSize(682, 512), QSize(1024, 740)}) {
+        window->resize(size);
+        for (const auto& r : reports) {
+            choose(0);
+            run(QString::fromUtf8(r.path));
+            ReportView* view = viewOf(r.path);
+            ASSERT_NE(view, nullptr) << r.path;
+            QApplication::processEvents();
+            const QStringList out = controlsOutOfSight(*window->mdiArea(), *view);
+            EXPECT_TRUE(out.isEmpty()) << r.path << " at " << size.width() << "x" << size.height() << ": "
+                                       << out.join("; ").toStdString();
+            window->reportWindows().at(r.path)->close();
+            deleteClosedWindows();
+        }
+    }
 }
 
 TEST_F(ReportsTest, GroupReportOffersAllGroupsFirst)

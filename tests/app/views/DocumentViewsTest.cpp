@@ -2,12 +2,16 @@
 // printing, totals, the analysed period, settings and work that arrives while
 // a loop lets events through.
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QSettings>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <memory>
 
@@ -283,6 +287,24 @@ private slots:
                         "9;7;", "Truck-1;60;", "", "Итого:;67;"}));
         QVERIFY(!view->documentHtml().contains(QStringLiteral("font-size:16pt")));
         QVERIFY(view->documentHtml().endsWith(QStringLiteral("<b>67</b></td></tr></table>")));
+        // A narrow window wraps the table's texts between words, never inside
+        // one ("Наименова/ние ТС").
+        QTextDocument* document = view->textEdit()->document();
+        document->setTextWidth(90);
+        document->documentLayout()->documentSize();
+        int wrapped = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QString text = block.text();
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+                const int end = layout->lineAt(i).textStart() + layout->lineAt(i).textLength();
+                ++wrapped;
+                QVERIFY2(
+                    !(end > 0 && end < text.size() && text[end - 1].isLetterOrNumber() && text[end].isLetterOrNumber()),
+                    qPrintable(text.left(end) + QLatin1Char('/') + text.mid(end)));
+            }
+        }
+        QVERIFY(wrapped > 0);
 
         // Two objects of one name both show, each under the name.
         auto pair = openView<ReportGroupView>(grep(), twins->get(), 0, "Pair");

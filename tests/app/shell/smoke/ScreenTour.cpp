@@ -10,10 +10,12 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -45,6 +47,7 @@
 #include "app/shell/core/DesktopHelpers.h"
 #include "app/shell/explorer/Explorer.h"
 #include "app/views/ChildWindow.h"
+#include "app/views/FileDialogs.h"
 #include "app/views/ObjectDataView.h"
 #include "app/views/ProgressForm.h"
 #include "app/views/ReportView.h"
@@ -69,6 +72,16 @@ std::string W(const char* utf8)
 QString folder;
 QString photographer;
 int shots = 0;
+// The windows maximized, or at the size they open with.
+bool maximized = false;
+
+void showWindow(QWidget& window)
+{
+    if (maximized)
+        window.showMaximized();
+    else
+        window.show();
+}
 
 // Lets the window settle, then photographs the screen as `name`.
 void photograph(const char* name)
@@ -119,6 +132,17 @@ void answerModal(const char* name, QDialogButtonBox::StandardButton answer)
             }
         }
         closeModal(modal);
+    });
+}
+
+// Photographs the modal dialog that the next step opens, then accepts it.
+void acceptModal(const char* name)
+{
+    QTimer::singleShot(300, [name] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            photograph(name);
+            modal->accept();
+        }
     });
 }
 
@@ -251,7 +275,7 @@ struct Frame {
     {
         window.setCentralWidget(area);
         window.setWindowTitle(QStringLiteral("Lettrova"));
-        window.showMaximized();
+        showWindow(window);
     }
     ChildWindow* host(QWidget* view, const QString& title)
     {
@@ -265,11 +289,20 @@ struct Frame {
     }
 };
 
-void tourViews(Vaultra::IDatabase* db, const std::string& mapFile)
+// The day's drive, from 06:00 to 18:00.
+void showTheDay(ReportView* view)
+{
+    view->setUseRange(false);
+    view->setBegin(fromSeconds(toSeconds(kDay) + 6 * 3600));
+    view->setEnd(fromSeconds(toSeconds(kDay) + 18 * 3600));
+    view->setUseRange(true);
+    view->analyse();
+    view->updateView();
+}
+
+void tourViews(Vaultra::IDatabase* db, const std::string& mapFile, const std::string& work)
 {
     Frame frame;
-    const CommonData::DateTime from = fromSeconds(toSeconds(kDay) + 6 * 3600);
-    const CommonData::DateTime to = fromSeconds(toSeconds(kDay) + 18 * 3600);
     const struct {
         const char* shot;
         Report report;
@@ -288,6 +321,9 @@ void tourViews(Vaultra::IDatabase* db, const std::string& mapFile)
                               {variable("Максимальная скорость", SpeedSource, ValMaximum),
                                variable("Пробег", MileageSource, ValTotal)},
                               mapFile)},
+        // Pictures that do not load say so.
+        {"map-corrupt-picture", report("Маршрут за смену", MapReport, {}, work + "/corrupt.map")},
+        {"map-huge-picture", report("Маршрут за смену", MapReport, {}, work + "/huge.map")},
     };
     for (const auto& r : reports) {
         ReportView* view = createReportView(r.report, nullptr);
@@ -295,12 +331,7 @@ void tourViews(Vaultra::IDatabase* db, const std::string& mapFile)
         view->setDatabase(db);
         view->assignObjectId(r.report.Type == GroupReport ? -1 : 1001);
         view->setObjectName(r.report.Type == GroupReport ? W("Грузовики северного участка") : W("КамАЗ"));
-        view->setUseRange(false);
-        view->setBegin(from);
-        view->setEnd(to);
-        view->setUseRange(true);
-        view->analyse();
-        view->updateView();
+        showTheDay(view);
         photograph(r.shot);
         if (r.report.Type == TableReport || r.report.Type == GroupReport) {
             // As printed, the first page as a picture.
@@ -367,9 +398,10 @@ void tourViews(Vaultra::IDatabase* db, const std::string& mapFile)
 // The main window with its parts in reach.
 class TourWindow : public MainWindow {
 public:
-    using MainWindow::MainWindow;
     using MainWindow::explorer;
     using MainWindow::explorerView;
+    using MainWindow::MainWindow;
+    using MainWindow::mdiArea;
 };
 
 // Makes the explorer's current row the first row under `parent` whose text
@@ -420,6 +452,13 @@ void tourShell(const std::string& work)
         {work + "/fuel.rep",
          report("Расход топлива по часам", TableReport, {variable("Скорость", SpeedSource, ValTable)})},
         {work + "/group.rep", report("Сводка по группе", GroupReport, {variable("Пробег", MileageSource, ValTotal)})},
+        {work + "/graph.rep", report("График скорости и уровня топлива", GraphReport,
+                                     {variable("Скорость", SpeedSource, ValTable),
+                                      variable("Уровень топлива", FuelLevelSource, ValTable, 1)})},
+        {work + "/map.rep", report("Маршрут за смену", MapReport,
+                                   {variable("Максимальная скорость", SpeedSource, ValMaximum),
+                                    variable("Пробег", MileageSource, ValTotal)},
+                                   work + "/town.map")},
     };
     std::vector<std::string> list;
     for (const auto& [path, r] : reports) {
@@ -432,8 +471,22 @@ void tourShell(const std::string& work)
     writeReportList("Report.dat", list);
 
     TourWindow window;
-    window.showMaximized();
+    showWindow(window);
     photograph("main-window");
+
+    // Each kind of report as the window opens it, beside the explorer.
+    for (const char* name : {"Расход", "Сводка", "График", "Маршрут"}) {
+        select(window, window.explorer().reportsRoot(), QString::fromUtf8(name));
+        acceptModal("shell-report-chooser");
+        window.executeReport();
+        QMdiSubWindow* opened = window.mdiArea()->activeSubWindow();
+        ReportView* view = opened ? opened->findChild<ReportView*>() : nullptr;
+        if (!view)
+            continue;
+        showTheDay(view);
+        photograph(qPrintable(QStringLiteral("shell-report-%1").arg(QString::fromUtf8(name))));
+        window.mdiArea()->closeAllSubWindows();
+    }
 
     answerModal("about", QDialogButtonBox::Close);
     window.showAbout();
@@ -469,13 +522,13 @@ void tourShell(const std::string& work)
     answerModal("damaged-report-message", QDialogButtonBox::Ok);
     window.executeReport();
 
-    // Qt's own dialogs.
+    // Qt's own dialogs, the file dialogs as the program shows them.
     answerModal("save-file-dialog", QDialogButtonBox::Cancel);
-    QFileDialog::getSaveFileName(&window, QString(), QString::fromStdString(work),
-                                 QStringLiteral("Файл GPX (*.gpx);;Все файлы (*.*)"));
+    askSaveFileName(&window, QString(), QString::fromStdString(work),
+                    QStringLiteral("Файл GPX (*.gpx);;Все файлы (*.*)"));
     answerModal("open-file-dialog", QDialogButtonBox::Cancel);
-    QFileDialog::getOpenFileName(&window, QString(), QString::fromStdString(work),
-                                 QStringLiteral("Файл карты (*.map);;Все файлы (*.*)"));
+    askOpenFileName(&window, QString(), QString::fromStdString(work),
+                    QStringLiteral("Файл карты (*.map);;Все файлы (*.*)"));
     answerModal("colour-dialog", QDialogButtonBox::Cancel);
     QColorDialog::getColor(Qt::red, &window);
     QPrinter printer(QPrinter::ScreenResolution);
@@ -489,10 +542,11 @@ void tourShell(const std::string& work)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <picture folder> <photograph command>\n", argv[0]);
+    if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "maximized")) {
+        std::fprintf(stderr, "usage: %s <picture folder> <photograph command> [maximized]\n", argv[0]);
         return 2;
     }
+    maximized = argc == 4;
     QApplication application(argc, argv);
     loadResourceImages();
     applyStyleAndLocale(application);
@@ -510,6 +564,20 @@ int main(int argc, char** argv)
         std::fputs("town.png 55.81 37.53 55.69 37.71\n", f);
         std::fclose(f);
     }
+    // A picture whose pixels do not decode behind a sound header, and one
+    // whose header alone says it is far too large.
+    picture.save(QString::fromStdString(work + "/corrupt.png"), "PNG");
+    QFile corrupt(QString::fromStdString(work + "/corrupt.png"));
+    if (corrupt.open(QIODevice::ReadWrite)) {
+        QByteArray png = corrupt.readAll();
+        png.replace(png.indexOf("IDAT") + 4, 16, QByteArray(16, char(0xFF)));
+        corrupt.seek(0);
+        corrupt.write(png);
+        corrupt.close();
+    }
+    std::ofstream(work + "/huge.ppm") << "P6\n20000 20000\n255\n";
+    std::ofstream(work + "/corrupt.map") << "corrupt.png 55.81 37.53 55.69 37.71\n";
+    std::ofstream(work + "/huge.map") << "huge.ppm 55.81 37.53 55.69 37.71\n";
     // Where the window's local connection opens it.
     const std::string common = commonAppDataPath() + "/Norvath";
     QDir().mkpath(QString::fromStdString(common));
@@ -518,7 +586,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the database\n");
         return 1;
     }
-    tourViews(db, mapFile);
+    tourViews(db, mapFile, work);
     // The window opens the database itself.
     db->Disconnect();
     db = nullptr;

@@ -243,6 +243,24 @@ private slots:
         QVERIFY(canvas.verticalScrollBar()->value() > scrolled);
     }
 
+    void largePictureLoadsReduced()
+    {
+        const std::string folder = ViewTests::runFolder().File("large");
+        MapTests::writePicture(folder + "/wide.png", 6000, 1500);
+        MapTests::writeFile(folder + "/wide.map", "wide.png 56.0 37.5 55.5 38.0\n");
+        auto* map = new RasterMap;
+        map->load(folder + "/wide.map");
+        map->records = {gps(55.75f, 37.75f, 50, 10, 0)};
+        Renderer renderer;
+        renderer.setMap(map);
+        renderer.rebuild();
+        QVERIFY(renderer.pictureProblem().isEmpty());
+        // The picture as decoded is the scene's, and positions project onto it.
+        QCOMPARE(renderer.pictureRect(), QRectF(0, 0, 4096, 1024));
+        QCOMPARE(renderer.markers().size(), 2);
+        QCOMPARE(renderer.markers()[0]->pos(), QPointF(2048, 512));
+    }
+
     void rebuildAskedForDuringABuild()
     {
         std::vector<CommonData::GPSData> longTrack;

@@ -1,6 +1,7 @@
 #include "tests/app/views/map/MapTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <fstream>
@@ -22,6 +23,57 @@ void writePicture(const std::string& path, int width, int height)
     picture.fill(Qt::white);
     if (!picture.save(QString::fromStdString(path), "PNG"))
         qFatal("cannot write %s", path.c_str());
+}
+
+namespace {
+
+uint32_t crc32(const QByteArray& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= uint8_t(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char(value >> shift & 0xFF));
+}
+
+}  // namespace
+
+void writePngHeader(const std::string& path, int width, int height)
+{
+    QByteArray header("IHDR");
+    appendBigEndian(header, uint32_t(width));
+    appendBigEndian(header, uint32_t(height));
+    header.append("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    for (const QByteArray& chunk : {header, QByteArray("IDAT"), QByteArray("IEND")}) {
+        appendBigEndian(png, uint32_t(chunk.size() - 4));
+        png += chunk;
+        appendBigEndian(png, crc32(chunk));
+    }
+    writeFile(path, png.toStdString());
+}
+
+void writeCorruptPicture(const std::string& path, int width, int height)
+{
+    writePicture(path, width, height);
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadWrite))
+        qFatal("cannot open %s", path.c_str());
+    QByteArray png = file.readAll();
+    const int data = png.indexOf("IDAT") + 4;
+    if (data < 4 || png.size() < data + 16)
+        qFatal("no picture data in %s", path.c_str());
+    png.replace(data, 16, QByteArray(16, char(0xFF)));
+    file.seek(0);
+    file.write(png);
 }
 
 std::string standardMap(const std::string& folder)

@@ -15,6 +15,12 @@ namespace MapTests {
 void writeFile(const std::string& path, const std::string& text);
 // A white PNG of the given size.
 void writePicture(const std::string& path, int width, int height);
+// The signature and header of a PNG of the given size and empty data: enough
+// for a reader to tell the size, no picture to decode.
+void writePngHeader(const std::string& path, int width, int height);
+// A white PNG of the given size whose compressed pixels are then overwritten:
+// the header reads, the picture does not decode.
+void writeCorruptPicture(const std::string& path, int width, int height);
 // "x.map" holding "x.png 56.0 37.5 55.5 38.0" beside a white 1000 x 500
 // "x.png" in the run's folder `folder`; returns the ".map" path.
 std::string standardMap(const std::string& folder = "x");

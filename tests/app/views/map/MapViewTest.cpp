@@ -196,6 +196,14 @@ private slots:
         MapTests::writeFile(folder + "/nopicture.map", "gone.png 56.0 37.5 55.5 38.0\n");
         MapTests::writeFile(folder + "/notapicture.map", "text.png 56.0 37.5 55.5 38.0\n");
         MapTests::writeFile(folder + "/text.png", "no picture in here");
+        MapTests::writeFile(folder + "/corrupt.map", "corrupt.png 56.0 37.5 55.5 38.0\n");
+        MapTests::writeCorruptPicture(folder + "/corrupt.png", 1000, 500);
+        // Refused from their headers, before any pixel is decoded: what is
+        // behind them does not matter.
+        MapTests::writeFile(folder + "/huge.map", "huge.png 56.0 37.5 55.5 38.0\n");
+        MapTests::writePngHeader(folder + "/huge.png", 20000, 20000);
+        MapTests::writeFile(folder + "/wholebig.map", "wholebig.ppm 56.0 37.5 55.5 38.0\n");
+        MapTests::writeFile(folder + "/wholebig.ppm", "P6\n8000 8000\n255\n");
         MapTests::writeFile(folder + "/damaged.map", "x.png 56.0 west\n");
         MapTests::writeFile(folder + "/empty.map", "");
         QTest::addColumn<QString>("mapFile");
@@ -209,6 +217,18 @@ private slots:
                                          << QStringLiteral("Рисунок карты не найден: ") + base + "/gone.png";
         QTest::newRow("picture unreadable")
             << base + "/notapicture.map" << QStringLiteral("Рисунок карты не читается: ") + base + "/text.png";
+        QTest::newRow("picture corrupt behind a sound header")
+            << base + "/corrupt.map" << QStringLiteral("Рисунок карты не читается: ") + base + "/corrupt.png";
+        QTest::newRow("picture too large")
+            << base + "/huge.map"
+            << QStringLiteral(
+                   "Рисунок карты слишком велик (20000 x 20000 точек, допускается не более 100 млн точек): ") +
+                   base + "/huge.png";
+        // Its reader decodes it whole before reducing it.
+        QTest::newRow("picture too large to decode whole")
+            << base + "/wholebig.map"
+            << QStringLiteral("Рисунок карты слишком велик (8000 x 8000 точек, допускается не более 50 млн точек): ") +
+                   base + "/wholebig.ppm";
         QTest::newRow("damaged") << base + "/damaged.map"
                                  << QStringLiteral("Файл карты повреждён (нужны имя рисунка и четыре границы): ") +
                                         base + "/damaged.map";
@@ -270,6 +290,36 @@ private slots:
         view->action(ReportMapView::TotalData)->trigger();
         QVERIFY(view->totalDataPanel()->isVisible());
 
+    }
+
+    void fitShowsTheWholeMap()
+    {
+        auto view = openMap(mapReport(mapFile), db->get(), 1001);
+        view->resize(700, 500);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        MapCanvas* canvas = view->canvas();
+        // The 1000 x 500 picture is wider than the canvas at 1:1.
+        QVERIFY(canvas->mapFromScene(view->renderer().pictureRect()).boundingRect().width() >
+                canvas->viewport()->width());
+        view->action(ReportMapView::ZoomIn)->trigger();
+        view->action(ReportMapView::ZoomViewSize)->trigger();
+        // Scroll bars that went away widen the viewport.
+        const QRect viewport = canvas->viewport()->rect();
+        const QRect shown = canvas->mapFromScene(view->renderer().pictureRect()).boundingRect();
+        // As large as fits, and in sight but for what the scroll range
+        // leaves over at the edge (the markers reach past the picture).
+        const QRect seen = shown.intersected(viewport);
+        QVERIFY2(shown.width() <= viewport.width() && shown.height() <= viewport.height() &&
+                     seen.width() * seen.height() >= shown.width() * shown.height() * 97 / 100,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(viewport.width())
+                                .arg(viewport.height())));
+        QVERIFY2(shown.width() >= viewport.width() - 10, qPrintable(QString::number(shown.width())));
     }
 
     void playback_data()

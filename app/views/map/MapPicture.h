@@ -1,0 +1,42 @@
+#pragma once
+// Reads a map's picture for the canvas. A picture larger than a screen shows
+// is decoded reduced: the PNG and JPEG readers reduce row by row while they
+// decode, so the whole picture is never held. One beyond the limits below is
+// refused from its header, before any of it is decoded.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace MapPicture {
+
+// The most pixels of a picture whose reader decodes it reduced (PNG, JPEG):
+// reading takes time in proportion, memory stays that of the reduced picture.
+constexpr qint64 MaxPixels = 100000000;
+// The most pixels of a picture whose reader decodes it whole before it is
+// reduced (BMP, GIF, PPM and others): about 200 MB for the whole picture
+// while it is read.
+constexpr qint64 MaxWholePixels = 50000000;
+// The longer side of a picture as the canvas gets it: twice a common screen,
+// so that the map can be zoomed in once before it blurs.
+constexpr int MaxShownSide = 4096;
+
+enum class State { Loaded, Missing, Unreadable, TooLarge };
+
+struct Picture {
+    State state = State::Missing;
+    // Reduced to MaxShownSide when the picture is larger; null unless loaded.
+    QImage image;
+    // As the file's header gives it; invalid when the header could not be read.
+    QSize fileSize;
+    // The limit that refused a TooLarge picture.
+    qint64 limit = 0;
+};
+
+Picture load(const QString& path);
+
+// The operator's words for a picture that did not load, naming it; empty for
+// a loaded one.
+QString problem(const Picture& picture, const QString& path);
+
+}  // namespace MapPicture

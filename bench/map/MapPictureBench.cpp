@@ -1,0 +1,177 @@
+// Time and peak memory of loading map pictures into the renderer, each in a
+// process of its own (the peak of a process is all it keeps): a picture whose
+// data does not decode behind a sound header, pictures at the limits (PNG
+// and JPEG of 10000 x 10000, BMP of 7000 x 7000), and a PNG of 20000 x 20000,
+// beyond them. For comparison, the same pictures loaded whole by a plain
+// QPixmap::load. The pictures are made first, in a temporary folder; the
+// large PNGs row by row, so that making them takes little memory.
+//
+// Usage: map_picture_bench                 runs it all and prints a table
+//        map_picture_bench renderer <file> loads one picture into the renderer
+//        map_picture_bench pixmap <file>   loads one picture whole
+
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/views/map/MapRenderer.h"
+#include "app/views/map/RasterMap.h"
+
+namespace {
+
+long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+void chunk(std::ofstream& out, const char* type, const std::string& data)
+{
+    const auto bigEndian = [&out](uint32_t value) {
+        const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+        out.write(bytes, 4);
+    };
+    bigEndian(uint32_t(data.size()));
+    std::string typed = std::string(type) + data;
+    out.write(typed.data(), std::streamsize(typed.size()));
+    bigEndian(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+}
+
+// An RGB PNG of a pattern that compresses well, written a row at a time.
+void writePng(const std::string& path, int width, int height)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write("\x89PNG\r\n\x1a\n", 8);
+    std::string header(13, '\0');
+    for (int i = 0; i < 4; ++i) {
+        header[size_t(i)] = char(uint32_t(width) >> (24 - 8 * i));
+        header[size_t(4 + i)] = char(uint32_t(height) >> (24 - 8 * i));
+    }
+    header[8] = 8;  // bits per sample
+    header[9] = 2;  // RGB
+    chunk(out, "IHDR", header);
+    z_stream stream{};
+    deflateInit(&stream, 6);
+    std::vector<unsigned char> row(size_t(width) * 3 + 1), buffer(1 << 20);
+    for (size_t i = 1; i < row.size(); ++i)
+        row[i] = (unsigned char)(i * 7 % 251);
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        stream.next_in = last ? nullptr : row.data();
+        stream.avail_in = last ? 0 : uInt(row.size());
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = uInt(buffer.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            const size_t produced = buffer.size() - stream.avail_out;
+            if (produced)
+                chunk(out, "IDAT", std::string(reinterpret_cast<char*>(buffer.data()), produced));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    chunk(out, "IEND", "");
+}
+
+void writeWithQt(const QString& path, int width, int height, const char* format)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(x % 256, y % 256, (x + y) % 256);
+    }
+    picture.save(path, format);
+}
+
+// Overwrites compressed pixels behind the header.
+void corrupt(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadWrite);
+    QByteArray png = file.readAll();
+    png.replace(png.indexOf("IDAT") + 4, 64, QByteArray(64, char(0xFF)));
+    file.seek(0);
+    file.write(png);
+}
+
+// Loads the picture as a map report does; prints milliseconds, the peak in
+// MB, the size shown and what was said.
+int loadIntoRenderer(const std::string& path)
+{
+    const std::string mapFile = path + ".map";
+    std::ofstream(mapFile) << path << " 60 0 30 40\n";
+    auto* map = new RasterMap;
+    map->load(mapFile);
+    MapRenderer renderer;
+    renderer.setMap(map);
+    QElapsedTimer timer;
+    timer.start();
+    renderer.rebuild();
+    const QRectF shown = renderer.pictureRect();
+    std::printf("%lld ms, peak %ld MB, shown %.0fx%.0f, %s\n", timer.elapsed(), peakMegabytes(), shown.width(),
+                shown.height(), renderer.pictureProblem().isEmpty() ? "loaded" : qPrintable(renderer.pictureProblem()));
+    return 0;
+}
+
+int loadWhole(const std::string& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QPixmap picture;
+    const bool loaded = picture.load(QString::fromStdString(path));
+    std::printf("%lld ms, peak %ld MB, %dx%d, %s\n", timer.elapsed(), peakMegabytes(), picture.width(),
+                picture.height(), loaded ? "loaded" : "not loaded, nothing said");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "renderer") == 0)
+        return loadIntoRenderer(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "pixmap") == 0)
+        return loadWhole(argv[2]);
+
+    QTemporaryDir folder;
+    const auto file = [&folder](const char* name) { return folder.filePath(QString::fromUtf8(name)); };
+    std::printf("making the pictures in %s\n", qPrintable(folder.path()));
+    std::fflush(stdout);
+    writeWithQt(file("corrupt.png"), 4000, 3000, "PNG");
+    corrupt(file("corrupt.png"));
+    writePng(file("png-10000.png").toStdString(), 10000, 10000);
+    writePng(file("png-20000.png").toStdString(), 20000, 20000);
+    writeWithQt(file("jpeg-10000.jpg"), 10000, 10000, "JPEG");
+    writeWithQt(file("bmp-7000.bmp"), 7000, 7000, "BMP");
+    const char* pictures[][2] = {{"corrupt.png", "4000 x 3000 PNG, data corrupt"},
+                                 {"png-10000.png", "10000 x 10000 PNG"},
+                                 {"jpeg-10000.jpg", "10000 x 10000 JPEG"},
+                                 {"bmp-7000.bmp", "7000 x 7000 BMP"},
+                                 {"png-20000.png", "20000 x 20000 PNG"}};
+    for (const auto& picture : pictures) {
+        for (const char* way : {"renderer", "pixmap"}) {
+            QProcess run;
+            run.start(QString::fromLocal8Bit(argv[0]), {QString::fromUtf8(way), file(picture[0])});
+            run.waitForFinished(-1);
+            std::printf("%-32s %-8s %s", picture[1], way, run.readAllStandardOutput().constData());
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
