@@ -29,6 +29,7 @@ std::string AllFiles(const std::string& folder)
     return all;
 }
 
+// The integer tag records of `sn` as the service returns them.
 Ints StoredThrough(Vaultra::IDatabase* db, int sn)
 {
     std::vector<CommonData::IntTag> stored;
@@ -75,13 +76,7 @@ void ArchiverRemoteTest::ArchiveTwiceThrough(int connectionType, const std::stri
     ASSERT_TRUE(Archive()) << ArchiverLog() << VaultraLog();
     ASSERT_TRUE(Archive()) << ArchiverLog();
 
-    std::vector<CommonData::IntTag> stored;
-    Vaultra::IDatabase::Collisions collisions;
-    ASSERT_TRUE(db_->GetIntTagList(kSN, 1, stored, nullptr, nullptr, false, collisions));
-    Ints numbers;
-    for (const CommonData::IntTag& tag : stored)
-        numbers.push_back(tag.Value);
-    EXPECT_EQ(numbers, Range(0, 5));
+    EXPECT_EQ(StoredThrough(db_, kSN), Range(0, 5));
     EXPECT_EQ(TestSupport::StoredSessionID(db_, kSN), DevicePosition().sessionID);
     EXPECT_EQ(TestSupport::StoredFramePtr(db_, kSN), DevicePosition().framePtr);
 
@@ -112,10 +107,7 @@ void ArchiverRemoteTest::ExpectAFailedTransactionToKeepEverything(int sn, const 
 
     EXPECT_FALSE(Archive(true, sn)) << ArchiverLog();
     EXPECT_TRUE(Logged(archiverError)) << ArchiverLog();
-    std::vector<CommonData::IntTag> stored;
-    Vaultra::IDatabase::Collisions collisions;
-    ASSERT_TRUE(db_->GetIntTagList(sn, 1, stored, nullptr, nullptr, false, collisions));
-    EXPECT_TRUE(stored.empty());
+    EXPECT_TRUE(StoredThrough(db_, sn).empty());
     EXPECT_EQ(TestSupport::StoredFramePtr(db_, sn), 0);
     EXPECT_EQ(TestSupport::StoredSessionID(db_, sn), 0);
     Strings requests = logger_.Requests();
