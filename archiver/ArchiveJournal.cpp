@@ -92,7 +92,14 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
         return false;
     }
 
-    ReadPosition position = ReadStoredPosition(sn);
+    // A position that cannot be read is not taken for a device never read:
+    // that would store the records again from the start.
+    ReadPosition position;
+    if (!ReadStoredPosition(sn, position)) {
+        Trace(this, TraceError, "Невозможно прочитать позицию чтения устройства %d", sn);
+        return false;
+    }
+    const ReadPosition storedBefore = position;
     bool complete = false;
     {
         ProgressRelay relay(journal, this);
@@ -107,7 +114,7 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
     // of the first record not read: the next read goes on from there.
     if (!complete)
         Trace(this, TraceError, "Журнал устройства %d прочитан не полностью", sn);
-    bool stored = StoreJournal(sn, journal, position);
+    bool stored = StoreJournal(sn, journal, storedBefore, position);
 
     if (!device.ClearDevAfterRead)
         return complete && stored;
@@ -124,7 +131,7 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
     return ClearDevice(sn, logger, journal);
 }
 
-bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosition& position)
+bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosition& from, const ReadPosition& position)
 {
     IDatabase* database = ConnectDatabase();
     if (!database)
@@ -161,12 +168,18 @@ bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosit
         Trace(this, TraceError, "Данные устройства %d не сохранены, позиция чтения не изменена", sn);
         return false;
     }
-    // A commit that fails has rolled back: the stored position is the old one.
-    if (!transaction.Commit()) {
-        Trace(this, TraceError, "Транзакция устройства %d не применена", sn);
-        return false;
+    if (transaction.Commit())
+        return true;
+    // A commit that fails has rolled back what it still could; but the reply
+    // may be what was lost, after the records were stored. A new transaction
+    // tells: it sees the new position only when the commit happened. A
+    // position that did not move tells nothing.
+    if (!SamePosition(position, from) && HoldsPosition(sn, position)) {
+        Trace(this, TraceWarning, "Ответ на применение транзакции устройства %d утерян, данные сохранены", sn);
+        return true;
     }
-    return true;
+    Trace(this, TraceError, "Транзакция устройства %d не применена", sn);
+    return false;
 }
 
 bool ArchiverImpl::ClearDevice(int sn, Linkora::IDevice* logger, IDeviceJournal* journal)

@@ -19,6 +19,11 @@ struct ReadPosition {
     int sessionID = 0;
 };
 
+inline bool SamePosition(const ReadPosition& a, const ReadPosition& b)
+{
+    return a.framePtr == b.framePtr && a.rotationCount == b.rotationCount && a.sessionID == b.sessionID;
+}
+
 class ArchiverImpl : public virtual IArchiver,
                      public virtual Common::RefImpl,
                      public virtual ProgressCallerImpl,
@@ -50,11 +55,13 @@ private:
 
     // ArchiveJournal.cpp
     bool ArchiveJournal(const CommonData::Device& device, const std::atomic<bool>& stop);
-    bool StoreJournal(int sn, Linkora::IDeviceJournal* journal, const ReadPosition& position);
+    // `from` is the position the read started from, `position` the new one.
+    bool StoreJournal(int sn, Linkora::IDeviceJournal* journal, const ReadPosition& from, const ReadPosition& position);
     bool ClearDevice(int sn, Linkora::IDevice* device, Linkora::IDeviceJournal* journal);
 
     // JournalPosition.cpp: the read position in the database, traced.
-    ReadPosition ReadStoredPosition(int sn);
+    // False when any of it could not be read.
+    bool ReadStoredPosition(int sn, ReadPosition& position);
     void WritePosition(int sn, const ReadPosition& position);
     // Whether the database holds `position` for the device, as seen by the
     // current transaction. Not traced.

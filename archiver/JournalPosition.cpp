@@ -14,7 +14,7 @@ namespace {
 struct PositionField {
     const char* readText;
     const char* writeText;
-    int (IDatabase::*get)(int);
+    bool (IDatabase::*get)(int, int&);
     void (IDatabase::*set)(int, int);
     int ReadPosition::*member;
 };
@@ -30,19 +30,18 @@ const PositionField kFields[] = {
 
 }  // namespace
 
-ReadPosition ArchiverImpl::ReadStoredPosition(int sn)
+bool ArchiverImpl::ReadStoredPosition(int sn, ReadPosition& position)
 {
-    ReadPosition position;
     for (const PositionField& field : kFields) {
         Trace(this, TraceDebug, field.readText, sn);
         IDatabase* database = ConnectDatabase();
-        if (!database)
-            continue;
-        int value = (database->*field.get)(sn);
+        int value = 0;
+        if (!database || !(database->*field.get)(sn, value))
+            return false;
         Trace(this, TraceDebug, "Значение: %d", value);
         position.*field.member = value;
     }
-    return position;
+    return true;
 }
 
 void ArchiverImpl::WritePosition(int sn, const ReadPosition& position)
@@ -64,7 +63,8 @@ bool ArchiverImpl::HoldsPosition(int sn, const ReadPosition& position)
     if (!database)
         return false;
     for (const PositionField& field : kFields) {
-        if ((database->*field.get)(sn) != position.*field.member)
+        int value = 0;
+        if (!(database->*field.get)(sn, value) || value != position.*field.member)
             return false;
     }
     return true;

@@ -81,12 +81,14 @@ public:
     virtual bool AddIntTagList(int sn, const std::vector<CommonData::IntTag>& records) = 0;
     virtual bool AddFloatTagList(int sn, const std::vector<CommonData::FloatTag>& records) = 0;
 
-    // Journal read position of each device
-    virtual int GetFramePtr(int sn) = 0;
+    // Journal read position of each device. A getter returns false when the
+    // value could not be read, so that a failed read is never taken for a
+    // device read from the start; a device without a stored value reads 0.
+    virtual bool GetFramePtr(int sn, int& value) = 0;
     virtual void SetFramePtr(int sn, int value) = 0;
-    virtual int GetRotationCount(int sn) = 0;
+    virtual bool GetRotationCount(int sn, int& value) = 0;
     virtual void SetRotationCount(int sn, int value) = 0;
-    virtual int GetSessionID(int sn) = 0;
+    virtual bool GetSessionID(int sn, int& value) = 0;
     virtual void SetSessionID(int sn, int value) = 0;
 
     // Table utilities

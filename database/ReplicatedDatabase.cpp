@@ -42,15 +42,19 @@ bool CopyDevice(IDatabase& source, IDatabase& dest, int sn)
 // The destination's journal read position becomes the source's. Values the
 // destination reads already are not written again, so a device the source
 // never read gets no bookkeeping row there. The setters report nothing, so
-// what the destination reads back tells whether they worked.
+// what the destination reads back tells whether they worked. A source value
+// that cannot be read copies nothing: 0 would send a reader of the copy back
+// to the start of the journal.
 bool CopyBookkeeping(IDatabase& source, IDatabase& dest, int sn)
 {
-    const int session = source.GetSessionID(sn);
-    const int rotations = source.GetRotationCount(sn);
-    const int frame = source.GetFramePtr(sn);
+    int session = 0, rotations = 0, frame = 0;
+    if (!source.GetSessionID(sn, session) || !source.GetRotationCount(sn, rotations) || !source.GetFramePtr(sn, frame))
+        return false;
     auto holds = [&] {
-        return dest.GetSessionID(sn) == session && dest.GetRotationCount(sn) == rotations &&
-               dest.GetFramePtr(sn) == frame;
+        int destSession = 0, destRotations = 0, destFrame = 0;
+        return dest.GetSessionID(sn, destSession) && destSession == session &&
+               dest.GetRotationCount(sn, destRotations) && destRotations == rotations &&
+               dest.GetFramePtr(sn, destFrame) && destFrame == frame;
     };
     if (holds())
         return true;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "database/firebird/CallFaults.h"
+
 namespace Vaultra {
 namespace Fb {
 
@@ -45,6 +47,7 @@ public:
     const std::string& User() const { return params_.user; }
 
     isc_db_handle* Handle() { return &handle_; }
+    CallFaults& Faults() { return faults_; }
 
 private:
     std::string ConnectString() const;
@@ -52,6 +55,7 @@ private:
 
     ConnectionParams params_;
     isc_db_handle handle_ = 0;
+    CallFaults faults_;
 };
 
 }  // namespace Fb

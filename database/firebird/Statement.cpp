@@ -132,6 +132,7 @@ void Statement::Prepare(const std::string& sql)
     columnCount_ = 0;
 
     output_ = MakeSqlda(kInitialVariables);
+    transaction_->Database().Faults().Count("prepare");
     ISC_STATUS_ARRAY status;
     isc_dsql_prepare(status, transaction_->Handle(), &handle_, 0, sql.c_str(), kDialect, output_.get());
     Check(status);
@@ -214,6 +215,7 @@ void Statement::Execute()
             throw Error("parameter " + std::to_string(i + 1) + " not set");
     CloseCursor();
     exhausted_ = false;
+    transaction_->Database().Faults().Count("execute");
     ISC_STATUS_ARRAY status;
     isc_dsql_execute(status, transaction_->Handle(), &handle_, SQLDA_VERSION1,
                      parameters_.empty() ? nullptr : input_.get());
@@ -225,6 +227,7 @@ void Statement::ExecuteImmediate(const std::string& sql)
 {
     if (!transaction_ || !transaction_->Database().IsAttached())
         throw Error("database not attached");
+    transaction_->Database().Faults().Count("execute");
     ISC_STATUS_ARRAY status;
     isc_dsql_execute_immediate(status, transaction_->Database().Handle(), transaction_->Handle(), 0,
                                sql.c_str(), kDialect, nullptr);
@@ -237,6 +240,7 @@ bool Statement::Fetch()
         throw Error("no rows to fetch: the statement is not an executed select");
     if (exhausted_)
         return false;
+    transaction_->Database().Faults().Count("fetch");
     ISC_STATUS_ARRAY status;
     ISC_STATUS result = isc_dsql_fetch(status, &handle_, SQLDA_VERSION1, output_.get());
     if (result == kNoMoreRows) {

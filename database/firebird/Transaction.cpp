@@ -42,6 +42,7 @@ void Transaction::StartWith(const char* tpb, short size)
         throw Error("transaction already started");
     if (!attachment_ || !attachment_->IsAttached())
         throw Error("database not attached");
+    attachment_->Faults().Count("start");
     ISC_STATUS_ARRAY status;
     isc_tr_handle handle = 0;
     isc_start_transaction(status, &handle, 1, attachment_->Handle(), unsigned(size), tpb);
@@ -53,6 +54,7 @@ void Transaction::Commit()
 {
     if (!handle_)
         throw Error("transaction not started");
+    attachment_->Faults().Count("commit");
     ISC_STATUS_ARRAY status;
     // A failed commit leaves the transaction started, to be rolled back.
     isc_commit_transaction(status, &handle_);

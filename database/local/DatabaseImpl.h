@@ -87,11 +87,11 @@ public:
     bool AddFloatTagList(int sn, const std::vector<CommonData::FloatTag>& records) override;
 
     // Journal read position
-    int GetFramePtr(int sn) override;
+    bool GetFramePtr(int sn, int& value) override;
     void SetFramePtr(int sn, int value) override;
-    int GetRotationCount(int sn) override;
+    bool GetRotationCount(int sn, int& value) override;
     void SetRotationCount(int sn, int value) override;
-    int GetSessionID(int sn) override;
+    bool GetSessionID(int sn, int& value) override;
     void SetSessionID(int sn, int value) override;
 
     // Table utilities
@@ -102,6 +102,11 @@ public:
                     DateTime* end) override;
     bool TableDataExist(enTableType table, int sn, unsigned short number, unsigned short lParam) override;
     bool GetDataTimeRange(int sn, enTableType table, DateTime* begin, DateTime* end) override;
+
+    // The test seam of the connection's client calls (ClientCallFaults.cpp);
+    // false without a database object.
+    bool FailClientCall(long call);
+    bool ClientCallFailed();
 
 private:
     using Mutex = std::recursive_mutex;
@@ -161,7 +166,7 @@ private:
 
     // Journal read position (JournalBookkeeping.cpp)
     template <class Member>
-    int ReadBookkeeping(int sn);
+    bool ReadBookkeeping(int sn, int& value);
     template <class Member>
     void WriteBookkeeping(int sn, int value);
 

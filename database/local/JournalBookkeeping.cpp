@@ -44,28 +44,33 @@ struct SessionID {
 
 }  // namespace
 
-// 0 for a device without a row, for a NULL value and on failure. A missing
+// 0 for a device without a row or with a NULL value. False on failure, also
+// when the table is missing or its check fails: the table is created with the
+// database, so its absence is a fault, not a device never read. A missing
 // table is reported, not created.
 template <class Member>
-int DatabaseImpl::ReadBookkeeping(int sn)
+bool DatabaseImpl::ReadBookkeeping(int sn, int& value)
 {
     Lock lock(mutex_);
     Trace(this, TraceMessage, Member::readText, sn);
     if (!CheckDatabaseObject() || !CheckTable(tabJournalParam, false))
-        return 0;
-    return InTransaction(
-        0,
+        return false;
+    int32_t read = 0;
+    const bool done = InTransaction(
+        false,
         [&](Fb::Statement& statement) {
             statement.Prepare(Member::select);
             statement.SetInteger(1, sn);
             statement.Execute();
-            int32_t value = 0;
             if (statement.Fetch())
-                statement.GetInteger(1, value);
-            Trace(this, TraceDebug, "Значение : %d", int(value));
-            return int(value);
+                statement.GetInteger(1, read);
+            Trace(this, TraceDebug, "Значение : %d", int(read));
+            return true;
         },
         TraceFailure(Member::readFailedText, sn));
+    if (done)
+        value = int(read);
+    return done;
 }
 
 // Updates the device's row when it has one, whatever the row holds, so a
@@ -101,9 +106,9 @@ void DatabaseImpl::WriteBookkeeping(int sn, int value)
         TraceFailure(Member::writeFailedText, sn));
 }
 
-int DatabaseImpl::GetFramePtr(int sn)
+bool DatabaseImpl::GetFramePtr(int sn, int& value)
 {
-    return ReadBookkeeping<FramePtr>(sn);
+    return ReadBookkeeping<FramePtr>(sn, value);
 }
 
 void DatabaseImpl::SetFramePtr(int sn, int value)
@@ -111,9 +116,9 @@ void DatabaseImpl::SetFramePtr(int sn, int value)
     WriteBookkeeping<FramePtr>(sn, value);
 }
 
-int DatabaseImpl::GetRotationCount(int sn)
+bool DatabaseImpl::GetRotationCount(int sn, int& value)
 {
-    return ReadBookkeeping<RotationCount>(sn);
+    return ReadBookkeeping<RotationCount>(sn, value);
 }
 
 void DatabaseImpl::SetRotationCount(int sn, int value)
@@ -121,9 +126,9 @@ void DatabaseImpl::SetRotationCount(int sn, int value)
     WriteBookkeeping<RotationCount>(sn, value);
 }
 
-int DatabaseImpl::GetSessionID(int sn)
+bool DatabaseImpl::GetSessionID(int sn, int& value)
 {
-    return ReadBookkeeping<SessionID>(sn);
+    return ReadBookkeeping<SessionID>(sn, value);
 }
 
 void DatabaseImpl::SetSessionID(int sn, int value)

@@ -163,12 +163,18 @@ void JournalParser::StartGroup(const uint8_t* record, const CommonData::DateTime
 
 void JournalParser::ParsePart(const uint8_t* record, int8_t kind)
 {
-    // Without a head before it in this read a part has no group; a part the
-    // group already has belongs to a later group whose head was lost, and must
-    // not overwrite this one's fields.
+    // Without a head before it in this read a part has no group. A logger
+    // writes each part once per head: a second copy of a part the group has
+    // means that a later group whose head was lost has begun. That closes this
+    // group, and the parts up to the next head, whose group is unknown, are
+    // dropped rather than mixed into it.
     const uint8_t part = kind == kindDieselPart1 ? kHasPart1 : kHasPart2;
-    if (!pending_ || (partsRead_ & part))
+    if (!pending_)
         return;
+    if (partsRead_ & part) {
+        EndGroup();
+        return;
+    }
     partsRead_ = uint8_t(partsRead_ | part);
     if (kind == kindDieselPart1) {
         group_.RefrigTemp = int8_t(record[5]);

@@ -42,4 +42,14 @@ TEST_F(ArchiverOverCORBA, AStartTheServantRefusesKeepsEverything)
                                              "(Ошибка) - Транзакция устройства 9003 не начата", 2, "127.0.0.1", port_);
 }
 
+TEST_F(ArchiverOverCORBA, EachServiceFaultStoresEveryRecordOnce)
+{
+    ExpectEachServiceFaultToStoreEveryRecordOnce(2, "127.0.0.1", port_);
+}
+
+TEST_F(ArchiverOverCORBA, ALostStartReplyLeavesNoTransactionOpen)
+{
+    ExpectALostStartReplyToLeaveNoTransactionOpen();
+}
+
 }  // namespace ArchiverTests

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "tests/servers/common/TransactionFaults.h"
+#include "tests/support/StoredPosition.h"
+
 namespace ArchiverTests {
 
 namespace {
@@ -26,6 +29,38 @@ std::string AllFiles(const std::string& folder)
     return all;
 }
 
+// The integer tag records of `sn` as the service returns them.
+Ints StoredThrough(Vaultra::IDatabase* db, int sn)
+{
+    std::vector<CommonData::IntTag> stored;
+    Vaultra::IDatabase::Collisions collisions;
+    EXPECT_TRUE(db->GetIntTagList(sn, 1, stored, nullptr, nullptr, false, collisions));
+    Ints numbers;
+    for (const CommonData::IntTag& tag : stored)
+        numbers.push_back(tag.Value);
+    return numbers;
+}
+
+// kRecordTime as stored.
+CommonData::DateTime RecordTime()
+{
+    CommonData::DateTime time;
+    time.year = 2022;
+    time.month = 3;
+    time.day = 4;
+    time.hour = 5;
+    time.minute = 6;
+    time.second = 7;
+    return time;
+}
+
+bool HasDevice(Vaultra::IDatabase* db, int sn)
+{
+    std::vector<CommonData::Device> devices;
+    EXPECT_TRUE(db->GetDeviceList(devices));
+    return std::any_of(devices.begin(), devices.end(), [sn](const CommonData::Device& d) { return d.SN == sn; });
+}
+
 }  // namespace
 
 void ArchiverRemoteTest::ArchiveTwiceThrough(int connectionType, const std::string& server, int port)
@@ -41,15 +76,9 @@ void ArchiverRemoteTest::ArchiveTwiceThrough(int connectionType, const std::stri
     ASSERT_TRUE(Archive()) << ArchiverLog() << VaultraLog();
     ASSERT_TRUE(Archive()) << ArchiverLog();
 
-    std::vector<CommonData::IntTag> stored;
-    Vaultra::IDatabase::Collisions collisions;
-    ASSERT_TRUE(db_->GetIntTagList(kSN, 1, stored, nullptr, nullptr, false, collisions));
-    Ints numbers;
-    for (const CommonData::IntTag& tag : stored)
-        numbers.push_back(tag.Value);
-    EXPECT_EQ(numbers, Range(0, 5));
-    EXPECT_EQ(db_->GetSessionID(kSN), DevicePosition().sessionID);
-    EXPECT_EQ(db_->GetFramePtr(kSN), DevicePosition().framePtr);
+    EXPECT_EQ(StoredThrough(db_, kSN), Range(0, 5));
+    EXPECT_EQ(TestSupport::StoredSessionID(db_, kSN), DevicePosition().sessionID);
+    EXPECT_EQ(TestSupport::StoredFramePtr(db_, kSN), DevicePosition().framePtr);
 
     // The default password of the settings never reaches a log.
     EXPECT_EQ(AllFiles(folder_.Path()).find(settings.password), std::string::npos);
@@ -78,15 +107,83 @@ void ArchiverRemoteTest::ExpectAFailedTransactionToKeepEverything(int sn, const 
 
     EXPECT_FALSE(Archive(true, sn)) << ArchiverLog();
     EXPECT_TRUE(Logged(archiverError)) << ArchiverLog();
-    std::vector<CommonData::IntTag> stored;
-    Vaultra::IDatabase::Collisions collisions;
-    ASSERT_TRUE(db_->GetIntTagList(sn, 1, stored, nullptr, nullptr, false, collisions));
-    EXPECT_TRUE(stored.empty());
-    EXPECT_EQ(db_->GetFramePtr(sn), 0);
-    EXPECT_EQ(db_->GetSessionID(sn), 0);
+    EXPECT_TRUE(StoredThrough(db_, sn).empty());
+    EXPECT_EQ(TestSupport::StoredFramePtr(db_, sn), 0);
+    EXPECT_EQ(TestSupport::StoredSessionID(db_, sn), 0);
     Strings requests = logger_.Requests();
     EXPECT_EQ(std::find(requests.begin(), requests.end(), "W byte 4 1"), requests.end()) << "the logger was cleared";
     db_->RemoveDevice(sn);
+}
+
+void ArchiverRemoteTest::ExpectEachServiceFaultToStoreEveryRecordOnce(int connectionType, const std::string& server,
+                                                                      int port)
+{
+    ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
+    UseService(connectionType, server, port);
+    struct Case {
+        int sn;
+        bool archived;
+    };
+    const Case cases[] = {
+        {TestServices::FailFramePtrReadSN, false}, {TestServices::FailRotationReadSN, false},
+        {TestServices::FailSessionReadSN, false},  {TestServices::LoseStartReplySN, false},
+        {TestServices::LoseCommitReplySN, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("device " + std::to_string(c.sn));
+        db_->RemoveDevice(c.sn);
+        ASSERT_TRUE(db_->AddDevice(Object(c.sn))) << VaultraLog();
+        AddRing(64, 4, c.sn);
+        // Records stored by an earlier run, with their position.
+        Write(5, c.sn);
+        std::vector<CommonData::IntTag> earlier;
+        for (int n : Written(c.sn)) {
+            CommonData::IntTag tag;
+            tag.Time = RecordTime();
+            tag.Number = 1;
+            tag.Value = n;
+            earlier.push_back(tag);
+        }
+        ASSERT_TRUE(db_->AddIntTagList(c.sn, earlier));
+        const Position stored = DevicePosition(c.sn);
+        db_->SetFramePtr(c.sn, stored.framePtr);
+        db_->SetRotationCount(c.sn, stored.rotationCount);
+        db_->SetSessionID(c.sn, stored.sessionID);
+        Write(4, c.sn);
+        logger_.ClearLog();
+
+        EXPECT_EQ(Archive(true, c.sn), c.archived) << ArchiverLog();
+        Strings requests = logger_.Requests();
+        const bool cleared = std::find(requests.begin(), requests.end(), "W byte 4 1") != requests.end();
+        if (c.archived) {
+            EXPECT_EQ(StoredThrough(db_, c.sn), Written(c.sn));
+            EXPECT_TRUE(cleared);
+        } else {
+            EXPECT_EQ(StoredThrough(db_, c.sn), Range(0, 5)) << "nothing stored, nothing doubled";
+            EXPECT_EQ(TestSupport::StoredFramePtr(db_, c.sn), stored.framePtr);
+            EXPECT_FALSE(cleared) << "the logger was cleared";
+        }
+        EXPECT_TRUE(Archive(true, c.sn)) << "the next run\n" << ArchiverLog();
+        EXPECT_EQ(StoredThrough(db_, c.sn), Written(c.sn)) << "every record once";
+        db_->RemoveDevice(c.sn);
+    }
+}
+
+void ArchiverRemoteTest::ExpectALostStartReplyToLeaveNoTransactionOpen()
+{
+    ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
+    const int other = kSN;
+    db_->RemoveDevice(other);
+    db_->RemoveDevice(TestServices::LoseStartReplySN);
+    ASSERT_TRUE(db_->AddDevice(Object(TestServices::LoseStartReplySN))) << VaultraLog();
+    EXPECT_FALSE(db_->StartTransaction()) << "the reply was lost";
+    // Outside any transaction: stored at once, whatever the next transaction does.
+    ASSERT_TRUE(db_->AddDevice(Object(other)));
+    ASSERT_TRUE(db_->StartTransaction());
+    db_->RollbackTransaction();
+    EXPECT_TRUE(HasDevice(db_, other)) << "the device joined the service's transaction left open";
+    db_->RemoveDevice(other);
+    db_->RemoveDevice(TestServices::LoseStartReplySN);
 }
 
 }  // namespace ArchiverTests

@@ -23,6 +23,17 @@ protected:
     void ExpectAFailedTransactionToKeepEverything(int sn, const char* archiverError, int connectionType,
                                                   const std::string& server, int port = 0);
 
+    // With db_ on the service: one run for each one-time fault of the service
+    // (a position read that fails, a start or a commit whose reply is lost),
+    // with records stored already and clearing after the read. A run either
+    // fails with the database and the logger as before, or succeeds with
+    // every record stored once, as a run whose commit reply was lost must;
+    // the next run then stores every record once.
+    void ExpectEachServiceFaultToStoreEveryRecordOnce(int connectionType, const std::string& server, int port = 0);
+    // With db_ on the service: a start whose reply is lost leaves no
+    // transaction open for later calls to join.
+    void ExpectALostStartReplyToLeaveNoTransactionOpen();
+
 private:
     // Points the archiver at the service.
     void UseService(int connectionType, const std::string& server, int port);

@@ -42,4 +42,14 @@ TEST_F(ArchiverOverSOAP, AStartTheServiceRefusesKeepsEverything)
                                              "(Ошибка) - Транзакция устройства 9003 не начата", 1, url_);
 }
 
+TEST_F(ArchiverOverSOAP, EachServiceFaultStoresEveryRecordOnce)
+{
+    ExpectEachServiceFaultToStoreEveryRecordOnce(1, url_);
+}
+
+TEST_F(ArchiverOverSOAP, ALostStartReplyLeavesNoTransactionOpen)
+{
+    ExpectALostStartReplyToLeaveNoTransactionOpen();
+}
+
 }  // namespace ArchiverTests

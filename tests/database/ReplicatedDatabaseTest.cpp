@@ -9,6 +9,7 @@
 
 #include "common/Cp1251.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/support/StoredPosition.h"
 
 namespace {
 
@@ -207,9 +208,9 @@ TEST_P(ReplicationIntoEachSchema, DeviceGoesOverWithItsGroupRecordsAndReadPositi
     group.Name = trucks;
     ASSERT_TRUE(dest->GetGroup(group));
     EXPECT_EQ(group.Notes, Cp("Карьер №2"));
-    EXPECT_EQ(dest->GetFramePtr(kDevice), 100);
-    EXPECT_EQ(dest->GetRotationCount(kDevice), 2);
-    EXPECT_EQ(dest->GetSessionID(kDevice), 7);
+    EXPECT_EQ(TestSupport::StoredFramePtr(dest, kDevice), 100);
+    EXPECT_EQ(TestSupport::StoredRotationCount(dest, kDevice), 2);
+    EXPECT_EQ(TestSupport::StoredSessionID(dest, kDevice), 7);
     EXPECT_NE(Log().find("(Сообщение) - Репликация данных устройства: 7\r\n"), std::string::npos);
 
     ExpectSecondRunChangesNothing([this] { return ReplicateDevice(); }, {kDevice});
@@ -270,7 +271,7 @@ TEST_F(ReplicationTest, DestinationHoldingPartGetsOnlyTheRest)
     ASSERT_TRUE(ReplicateDevice()) << Log();
     ExpectSameRecords(kDevice);
     EXPECT_EQ(RowCounts(*destSql, kDevice)["GPS"], 5);
-    EXPECT_EQ(dest->GetFramePtr(kDevice), 200);
+    EXPECT_EQ(TestSupport::StoredFramePtr(dest, kDevice), 200);
 
     ExpectSecondRunChangesNothing([this] { return ReplicateDevice(); }, {kDevice});
 }
@@ -362,7 +363,7 @@ TEST_F(ReplicationTest, FailedStepFailsTheCallAndTheOtherStepsStillRun)
     copied.erase("Sys");
     expected.erase("Sys");
     EXPECT_EQ(copied, expected) << "the tables after Sys and the read position are copied";
-    EXPECT_EQ(dest->GetSessionID(kDevice), 7);
+    EXPECT_EQ(TestSupport::StoredSessionID(dest, kDevice), 7);
 
     EXPECT_FALSE(db->ReplicateDevice(99, dest)) << "a device the source does not have";
     Common::InterfacePtr<Vaultra::IDatabase> destination = dest;

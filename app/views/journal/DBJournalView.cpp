@@ -50,19 +50,28 @@ void DBJournalView::GetFloatTagList(std::vector<CommonData::FloatTag>& out, int 
     readList(&Vaultra::IDatabase::GetFloatTagList, out, number);
 }
 
+// The view shows 0 for a value it cannot read; the trace log tells why.
+int DBJournalView::readPosition(bool (Vaultra::IDatabase::*get)(int, int&))
+{
+    int value = 0;
+    if (!database() || !(database()->*get)(objectId(), value))
+        return 0;
+    return value;
+}
+
 int DBJournalView::GetFramePtr()
 {
-    return database() ? database()->GetFramePtr(objectId()) : 0;
+    return readPosition(&Vaultra::IDatabase::GetFramePtr);
 }
 
 int DBJournalView::GetSessionID()
 {
-    return database() ? database()->GetSessionID(objectId()) : 0;
+    return readPosition(&Vaultra::IDatabase::GetSessionID);
 }
 
 int DBJournalView::GetRotationCount()
 {
-    return database() ? database()->GetRotationCount(objectId()) : 0;
+    return readPosition(&Vaultra::IDatabase::GetRotationCount);
 }
 
 bool DBJournalView::exists(enTableType table, int number)

@@ -38,6 +38,7 @@ public:
 
 private:
     bool exists(enTableType table, int number = 0);
+    int readPosition(bool (Vaultra::IDatabase::*get)(int, int&));
     // A record list read of the database: serial, the kind's key (engine or
     // tag number) if it has one, records, range, collision check.
     template <typename Record, typename... Key>

@@ -391,14 +391,16 @@ bool DatabaseCORBAImpl::AddFloatTagList(int sn, const std::vector<CommonData::Fl
 
 // Journal bookkeeping
 
+// False after an exception: the service's value is unknown.
 template <class Remote>
-int DatabaseCORBAImpl::ReadValue(int sn, const char* startText, Remote&& remote)
+bool DatabaseCORBAImpl::ReadValue(int sn, const char* startText, Remote&& remote, int& value)
 {
     Trace(this, TraceMessage, startText, sn);
-    return Call(0, [&] {
-        int value = remote(static_cast<CORBA::ULong>(sn));
-        Trace(this, TraceDebug, "Значение : %d", value);
-        return value;
+    return Call(false, [&] {
+        int read = remote(static_cast<CORBA::ULong>(sn));
+        Trace(this, TraceDebug, "Значение : %d", read);
+        value = read;
+        return true;
     });
 }
 
@@ -416,9 +418,9 @@ void DatabaseCORBAImpl::WriteValue(int sn, int value, const char* startText, Rem
 #define VAULTRA_REMOTE_ANY(operation) \
     [&](auto&&... args) { return remote_->operation(std::forward<decltype(args)>(args)...); }
 
-int DatabaseCORBAImpl::GetFramePtr(int sn)
+bool DatabaseCORBAImpl::GetFramePtr(int sn, int& value)
 {
-    return ReadValue(sn, "Чтение указателя фрейма устройства: %d", VAULTRA_REMOTE_ANY(GetFramePtr));
+    return ReadValue(sn, "Чтение указателя фрейма устройства: %d", VAULTRA_REMOTE_ANY(GetFramePtr), value);
 }
 
 void DatabaseCORBAImpl::SetFramePtr(int sn, int value)
@@ -426,9 +428,9 @@ void DatabaseCORBAImpl::SetFramePtr(int sn, int value)
     WriteValue(sn, value, "Запись указателя фрейма устройства: %d", VAULTRA_REMOTE_ANY(SetFramePtr));
 }
 
-int DatabaseCORBAImpl::GetRotationCount(int sn)
+bool DatabaseCORBAImpl::GetRotationCount(int sn, int& value)
 {
-    return ReadValue(sn, "Чтение количества ротаций устройства: %d", VAULTRA_REMOTE_ANY(GetRotationCount));
+    return ReadValue(sn, "Чтение количества ротаций устройства: %d", VAULTRA_REMOTE_ANY(GetRotationCount), value);
 }
 
 void DatabaseCORBAImpl::SetRotationCount(int sn, int value)
@@ -436,9 +438,9 @@ void DatabaseCORBAImpl::SetRotationCount(int sn, int value)
     WriteValue(sn, value, "Запись количества ротаций устройства: %d", VAULTRA_REMOTE_ANY(SetRotationCount));
 }
 
-int DatabaseCORBAImpl::GetSessionID(int sn)
+bool DatabaseCORBAImpl::GetSessionID(int sn, int& value)
 {
-    return ReadValue(sn, "Чтение номера сессии устройства: %d", VAULTRA_REMOTE_ANY(GetSessionID));
+    return ReadValue(sn, "Чтение номера сессии устройства: %d", VAULTRA_REMOTE_ANY(GetSessionID), value);
 }
 
 void DatabaseCORBAImpl::SetSessionID(int sn, int value)
@@ -540,8 +542,13 @@ bool DatabaseCORBAImpl::StartTransaction()
         remote_->StartTransaction();
         return true;
     });
-    if (!started)
+    if (!started) {
         Trace(this, TraceError, "Невозможно начать транзакцию");
+        // The reply may be what was lost, with the service's transaction
+        // started: end it, so that no later call joins it unawares.
+        if (!transactionLockHeld_)
+            RollbackRemote();
+    }
     if (started && !transactionLockHeld_) {
         transactionLockHeld_ = true;
         return true;
@@ -562,11 +569,7 @@ bool DatabaseCORBAImpl::CommitTransaction()
         // The service may still hold the transaction open: end it, so that
         // nothing of it is read back or committed later.
         Trace(this, TraceError, "Невозможно применить транзакцию");
-        Trace(this, TraceMessage, "Откат транзакции");
-        Call(false, [&] {
-            remote_->RollbackTransaction();
-            return true;
-        });
+        RollbackRemote();
     }
     ReleaseTransactionLock();
     return committed;
@@ -575,12 +578,17 @@ bool DatabaseCORBAImpl::CommitTransaction()
 void DatabaseCORBAImpl::RollbackTransaction()
 {
     Lock lock(mutex_);
+    RollbackRemote();
+    ReleaseTransactionLock();
+}
+
+void DatabaseCORBAImpl::RollbackRemote()
+{
     Trace(this, TraceMessage, "Откат транзакции");
     Call(false, [&] {
         remote_->RollbackTransaction();
         return true;
     });
-    ReleaseTransactionLock();
 }
 
 // Only the thread that holds the mutex for the transaction gets here while it

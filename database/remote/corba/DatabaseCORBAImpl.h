@@ -70,11 +70,11 @@ public:
     bool AddIntTagList(int sn, const std::vector<CommonData::IntTag>& records) override;
     bool AddFloatTagList(int sn, const std::vector<CommonData::FloatTag>& records) override;
 
-    int GetFramePtr(int sn) override;
+    bool GetFramePtr(int sn, int& value) override;
     void SetFramePtr(int sn, int value) override;
-    int GetRotationCount(int sn) override;
+    bool GetRotationCount(int sn, int& value) override;
     void SetRotationCount(int sn, int value) override;
-    int GetSessionID(int sn) override;
+    bool GetSessionID(int sn, int& value) override;
     void SetSessionID(int sn, int value) override;
 
     int GetRowCount(enTableType table, int sn, unsigned short number) override;
@@ -120,12 +120,14 @@ private:
     bool SendDevice(const CommonData::Device& device, const char* startText, const char* failedText,
                     Remote&& remote);
     template <class Remote>
-    int ReadValue(int sn, const char* startText, Remote&& remote);
+    bool ReadValue(int sn, const char* startText, Remote&& remote, int& value);
     template <class Remote>
     void WriteValue(int sn, int value, const char* startText, Remote&& remote);
 
     void TraceDevice(const CommonData::Device& device);
     void ReleaseTransactionLock();
+    // Sends the rollback; the caller holds the mutex.
+    void RollbackRemote();
 
     DBService::IDatabase_var remote_;
     bool connected_ = false;

@@ -238,27 +238,28 @@ bool DatabaseSOAPImpl::GetDeviceList(std::vector<CommonData::Device>& devices)
 // Journal read position
 
 template <class Request, class Response>
-int DatabaseSOAPImpl::GetValue(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
-                               const char* name, bool Response::*result, const char* startText,
-                               const char* failedText, int sn)
+bool DatabaseSOAPImpl::GetValue(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
+                                const char* name, bool Response::*result, const char* startText, const char* failedText,
+                                int sn, int& value)
 {
     Trace(this, TraceMessage, startText, sn);
     bool answer = false;
-    int value = 0;
+    int read = 0;
     Outcome outcome = Call(operation, name, [&](struct soap*, Request& request) { request.SN = sn; },
                            [&](Response& response) {
                                answer = response.*result;
-                               value = response.value;
+                               read = response.value;
                            });
     if (outcome != Outcome::Answered)
-        return 0;
+        return false;
     // Only the frame pointer looks at the result flag.
     if (failedText && !answer) {
         Trace(this, TraceError, failedText, sn);
-        return 0;
+        return false;
     }
-    Trace(this, TraceDebug, "Значение : %d", value);
-    return value;
+    Trace(this, TraceDebug, "Значение : %d", read);
+    value = read;
+    return true;
 }
 
 template <class Request, class Response>
@@ -275,11 +276,11 @@ void DatabaseSOAPImpl::SetValue(int (ServiceSoapProxy::*operation)(const char*, 
          [](Response&) {});
 }
 
-int DatabaseSOAPImpl::GetFramePtr(int sn)
+bool DatabaseSOAPImpl::GetFramePtr(int sn, int& value)
 {
     return GetValue(&ServiceSoapProxy::GetFramePtr, "GetFramePtr", &_vw__GetFramePtrResponse::GetFramePtrResult,
-                    "Чтение указателя фрейма устройства: %d",
-                    "Невозможно прочитать указатель фрейма устройства: %d", sn);
+                    "Чтение указателя фрейма устройства: %d", "Невозможно прочитать указатель фрейма устройства: %d",
+                    sn, value);
 }
 
 void DatabaseSOAPImpl::SetFramePtr(int sn, int value)
@@ -287,11 +288,11 @@ void DatabaseSOAPImpl::SetFramePtr(int sn, int value)
     SetValue(&ServiceSoapProxy::SetFramePtr, "SetFramePtr", "Запись указателя фрейма устройства: %d", sn, value);
 }
 
-int DatabaseSOAPImpl::GetRotationCount(int sn)
+bool DatabaseSOAPImpl::GetRotationCount(int sn, int& value)
 {
     return GetValue(&ServiceSoapProxy::GetRotationCount, "GetRotationCount",
-                    &_vw__GetRotationCountResponse::GetRotationCountResult,
-                    "Чтение количества ротаций устройства: %d", nullptr, sn);
+                    &_vw__GetRotationCountResponse::GetRotationCountResult, "Чтение количества ротаций устройства: %d",
+                    nullptr, sn, value);
 }
 
 void DatabaseSOAPImpl::SetRotationCount(int sn, int value)
@@ -300,10 +301,10 @@ void DatabaseSOAPImpl::SetRotationCount(int sn, int value)
              sn, value);
 }
 
-int DatabaseSOAPImpl::GetSessionID(int sn)
+bool DatabaseSOAPImpl::GetSessionID(int sn, int& value)
 {
     return GetValue(&ServiceSoapProxy::GetSessionID, "GetSessionID", &_vw__GetSessionIDResponse::GetSessionIDResult,
-                    "Чтение номера сессии устройства: %d", nullptr, sn);
+                    "Чтение номера сессии устройства: %d", nullptr, sn, value);
 }
 
 void DatabaseSOAPImpl::SetSessionID(int sn, int value)
@@ -459,8 +460,12 @@ bool DatabaseSOAPImpl::StartTransaction()
     if (Transaction(&ServiceSoapProxy::StartTransaction, "StartTransaction", "Старт транзакции"))
         return true;
     Trace(this, TraceError, "Невозможно начать транзакцию");
-    if (!held)
+    if (!held) {
+        // The reply may be what was lost, with the service's transaction
+        // started: end it, so that no later call joins it unawares.
+        Transaction(&ServiceSoapProxy::RollbackTransaction, "RollbackTransaction", "Откат транзакции");
         ReleaseTransactionHold();
+    }
     return false;
 }
 

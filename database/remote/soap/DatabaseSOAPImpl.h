@@ -74,11 +74,11 @@ public:
     bool AddIntTagList(int sn, const std::vector<CommonData::IntTag>& records) override;
     bool AddFloatTagList(int sn, const std::vector<CommonData::FloatTag>& records) override;
 
-    int GetFramePtr(int sn) override;
+    bool GetFramePtr(int sn, int& value) override;
     void SetFramePtr(int sn, int value) override;
-    int GetRotationCount(int sn) override;
+    bool GetRotationCount(int sn, int& value) override;
     void SetRotationCount(int sn, int value) override;
-    int GetSessionID(int sn) override;
+    bool GetSessionID(int sn, int& value) override;
     void SetSessionID(int sn, int value) override;
 
     int GetRowCount(enTableType table, int sn, unsigned short number) override;
@@ -139,9 +139,10 @@ private:
                  std::vector<WireRecord*> Array::*items, Array* (*newArray)(struct soap*, int),
                  const char* startText, const char* failedText, int sn, const std::vector<Record>& records);
 
+    // False when no answer came, or the frame pointer's answer says it failed.
     template <class Request, class Response>
-    int GetValue(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
-                 const char* name, bool Response::*result, const char* startText, const char* failedText, int sn);
+    bool GetValue(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&), const char* name,
+                  bool Response::*result, const char* startText, const char* failedText, int sn, int& value);
 
     template <class Request, class Response>
     void SetValue(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),

@@ -12,6 +12,7 @@
 
 #include "app/views/ChildWindow.h"
 #include "tests/app/shell/support/ShellTest.h"
+#include "tests/support/StoredPosition.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(ObjectsTest, ClearingEmptiesEveryTableAndResetsTheReadPosition)
     window->select(truck());
     dialogs.questions = {QMessageBox::No};
     window->clearObject();
-    EXPECT_EQ(db->GetFramePtr(5), 33) << "No keeps everything";
+    EXPECT_EQ(TestSupport::StoredFramePtr(db, 5), 33) << "No keeps everything";
 
     dialogs.questions = {QMessageBox::Yes};
     window->clearObject();
@@ -146,9 +147,9 @@ TEST_F(ObjectsTest, ClearingEmptiesEveryTableAndResetsTheReadPosition)
     EXPECT_EQ(db->GetRowCount(tabGPS, 5, 0), 0);
     EXPECT_EQ(db->GetDieselCount(5), 0);
     EXPECT_EQ(db->GetRowCount(tabIntTag, 5, 0), 0);
-    EXPECT_EQ(db->GetFramePtr(5), 0);
-    EXPECT_EQ(db->GetRotationCount(5), 0);
-    EXPECT_EQ(db->GetSessionID(5), 0);
+    EXPECT_EQ(TestSupport::StoredFramePtr(db, 5), 0);
+    EXPECT_EQ(TestSupport::StoredRotationCount(db, 5), 0);
+    EXPECT_EQ(TestSupport::StoredSessionID(db, 5), 0);
     EXPECT_EQ(window->rows(group("A")), QStringList{"Truck"}) << "the object stays";
 }
 
@@ -191,9 +192,9 @@ TEST_F(ObjectsTest, ClearingThatCannotEmptyEverythingKeepsEverything)
         EXPECT_EQ(db->GetRowCount(tabGPS, 5, 0), 1);
         EXPECT_EQ(db->GetDieselCount(5), 2);
         EXPECT_EQ(db->GetRowCount(tabIntTag, 5, 0), 1);
-        EXPECT_EQ(db->GetFramePtr(5), 33) << "the next read must not store the kept records again";
-        EXPECT_EQ(db->GetRotationCount(5), 2);
-        EXPECT_EQ(db->GetSessionID(5), 9);
+        EXPECT_EQ(TestSupport::StoredFramePtr(db, 5), 33) << "the next read must not store the kept records again";
+        EXPECT_EQ(TestSupport::StoredRotationCount(db, 5), 2);
+        EXPECT_EQ(TestSupport::StoredSessionID(db, 5), 9);
         // The next case's file is made afresh.
         window->databaseConnectAction()->trigger();
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/support/StoredPosition.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using Strings = std::vector<std::string>;
 // getter, its setter and the words of its trace texts.
 struct Member {
     const char* column;
-    int (Vaultra::IDatabase::*get)(int);
+    bool (Vaultra::IDatabase::*get)(int, int&);
     void (Vaultra::IDatabase::*set)(int, int);
     const char* readText;
     const char* writeFailedText;
@@ -43,7 +44,12 @@ protected:
         Direct().AddDevice(6);
     }
 
-    int Get(int sn) { return (db.Get()->*GetParam().get)(sn); }
+    int Get(int sn) { return TestSupport::ReadPositionValue(db.Get(), GetParam().get, sn); }
+    bool Reads(int sn)
+    {
+        int value = 0;
+        return (db.Get()->*GetParam().get)(sn, value);
+    }
     void Set(int sn, int value) { (db.Get()->*GetParam().set)(sn, value); }
     bool LogHas(const std::string& text) { return Log().find(text) != std::string::npos; }
 };
@@ -88,10 +94,10 @@ TEST_P(JournalBookkeepingTest, UnknownDeviceGetsNoRow)
     EXPECT_EQ(Direct().Integer("select count(*) from JournalParam"), 0);
 }
 
-TEST_P(JournalBookkeepingTest, MissingTableIsCreatedOnlyByWriting)
+TEST_P(JournalBookkeepingTest, MissingTableFailsTheReadAndIsCreatedOnlyByWriting)
 {
     Direct().Execute("drop table JournalParam");
-    EXPECT_EQ(Get(5), 0);
+    EXPECT_FALSE(Reads(5)) << "the table comes with the database: its absence is a fault, not a device never read";
     EXPECT_TRUE(LogHas("(Предупреждение) - Таблица JournalParam не существует\r\n"));
     EXPECT_FALSE(Direct().TableExists("JOURNALPARAM")) << "reading creates nothing";
     Set(5, 4);
@@ -115,7 +121,7 @@ TEST_F(JournalBookkeepingFamilyTest, ColumnsShareTheDevicesRow)
     EXPECT_EQ(Direct().Strings("select Device || ':' || FramePtr || ',' || RotationCount || ',' || SessionID "
                                "from JournalParam"),
               Strings{"5:100,3,0"});
-    EXPECT_EQ(db->GetSessionID(5), 0);
+    EXPECT_EQ(TestSupport::StoredSessionID(db, 5), 0);
 }
 
 TEST_F(JournalBookkeepingFamilyTest, RolledBackOuterTransactionLeavesNothing)
@@ -127,11 +133,11 @@ TEST_F(JournalBookkeepingFamilyTest, RolledBackOuterTransactionLeavesNothing)
     db->StartTransaction();
     db->SetFramePtr(5, 2);
     db->SetSessionID(6, 3);
-    EXPECT_EQ(db->GetFramePtr(5), 2) << "the transaction sees its own writes";
-    EXPECT_EQ(db->GetSessionID(6), 3);
+    EXPECT_EQ(TestSupport::StoredFramePtr(db, 5), 2) << "the transaction sees its own writes";
+    EXPECT_EQ(TestSupport::StoredSessionID(db, 6), 3);
     db->RollbackTransaction();
-    EXPECT_EQ(db->GetFramePtr(5), 1);
-    EXPECT_EQ(db->GetSessionID(6), 0);
+    EXPECT_EQ(TestSupport::StoredFramePtr(db, 5), 1);
+    EXPECT_EQ(TestSupport::StoredSessionID(db, 6), 0);
     EXPECT_EQ(Direct().Integer("select count(*) from JournalParam"), 1);
 }
 

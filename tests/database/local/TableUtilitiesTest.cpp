@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/support/StoredPosition.h"
 
 namespace {
 
@@ -172,9 +173,9 @@ TEST_F(TableUtilitiesTest, ClearTableTakesBookkeepingButNeverDevicesOrGroups)
     CommonData::DateTime bound = Time(1000);
     EXPECT_FALSE(db->ClearTable(tabJournalParam, kDevice, 0, 0, &bound, nullptr)) << "JournalParam has no times";
     EXPECT_TRUE(LogHas("(Ошибка) - Невозможно удаление всех записей таблицы: JournalParam, устройства: 7\r\n"));
-    EXPECT_EQ(db->GetFramePtr(kDevice), 100);
+    EXPECT_EQ(TestSupport::StoredFramePtr(db, kDevice), 100);
     ASSERT_TRUE(db->ClearTable(tabJournalParam, kDevice, 0, 0, nullptr, nullptr));
-    EXPECT_EQ(db->GetFramePtr(kDevice), 0);
+    EXPECT_EQ(TestSupport::StoredFramePtr(db, kDevice), 0);
 
     for (enTableType table : {tabDevice, tabObjectGroup, tabDBVersion})
         EXPECT_FALSE(db->ClearTable(table, kDevice, 0, 0, nullptr, nullptr)) << TableName(table);

@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "tests/support/BlockedThread.h"
 #include "common/Cp1251.h"
 #include "common/InterfacePtr.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
+#include "tests/support/BlockedThread.h"
+#include "tests/support/StoredPosition.h"
 #include "tests/support/TempFolder.h"
 
 using namespace TestSupport;
@@ -189,13 +190,13 @@ TEST_F(SoapServiceTest, DieselAndTagEdgeValuesRoundTrip)
 
 TEST_F(SoapServiceTest, JournalBookkeeping)
 {
-    EXPECT_EQ(db->GetFramePtr(sn), 0);
+    EXPECT_EQ(TestSupport::StoredFramePtr(db, sn), 0);
     db->SetFramePtr(sn, 77);
     db->SetRotationCount(sn, 3);
     db->SetSessionID(sn, -2);
-    EXPECT_EQ(db->GetFramePtr(sn), 77);
-    EXPECT_EQ(db->GetRotationCount(sn), 3);
-    EXPECT_EQ(db->GetSessionID(sn), -2);
+    EXPECT_EQ(TestSupport::StoredFramePtr(db, sn), 77);
+    EXPECT_EQ(TestSupport::StoredRotationCount(db, sn), 3);
+    EXPECT_EQ(TestSupport::StoredSessionID(db, sn), -2);
 }
 
 // One thread inside a transaction, another on the same instance: the second

@@ -486,7 +486,9 @@ TEST_F(SoapPeerTest, ValuesWithAFalseResult)
     soap->SetEndpoint(frames.Url().c_str());
     frames.AnswerSoap("<vw:GetFramePtrResponse><vw:GetFramePtrResult>false</vw:GetFramePtrResult>"
                       "<vw:value>17</vw:value></vw:GetFramePtrResponse>");
-    EXPECT_EQ(db->GetFramePtr(3), 0);
+    int value = -1;
+    EXPECT_FALSE(db->GetFramePtr(3, value)) << "a read the service says failed is no value";
+    EXPECT_EQ(value, -1);
     EXPECT_NE(Log().find("Невозможно прочитать указатель фрейма устройства: 3"), std::string::npos) << Log();
 }
 
@@ -501,8 +503,8 @@ TEST_F(SoapPeerTest, TransactionStepsAreTraced)
 }
 
 // A start and a commit that the service answers with a fault: each says so,
-// the refused commit is followed by a rollback, and the instance is free
-// again for other threads.
+// each is followed by a rollback (the service may have acted before its reply
+// failed), and the instance is free again for other threads.
 TEST_F(SoapPeerTest, TransactionStepsThatFailAreReported)
 {
     const std::string fault =
@@ -511,6 +513,7 @@ TEST_F(SoapPeerTest, TransactionStepsThatFailAreReported)
         "<vw:GetRowCountResponse><vw:GetRowCountResult>true</vw:GetRowCountResult><vw:value>1</vw:value>"
         "</vw:GetRowCountResponse>";
     peer.AnswerSoap(fault, 500);
+    peer.AnswerSoap("<vw:RollbackTransactionResponse/>");
     peer.AnswerSoap(rowCount);
     peer.AnswerSoap("<vw:StartTransactionResponse/>");
     peer.AnswerSoap(fault, 500);
@@ -530,8 +533,8 @@ TEST_F(SoapPeerTest, TransactionStepsThatFailAreReported)
     for (const std::string& request : peer.Requests())
         for (const std::string& element : XmlView(HttpBody(request)).Children("/soap:Envelope/soap:Body"))
             steps.push_back(element);
-    EXPECT_EQ(steps, Qualified({"StartTransaction", "GetRowCount", "StartTransaction", "CommitTransaction",
-                                "RollbackTransaction", "GetRowCount"}));
+    EXPECT_EQ(steps, Qualified({"StartTransaction", "RollbackTransaction", "GetRowCount", "StartTransaction",
+                                "CommitTransaction", "RollbackTransaction", "GetRowCount"}));
     EXPECT_NE(Log().find("Невозможно начать транзакцию"), std::string::npos) << Log();
     EXPECT_NE(Log().find("Невозможно применить транзакцию"), std::string::npos) << Log();
 }

@@ -106,7 +106,7 @@ CORBA::Boolean ServiceServant::AddDevice(const CORBACommonData::Device& dev)
 {
     Log("AddDevice SN=%ld", static_cast<long>(dev.SN));
     Log("  %s", Fields(dev).c_str());
-    faults_.Named(static_cast<int>(dev.SN));
+    faults_.Added(static_cast<int>(dev.SN));
     CommonData::Device device = Stored(dev);
     device.Group = ServiceGroup;
     return database_->AddDevice(device);
@@ -292,11 +292,21 @@ CORBA::Boolean ServiceServant::AddFloatTagList(CORBA::ULong SN, const CORBACommo
 
 // Journal bookkeeping
 
+// A value the database cannot read, or one failed on request, is an exception:
+// the wire has no other way to say so.
+CORBA::Long ServiceServant::ReadValue(int sn, int failSN, bool (Vaultra::IDatabase::*get)(int, int&))
+{
+    faults_.Named(sn);
+    int value = 0;
+    if (faults_.FailRead(sn, failSN) || !(database_->*get)(sn, value))
+        throw CORBA::PERSIST_STORE(0, CORBA::COMPLETED_NO);
+    return value;
+}
+
 CORBA::Long ServiceServant::GetFramePtr(CORBA::ULong SN)
 {
     Log("GetFramePtr SN=%lu", static_cast<unsigned long>(SN));
-    faults_.Named(static_cast<int>(SN));
-    return database_->GetFramePtr(static_cast<int>(SN));
+    return ReadValue(static_cast<int>(SN), TestServices::FailFramePtrReadSN, &Vaultra::IDatabase::GetFramePtr);
 }
 
 void ServiceServant::SetFramePtr(CORBA::ULong SN, CORBA::Long value)
@@ -309,8 +319,7 @@ void ServiceServant::SetFramePtr(CORBA::ULong SN, CORBA::Long value)
 CORBA::Long ServiceServant::GetRotationCount(CORBA::ULong SN)
 {
     Log("GetRotationCount SN=%lu", static_cast<unsigned long>(SN));
-    faults_.Named(static_cast<int>(SN));
-    return database_->GetRotationCount(static_cast<int>(SN));
+    return ReadValue(static_cast<int>(SN), TestServices::FailRotationReadSN, &Vaultra::IDatabase::GetRotationCount);
 }
 
 void ServiceServant::SetRotationCount(CORBA::ULong SN, CORBA::Long value)
@@ -323,8 +332,7 @@ void ServiceServant::SetRotationCount(CORBA::ULong SN, CORBA::Long value)
 CORBA::Long ServiceServant::GetSessionID(CORBA::ULong SN)
 {
     Log("GetSessionID SN=%lu", static_cast<unsigned long>(SN));
-    faults_.Named(static_cast<int>(SN));
-    return database_->GetSessionID(static_cast<int>(SN));
+    return ReadValue(static_cast<int>(SN), TestServices::FailSessionReadSN, &Vaultra::IDatabase::GetSessionID);
 }
 
 void ServiceServant::SetSessionID(CORBA::ULong SN, CORBA::Long value)
@@ -426,17 +434,24 @@ CORBA::Boolean ServiceServant::GetDataTimeRange(CORBA::ULong SN, CORBACommonData
 void ServiceServant::StartTransaction()
 {
     Log("StartTransaction");
-    if (faults_.RefuseStart())
+    const TestServices::Fault fault = faults_.OnStart();
+    if (fault == TestServices::Fault::Refuse)
         throw CORBA::PERSIST_STORE(0, CORBA::COMPLETED_NO);
     database_->StartTransaction();
+    if (fault == TestServices::Fault::LoseReply)
+        throw CORBA::COMM_FAILURE(0, CORBA::COMPLETED_MAYBE);
 }
 
 void ServiceServant::CommitTransaction()
 {
     Log("CommitTransaction");
-    if (faults_.RefuseCommit())
+    const TestServices::Fault fault = faults_.OnCommit();
+    if (fault == TestServices::Fault::Refuse)
         throw CORBA::PERSIST_STORE(0, CORBA::COMPLETED_NO);
     database_->CommitTransaction();
+    faults_.Ended();
+    if (fault == TestServices::Fault::LoseReply)
+        throw CORBA::COMM_FAILURE(0, CORBA::COMPLETED_MAYBE);
 }
 
 void ServiceServant::RollbackTransaction()

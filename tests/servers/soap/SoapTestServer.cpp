@@ -112,7 +112,7 @@ public:
         device.Group = kServiceGroup;
         if (request->dev)
             Soap::FromWire(*request->dev, device);
-        faults_.Named(device.SN);
+        faults_.Added(device.SN);
         response.AddDeviceResult = request->dev && database_->AddDevice(device);
         return SOAP_OK;
     }
@@ -183,24 +183,27 @@ public:
     SERVE_WRITER(FloatTag, tagList)
 #undef SERVE_WRITER
 
-#define SERVE_VALUE(Name)                                                               \
-    int Get##Name(_vw__Get##Name* request, _vw__Get##Name##Response& response) override \
-    {                                                                                   \
-        faults_.Named(request->SN);                                                     \
-        response.value = database_->Get##Name(request->SN);                             \
-        response.Get##Name##Result = true;                                              \
-        return SOAP_OK;                                                                 \
-    }                                                                                   \
-    int Set##Name(_vw__Set##Name* request, _vw__Set##Name##Response& response) override \
-    {                                                                                   \
-        faults_.Named(request->SN, true);                                               \
-        database_->Set##Name(request->SN, request->value);                              \
-        response.Set##Name##Result = true;                                              \
-        return SOAP_OK;                                                                 \
+#define SERVE_VALUE(Name, FailSN)                                                                             \
+    int Get##Name(_vw__Get##Name* request, _vw__Get##Name##Response& response) override                       \
+    {                                                                                                         \
+        faults_.Named(request->SN);                                                                           \
+        int value = 0;                                                                                        \
+        if (faults_.FailRead(request->SN, TestServices::FailSN) || !database_->Get##Name(request->SN, value)) \
+            return soap_receiver_fault(soap, "The value cannot be read", nullptr);                            \
+        response.value = value;                                                                               \
+        response.Get##Name##Result = true;                                                                    \
+        return SOAP_OK;                                                                                       \
+    }                                                                                                         \
+    int Set##Name(_vw__Set##Name* request, _vw__Set##Name##Response& response) override                       \
+    {                                                                                                         \
+        faults_.Named(request->SN, true);                                                                     \
+        database_->Set##Name(request->SN, request->value);                                                    \
+        response.Set##Name##Result = true;                                                                    \
+        return SOAP_OK;                                                                                       \
     }
-    SERVE_VALUE(FramePtr)
-    SERVE_VALUE(RotationCount)
-    SERVE_VALUE(SessionID)
+    SERVE_VALUE(FramePtr, FailFramePtrReadSN)
+    SERVE_VALUE(RotationCount, FailRotationReadSN)
+    SERVE_VALUE(SessionID, FailSessionReadSN)
 #undef SERVE_VALUE
 
     int GetRowCount(_vw__GetRowCount* request, _vw__GetRowCountResponse& response) override
@@ -258,16 +261,23 @@ public:
     }
     int StartTransaction(_vw__StartTransaction*, _vw__StartTransactionResponse&) override
     {
-        if (faults_.RefuseStart())
+        const TestServices::Fault fault = faults_.OnStart();
+        if (fault == TestServices::Fault::Refuse)
             return soap_receiver_fault(soap, "The transaction cannot start", nullptr);
         database_->StartTransaction();
+        if (fault == TestServices::Fault::LoseReply)
+            return soap_receiver_fault(soap, "The reply was lost", nullptr);
         return SOAP_OK;
     }
     int CommitTransaction(_vw__CommitTransaction*, _vw__CommitTransactionResponse&) override
     {
-        if (faults_.RefuseCommit())
+        const TestServices::Fault fault = faults_.OnCommit();
+        if (fault == TestServices::Fault::Refuse)
             return soap_receiver_fault(soap, "The transaction cannot commit", nullptr);
         database_->CommitTransaction();
+        faults_.Ended();
+        if (fault == TestServices::Fault::LoseReply)
+            return soap_receiver_fault(soap, "The reply was lost", nullptr);
         return SOAP_OK;
     }
     int RollbackTransaction(_vw__RollbackTransaction*, _vw__RollbackTransactionResponse&) override

@@ -5,8 +5,9 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/support/BlockedThread.h"
 #include "tests/database/remote/corba/CorbaFixture.h"
+#include "tests/support/BlockedThread.h"
+#include "tests/support/StoredPosition.h"
 
 namespace CorbaTest {
 namespace {
@@ -283,10 +284,10 @@ TEST_F(CorbaEndToEnd, AnotherThreadWaitsForTheTransactionToEnd)
     });
     EXPECT_TRUE(TestSupport::WaitUntilFinishedOrBlocked(otherDone, otherThread));
     EXPECT_FALSE(otherDone) << "the other thread's request went through during the transaction";
-    EXPECT_EQ(1, db->GetFramePtr(sn)) << "the other thread's request waits outside the transaction";
+    EXPECT_EQ(1, TestSupport::StoredFramePtr(db, sn)) << "the other thread's request waits outside the transaction";
     db->RollbackTransaction();
     other.join();
-    EXPECT_EQ(2, db->GetFramePtr(sn));
+    EXPECT_EQ(2, TestSupport::StoredFramePtr(db, sn));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "database/remote/corba/CorbaOrb.h"
 #include "database/remote/corba/OrbOptions.h"
 #include "tests/database/remote/corba/CorbaFixture.h"
+#include "tests/support/StoredPosition.h"
 
 namespace CorbaTest {
 namespace {
@@ -78,8 +79,8 @@ TEST_F(CorbaFactory, EachAddressReachesItsOwnService)
     device.SN = 21;
     ASSERT_TRUE(two->AddDevice(device));
     two->SetFramePtr(21, 5);
-    EXPECT_EQ(5, two->GetFramePtr(21));
-    EXPECT_EQ(0, one->GetFramePtr(21));
+    EXPECT_EQ(5, TestSupport::StoredFramePtr(two, 21));
+    EXPECT_EQ(0, TestSupport::StoredFramePtr(one, 21));
     const auto calls = second.servant.Calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SetFramePtr SN=21 value=5"), calls.end());
 }
@@ -102,7 +103,7 @@ TEST_F(CorbaFactory, TheLastInstanceGoneDestroysTheOrbAndTheNextCallStartsOne)
     again->RemoveDevice(device.SN);
     ASSERT_TRUE(again->AddDevice(device));
     again->SetSessionID(22, 3);
-    EXPECT_EQ(3, again->GetSessionID(22));
+    EXPECT_EQ(3, TestSupport::StoredSessionID(again, 22));
 }
 
 TEST_F(CorbaFactory, AFailedLookupKeepsTheOrbOfRegisteredInstances)
@@ -117,7 +118,7 @@ TEST_F(CorbaFactory, AFailedLookupKeepsTheOrbOfRegisteredInstances)
     registered->RemoveDevice(device.SN);
     ASSERT_TRUE(registered->AddDevice(device));
     registered->SetRotationCount(23, 4);
-    EXPECT_EQ(4, registered->GetRotationCount(23));
+    EXPECT_EQ(4, TestSupport::StoredRotationCount(registered, 23));
 }
 
 // A naming service that accepts the lookup and never answers holds only the

@@ -10,6 +10,7 @@
 #include "tests/servers/common/TransactionFaults.h"
 #include "tests/servers/corba/ServiceServant.h"
 #include "tests/support/BlockedThread.h"
+#include "tests/support/StoredPosition.h"
 
 namespace CorbaTest {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(CorbaFaults, AKilledServantFailsCallsUntilItIsBackOnItsPort)
     EXPECT_EQ(0, db->GetDieselCount(41));
 
     servers.servant.Start();
-    EXPECT_EQ(12, db->GetFramePtr(41));
+    EXPECT_EQ(12, TestSupport::StoredFramePtr(db, 41));
     EXPECT_EQ(calls + 1, servers.servant.Calls().size()) << "only GetFramePtr reached the service";
 }
 
@@ -183,9 +184,16 @@ TEST_F(CorbaFaults, TransactionStepsTheServiceRefusesAreReported)
                                                    [&] { db->RollbackTransaction(); });
     };
 
-    db->GetFramePtr(FailStartSN);
+    TestSupport::StoredFramePtr(db, FailStartSN);
     EXPECT_FALSE(db->StartTransaction());
     EXPECT_TRUE(Logged("(Ошибка) - Невозможно начать транзакцию"));
+    {
+        // The service may have started before its reply failed.
+        auto calls = servers.servant.Calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ("StartTransaction", calls[calls.size() - 2]);
+        EXPECT_EQ("RollbackTransaction", calls.back());
+    }
     EXPECT_TRUE(otherThreadGetsThrough());
 
     db->SetFramePtr(FailCommitSN, 5);
@@ -199,7 +207,7 @@ TEST_F(CorbaFaults, TransactionStepsTheServiceRefusesAreReported)
     EXPECT_EQ("CommitTransaction", calls[calls.size() - 2]);
     EXPECT_EQ("RollbackTransaction", calls.back());
     EXPECT_TRUE(otherThreadGetsThrough());
-    EXPECT_EQ(5, db->GetFramePtr(FailCommitSN)) << "the refused transaction's write was rolled back";
+    EXPECT_EQ(5, TestSupport::StoredFramePtr(db, FailCommitSN)) << "the refused transaction's write was rolled back";
 }
 
 }  // namespace

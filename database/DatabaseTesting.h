@@ -1,0 +1,19 @@
+#pragma once
+// For tests only: fails a chosen client call of a local instance's connection
+// (prepare, execute, fetch, transaction start or commit), so that a test can
+// fail each database call of an operation in turn. The program never calls it.
+
+#include "database/IDatabase.h"
+#include "database/VaultraApi.h"
+
+namespace Vaultra {
+namespace Testing {
+
+// The `call`-th client call from now (1 for the next) fails; 0 fails none.
+// False when `database` is not a local instance with a database object.
+VAULTRA_API bool FailClientCall(IDatabase* database, long call);
+// Whether the chosen call was reached, and failed, since FailClientCall.
+VAULTRA_API bool ClientCallFailed(IDatabase* database);
+
+}  // namespace Testing
+}  // namespace Vaultra

@@ -1,0 +1,100 @@
+// The archiver on the local back-end with one database call failing: either
+// the run fails and the database and the logger are exactly as before, or it
+// succeeds and every record is stored once. A failed read of the stored
+// position is never taken for a device never read.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "database/DatabaseTesting.h"
+#include "tests/archiver/ArchiverFixture.h"
+
+namespace ArchiverTests {
+namespace {
+
+using Vaultra::Testing::ClientCallFailed;
+using Vaultra::Testing::FailClientCall;
+
+class DatabaseCallFaults : public ArchiverTest {
+protected:
+    bool LoggerCleared() const
+    {
+        Strings requests = logger_.Requests();
+        return std::find(requests.begin(), requests.end(), "W byte 4 1") != requests.end();
+    }
+};
+
+// With records stored already, a position that reads as 0 would store them
+// again and, with clearing, make the doubles permanent.
+TEST_F(DatabaseCallFaults, APositionThatCannotBeReadFailsTheRunBeforeTheLogger)
+{
+    UseTestDatabase();
+    AddRing(64, 8);
+    Write(10);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    Write(12);
+    // The table of read positions comes with the database: without it the
+    // position is unknown, not 0.
+    Direct().Execute("drop table JournalParam");
+    logger_.ClearLog();
+
+    EXPECT_FALSE(Archive(true)) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Range(0, 10));
+    EXPECT_FALSE(LoggerCleared());
+    EXPECT_TRUE(Logged("(Ошибка) - Невозможно прочитать позицию чтения устройства 4021")) << ArchiverLog();
+    Strings requests = logger_.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const std::string& request) { return request.rfind("R page", 0) == 0; }),
+              0)
+        << "no frame was read";
+}
+
+// Every client call of a run (prepare, execute, fetch, start, commit) is failed
+// in turn, until a run reaches no failure. The faulty run clears the logger
+// after reading, the clean runs do not, so the logger still holds records
+// stored before: a run that reads from the wrong place stores them again.
+TEST_F(DatabaseCallFaults, EachDatabaseCallFailedInTurnKeepsEveryRecordOnce)
+{
+    UseTestDatabase();
+    AddRing(64, 8);
+    Write(10);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    long points = 0;
+    for (long call = 1;; ++call) {
+        SCOPED_TRACE("client call " + std::to_string(call) + " failed");
+        Write(3);
+        const Ints storedBefore = StoredRecords();
+        const Position positionBefore = StoredPosition();
+        logger_.ClearLog();
+        ASSERT_TRUE(FailClientCall(db_, call));
+        const bool archived = Archive(true);
+        const bool reached = ClientCallFailed(db_);
+        ASSERT_TRUE(FailClientCall(db_, 0));
+        if (!reached) {
+            EXPECT_TRUE(archived) << ArchiverLog();
+            EXPECT_EQ(StoredRecords(), Written());
+            break;
+        }
+        ++points;
+        if (archived) {
+            EXPECT_EQ(StoredRecords(), Written()) << ArchiverLog();
+            EXPECT_TRUE(LoggerCleared());
+        } else {
+            EXPECT_EQ(StoredRecords(), storedBefore) << ArchiverLog();
+            EXPECT_EQ(StoredPosition(), positionBefore);
+            EXPECT_FALSE(LoggerCleared());
+        }
+        ASSERT_TRUE(Archive()) << "the next clean run\n" << ArchiverLog();
+        ASSERT_EQ(StoredRecords(), Written()) << "every record once after the clean run";
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    std::cout << "failure points tried: " << points << "\n";
+    RecordProperty("FailurePoints", int(points));
+    EXPECT_GT(points, 20);
+}
+
+}  // namespace
+}  // namespace ArchiverTests
