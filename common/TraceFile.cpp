@@ -67,15 +67,51 @@ bool TraceFile::Open(const char* title, int flags, int minLevel, const char* pat
 
     // The folder usually exists; whatever goes wrong shows up at fopen.
     MakeOwnFolders(DirectoryOf(path));
+    path_ = path;
+    title_ = title ? title : "";
     file_ = fopen(path, "a");
     if (!file_)
         return true;
+    long end = fseek(file_, 0, SEEK_END) == 0 ? ftell(file_) : 0;
+    size_ = end > 0 ? size_t(end) : 0;
+    // A previous session already closed this file with its closing line.
+    std::string opening = OpeningLineLocked();
+    MakeRoomLocked(opening.size(), false);
+    return file_ ? WriteTextLocked(opening.c_str()) : true;
+}
 
+std::string TraceFile::OpeningLineLocked() const
+{
     struct tm now = LocalNow();
     char line[kOpeningBufferSize];
-    snprintf(line, sizeof line, Texts().opening.c_str(), title ? title : "", name_.c_str(),
-             now.tm_mon + 1, now.tm_mday, now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
-    return WriteTextLocked(line);
+    snprintf(line, sizeof line, Texts().opening.c_str(), title_.c_str(), name_.c_str(), now.tm_mon + 1, now.tm_mday,
+             now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
+    return line;
+}
+
+bool TraceFile::MakeRoomLocked(size_t incoming, bool writeClosing)
+{
+    size_t closing = Texts().closing.size();
+    if (size_ == 0 || size_ + incoming + closing <= sizeLimit_)
+        return false;
+    std::string previous = path_ + ".1";
+    if (rename(path_.c_str(), previous.c_str()) != 0) {
+        // Keep writing where we are; try again after another limit's worth.
+        size_ = 0;
+        return false;
+    }
+    if (writeClosing)
+        WriteTextLocked(Texts().closing.c_str());
+    fclose(file_);
+    size_ = 0;
+    file_ = fopen(path_.c_str(), "a");
+    return file_ != nullptr;
+}
+
+void TraceFile::SetSizeLimit(size_t bytes)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    sizeLimit_ = bytes;
 }
 
 bool TraceFile::Close()
@@ -107,6 +143,8 @@ bool TraceFile::WriteTextLocked(const char* text)
     if (!text || !file_)
         return false;
     int written = fprintf(file_, "%s", text);
+    if (written > 0)
+        size_ += size_t(written);
     return written > 0 && fflush(file_) == 0;
 }
 
@@ -148,7 +186,10 @@ void TraceFile::Record(int level, const char* format, va_list args)
     if (line.size() + text.size() >= kLineBufferSize)
         text = Texts().tooLong + "\r\n";
     line += text;
-    WriteTextLocked(line.c_str());
+    if (MakeRoomLocked(line.size(), true))
+        WriteTextLocked(OpeningLineLocked().c_str());
+    if (file_)
+        WriteTextLocked(line.c_str());
 }
 
 TraceFile& ModuleTraceFile()

@@ -24,6 +24,12 @@ public:
     bool Open(const char* title, int flags, int minLevel, const char* path);
     bool Close();
     void SetName(const char* name);
+
+    // A file that would grow past `bytes` is renamed to `<path>.1` (replacing
+    // the one kept before) and started afresh, so a log never holds more than
+    // about twice the limit on disk. Takes effect with the next line written.
+    void SetSizeLimit(size_t bytes);
+    static const size_t kDefaultSizeLimit = 8u << 20;
     void Record(int level, const char* format, va_list args);
 
     // Texts used by the writer, as written (Windows-1251).
@@ -32,12 +38,20 @@ public:
 private:
     bool CloseLocked();
     bool WriteTextLocked(const char* text);
+    std::string OpeningLineLocked() const;
+    // Starts a new file when `incoming` bytes would take this one past the
+    // limit; true when a new file is open (without its opening line yet).
+    bool MakeRoomLocked(size_t incoming, bool writeClosing);
 
     std::recursive_mutex mutex_;
     FILE* file_ = nullptr;
     int flags_ = 1;
     int minLevel_ = 0;
     std::string name_;
+    std::string path_;
+    std::string title_;
+    size_t size_ = 0;
+    size_t sizeLimit_ = kDefaultSizeLimit;
 };
 
 // The writer of the library this code is compiled into. It is never destroyed,

@@ -8,6 +8,10 @@
 
 namespace Linkora {
 
+// The waits a master spends on its line: for the first bytes of a reply, and,
+// before a request that follows a missing reply, for the line to fall quiet.
+enum class ModBusLineWait { Reply, Quiet };
+
 class LINKORA_API ModBusLowLevelFactory {
 public:
     ModBusLowLevelFactory() = delete;
@@ -22,6 +26,9 @@ public:
     // ASCII reply, and the pause between readings of a device's command
     // register. The lines run with 1000, 1000 and 500 ms; tests lower them.
     static void SetWaits(unsigned replySecondMs, unsigned asciiPauseMs, unsigned commandPauseMs);
+    // Calls `observer` (null: nobody) as each such wait begins, on the thread
+    // that waits, so that tests count waits instead of timing them.
+    static void ObserveWaits(void (*observer)(ModBusLineWait));
 };
 
 }  // namespace Linkora

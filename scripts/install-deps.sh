@@ -13,8 +13,9 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   # the web service client: stub generators, runtime (with https), the schema
   # checker of the message tests, and the TLS peer of the https tests with
-  # the tool that makes its certificates
-  gsoap libgsoap-dev libxml2-utils libxml2-dev libssl-dev openssl
+  # the tool that makes its certificates, and zlib for the compressed replies
+  # of the tests' peer
+  gsoap libgsoap-dev libxml2-utils libxml2-dev libssl-dev openssl zlib1g-dev
   # the CORBA client: stub generator, ORB, and the naming service of the tests
   omniidl libomniorb4-dev omniorb-nameserver
   # report files

@@ -25,9 +25,10 @@ private slots:
     void on_btCancel_clicked();
 };
 
-// A waiting notice over its parent's window for the length of a scope. It
-// blocks input to that window, so nothing the operator does can start other
-// work while the notice shows.
+// A waiting notice over its parent's window for the length of a scope, drawn
+// before the constructor returns. It blocks input to that window, so nothing
+// the operator does can start other work while the notice shows. Inside the
+// scope of another notice of the same parent it shows nothing more.
 class ProgressNotice {
 public:
     ProgressNotice(QWidget* parent, const char* title);
@@ -36,5 +37,5 @@ public:
     ProgressNotice& operator=(const ProgressNotice&) = delete;
 
 private:
-    ProgressForm* form_;
+    ProgressForm* form_ = nullptr;
 };

@@ -153,25 +153,44 @@ void ReportGraphView::updateView()
 
 void ReportGraphView::drawCurves()
 {
-    const int64_t origin = VariableLibrary::toSeconds(periodBegin);
-    EventPump pump;
-    for (const Common::InterfacePtr<Variable>& held : variables) {
-        Variable& variable = *held;
-        if (variable.valType() != VariableLibrary::ValTable)
-            continue;
+    struct Points {
+        Common::InterfacePtr<Variable> variable;
         std::vector<double> x, y;
-        variable.first();
-        while (variable.next()) {
-            pump.poll();
-            CommonData::DateTime time;
-            variable.currentTime(time);
-            x.push_back(double(VariableLibrary::toSeconds(time) - origin) / 60.0);
-            y.push_back(double(variable.toFloat()));
+    };
+    std::vector<Points> curves;
+    for (const Common::InterfacePtr<Variable>& held : variables)
+        if (held->valType() == VariableLibrary::ValTable)
+            curves.push_back({held, {}, {}});
+
+    // A month of points takes a second or more to walk, and moving vectors of
+    // that size stalls: it all runs off the GUI thread, which goes on
+    // painting. The variables are not touched elsewhere meanwhile: the view
+    // is busy and its old curves are gone.
+    const int64_t origin = VariableLibrary::toSeconds(periodBegin);
+    runInBackground([&curves, origin] {
+        for (Points& points : curves) {
+            Variable& variable = *points.variable;
+            size_t count = 0;
+            for (variable.first(); variable.next(); ++count) {
+            }
+            points.x.reserve(count);
+            points.y.reserve(count);
+            variable.first();
+            while (variable.next()) {
+                CommonData::DateTime time;
+                variable.currentTime(time);
+                points.x.push_back(double(VariableLibrary::toSeconds(time) - origin) / 60.0);
+                points.y.push_back(double(variable.toFloat()));
+            }
+            variable.first();
         }
-        variable.first();
-        if (x.empty())
+    });
+
+    for (Points& points : curves) {
+        if (points.x.empty())
             continue;
-        auto* curve = new GraphCurve(fromNarrow(variable.name()), std::move(x), std::move(y));
+        Variable& variable = *points.variable;
+        auto* curve = new GraphCurve(fromNarrow(variable.name()), std::move(points.x), std::move(points.y));
         curve->setRenderHint(QwtPlotItem::RenderAntialiased);
         curve->setPaintAttribute(QwtPlotCurve::FilterPoints, true);
         QPen pen(QBrush(QColor(QString::fromLatin1(variable.color().c_str()))), 2.0, Qt::SolidLine, Qt::SquareCap,

@@ -4,7 +4,10 @@
 // statement and one message buffer: the cost of our layer is the ratio.
 //
 // Both paths of a kind work on the same database file: reads on one filled
-// once, writes on one that grows by a batch per iteration. Every record of a
+// once, writes on one that grows by a batch per iteration. A first read is the
+// first after attaching, alone, to a file written before: the engine's page
+// cache is empty (the system's file cache is not), as when a report opens
+// after a read of the devices. Every record of a
 // file has a time of its own. Repetitions of all benchmarks run interleaved
 // in random order, so a load that comes and goes on the machine falls on both
 // paths alike; the summary compares medians.
@@ -13,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -20,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -63,7 +68,7 @@ struct Database {
     Database()
     {
         static int count = 0;
-        const std::string path = BenchFolder().Path() + "/bench" + std::to_string(++count) + ".fdb";
+        path = BenchFolder().Path() + "/bench" + std::to_string(++count) + ".fdb";
         instance = new DatabaseImpl;
         if (!instance->Connect("", path.c_str(), "SYSDBA", "", true))
             throw std::runtime_error("cannot create " + path);
@@ -74,6 +79,21 @@ struct Database {
         transaction.Commit();
     }
 
+    // Leaves one path attached: the engine drops its page cache when the
+    // last attachment to the file goes.
+    void AttachAlone(bool interface)
+    {
+        instance->Disconnect();
+        raw.reset();
+        if (interface) {
+            if (!instance->Connect("", path.c_str(), "SYSDBA", "", false))
+                throw std::runtime_error("cannot attach " + path);
+        } else {
+            raw = std::make_unique<RawClient::Database>(path);
+        }
+    }
+
+    std::string path;
     Common::InterfacePtr<IDatabase> instance;
     std::unique_ptr<RawClient::Database> raw;
     int next = 0;
@@ -196,19 +216,24 @@ void RawSelect(RawClient::Database& database, std::vector<Record>& records)
     records.swap(read);
 }
 
-// One database per kind for the reads, filled once; one per kind for the
-// writes.
+// One database per kind for the warm reads and one for the first reads,
+// each filled once; one per kind for the writes.
 template <class Record>
+void Fill(Database& database)
+{
+    std::vector<Record> records(Batch<Record>());
+    Stamp(records, database);
+    RawInsert(*database.raw, records);
+}
+
+enum class Reads { Warm, First };
+
+template <class Record, Reads kind>
 Database& ReadDatabase()
 {
     static Database database;
-    static bool filled = false;
-    if (!filled) {
-        std::vector<Record> records(Batch<Record>());
-        Stamp(records, database);
-        RawInsert(*database.raw, records);
-        filled = true;
-    }
+    static bool filled = (Fill<Record>(database), true);
+    (void)filled;
     return database;
 }
 
@@ -267,7 +292,7 @@ void Write(benchmark::State& state)
 template <class Record, bool (*Load)(Database&, std::vector<Record>&)>
 void Read(benchmark::State& state)
 {
-    Database& database = ReadDatabase<Record>();
+    Database& database = ReadDatabase<Record, Reads::Warm>();
     std::vector<Record> records;
     for (auto _ : state) {
         if (!Load(database, records) || records.size() != Batch<Record>())
@@ -277,7 +302,25 @@ void Read(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(records.size()));
 }
 
-// Names are "<Write|Read>/<kind>/<Interface|Raw>".
+template <class Record, bool (*Load)(Database&, std::vector<Record>&)>
+void FirstRead(benchmark::State& state)
+{
+    Database& database = ReadDatabase<Record, Reads::First>();
+    const bool interface = Load == InterfaceLoad<Record>;
+    std::vector<Record> records;
+    for (auto _ : state) {
+        state.PauseTiming();
+        database.AttachAlone(interface);
+        std::vector<Record>().swap(records);
+        state.ResumeTiming();
+        if (!Load(database, records) || records.size() != Batch<Record>())
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(records.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(records.size()));
+}
+
+// Names are "<Write|Read|FirstRead>/<kind>/<Interface|Raw>".
 template <class Record>
 void Register(const std::string& kind)
 {
@@ -292,6 +335,8 @@ void Register(const std::string& kind)
     add("Write", "Raw", Write<Record, RawStore<Record>>, 3);
     add("Read", "Interface", Read<Record, InterfaceLoad<Record>>, 3);
     add("Read", "Raw", Read<Record, RawLoad<Record>>, 3);
+    add("FirstRead", "Interface", FirstRead<Record, InterfaceLoad<Record>>, 1);
+    add("FirstRead", "Raw", FirstRead<Record, RawLoad<Record>>, 1);
 }
 
 // The console report, then each operation and kind with the medians of both
@@ -328,6 +373,14 @@ public:
             out << line;
         }
         out << "ratio: interface time over raw client time (1.0 = no cost of the layer)\n";
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : -1;
+        double load[1] = {-1};
+        getloadavg(load, 1);
+        std::snprintf(line, sizeof line, "%d of %u cores usable, load average %.2f at the end\n", usable,
+                      std::thread::hardware_concurrency(), load[0]);
+        out << line;
     }
 
 private:

@@ -1,10 +1,10 @@
-// The memory one GetGPSDataList takes for a reply of 12,000,000 empty items
-// (about 148 MiB of XML), far beyond the item limit: the client should refuse
-// it as the first item too many is read, not after parsing it all.
+// The time and memory one call takes for hostile SOAP replies, next to the
+// largest reply the client accepts: each hostile reply should be refused
+// early, its peak memory within twice that of the largest allowed reply.
 //
-// A child process serves the reply on loopback, generated as it is sent; this
-// process makes the one call and reports its peak resident memory (VmHWM)
-// before and after. No servers needed.
+// For each reply a child process makes the one call and reports its peak
+// resident memory (VmHWM) before and after; a grandchild serves the reply on
+// loopback, generated as it is sent. No servers needed.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,54 +15,55 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
+#include "bench/database/ReplyMemory.h"
 #include "common/InterfacePtr.h"
+#include "database/remote/common/ItemLimit.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-const long kItems = 12000000;
-const std::string kItem = "<vw:GPSData/>";
-const std::string kHead =
+const std::string kEnvelope =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
     "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:vw=\"www.norvath.example/VerdanWebService\">"
-    "<soap:Body><vw:GetGPSDataListResponse><vw:GetGPSDataListResult>true</vw:GetGPSDataListResult><vw:gpsList>";
-const std::string kTail = "</vw:gpsList></vw:GetGPSDataListResponse></soap:Body></soap:Envelope>";
+    "<soap:Body>";
+const std::string kEnvelopeEnd = "</soap:Body></soap:Envelope>";
+const std::string kGpsHead = kEnvelope +
+                             "<vw:GetGPSDataListResponse><vw:GetGPSDataListResult>true</vw:GetGPSDataListResult>"
+                             "<vw:gpsList>";
+const std::string kGpsTail = "</vw:gpsList></vw:GetGPSDataListResponse>";
 
-long ContentLength()
+// A reply: its head, `count` times its item, its tail; and the call it answers.
+struct Reply {
+    const char* name;
+    std::string head;
+    std::string item;
+    long count;
+    std::string tail;
+    std::function<std::string(Vaultra::IDatabase&)> call;  // what the call delivered
+};
+
+std::string ReadGps(Vaultra::IDatabase& db)
 {
-    return static_cast<long>(kHead.size() + kItem.size() * kItems + kTail.size());
+    std::vector<CommonData::GPSData> records;
+    Vaultra::IDatabase::Collisions collisions;
+    const bool read = db.GetGPSDataList(1, records, nullptr, nullptr, false, collisions);
+    return std::string(read ? "succeeded" : "failed") + ", " + std::to_string(records.size()) + " records";
 }
 
-// kB of a field of /proc/self/status.
-long StatusKb(const char* field)
+long ContentLength(const Reply& reply)
 {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.compare(0, std::strlen(field), field) == 0)
-            return std::stol(line.substr(std::strlen(field) + 1));
-    return -1;
+    return static_cast<long>(reply.head.size() + reply.item.size() * reply.count + reply.tail.size());
 }
 
-bool SendAll(int socket, const std::string& data)
-{
-    size_t sent = 0;
-    while (sent < data.size()) {
-        ssize_t n = send(socket, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The child: one connection, its request read, the reply written as it is
-// made, until the client is done or has gone.
-[[noreturn]] void Serve(int listener)
+// The grandchild: one connection, its request read, the reply written as it
+// is made, until the client is done or has gone.
+[[noreturn]] void Serve(int listener, const Reply& reply)
 {
     int socket = accept(listener, nullptr, nullptr);
     std::string request;
@@ -74,19 +75,47 @@ bool SendAll(int socket, const std::string& data)
         request.append(buffer, static_cast<size_t>(n));
     }
     std::string chunk = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
-                        std::to_string(ContentLength()) + "\r\nConnection: close\r\n\r\n" + kHead;
-    for (long i = 0; i < kItems; ++i) {
-        chunk += kItem;
+                        std::to_string(ContentLength(reply)) + "\r\nConnection: close\r\n\r\n" + reply.head;
+    for (long i = 0; i < reply.count; ++i) {
+        chunk += reply.item;
         if (chunk.size() >= 65536) {
-            if (!SendAll(socket, chunk))
+            if (!ReplyMemory::SendAll(socket, chunk))
                 _exit(0);
             chunk.clear();
         }
     }
-    SendAll(socket, chunk + kTail);
+    ReplyMemory::SendAll(socket, chunk + reply.tail);
     shutdown(socket, SHUT_WR);
     while (recv(socket, buffer, sizeof buffer, 0) > 0) {
     }
+    _exit(0);
+}
+
+// The child: serves the reply from a grandchild, makes the call, reports.
+[[noreturn]] void Measure(const Reply& reply)
+{
+    int port = 0;
+    const int listener = ReplyMemory::Listen(port);
+    pid_t server = fork();
+    if (server == 0)
+        Serve(listener, reply);
+    close(listener);
+
+    TestSupport::TempFolder folder;
+    TestSupport::ScopedEnv dataHome("XDG_DATA_HOME", folder.Path().c_str());
+    auto* soap = new Vaultra::DatabaseSOAPImpl;
+    Common::InterfacePtr<Vaultra::IDatabase> db(soap);
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/x";
+    soap->SetEndpoint(url.c_str());
+
+    const long before = ReplyMemory::PeakKb();
+    const auto start = std::chrono::steady_clock::now();
+    const std::string outcome = reply.call(*db);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long after = ReplyMemory::PeakKb();
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    ReplyMemory::Report(reply.name, static_cast<double>(ContentLength(reply)), outcome, seconds, before, after);
     _exit(0);
 }
 
@@ -94,41 +123,40 @@ bool SendAll(int socket, const std::string& data)
 
 int main()
 {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        std::perror("listen");
-        return 1;
-    }
-    pid_t server = fork();
-    if (server == 0)
-        Serve(listener);
-    close(listener);
-
-    TestSupport::TempFolder folder;
-    TestSupport::ScopedEnv dataHome("XDG_DATA_HOME", folder.Path().c_str());
-    auto* soap = new Vaultra::DatabaseSOAPImpl;
-    Common::InterfacePtr<Vaultra::IDatabase> db(soap);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
-    soap->SetEndpoint(url.c_str());
-
-    const long before = StatusKb("VmHWM:");
-    std::vector<CommonData::GPSData> records;
-    Vaultra::IDatabase::Collisions collisions;
-    const auto start = std::chrono::steady_clock::now();
-    const bool read = db->GetGPSDataList(1, records, nullptr, nullptr, false, collisions);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long after = StatusKb("VmHWM:");
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-
-    std::printf("%ld empty items, a reply of %.1f MiB: GetGPSDataList %s after %.2f s, %zu records\n", kItems,
-                static_cast<double>(ContentLength()) / (1024 * 1024), read ? "succeeded" : "failed", seconds,
-                records.size());
-    std::printf("peak resident memory: %.0f MiB before the call, %.0f MiB after\n", before / 1024.0, after / 1024.0);
+    const long limit = static_cast<long>(Vaultra::Remote::kMaxItemsPerList);
+    const std::string gpsRecord =
+        "<vw:GPSData><vw:Time>1625203998</vw:Time><vw:Speed>40</vw:Speed><vw:Direction>90</vw:Direction>"
+        "<vw:Longitude>37.25</vw:Longitude><vw:Latitude>55.5</vw:Latitude></vw:GPSData>";
+    const std::string deviceHead = kEnvelope +
+                                   "<vw:GetDeviceResponse><vw:GetDeviceResult>true</vw:GetDeviceResult><vw:dev>"
+                                   "<vw:SN>1</vw:SN><vw:Name>";
+    auto getDevice = [](Vaultra::IDatabase& db) {
+        CommonData::Device device;
+        device.SN = 1;
+        const bool read = db.GetDevice(device);
+        return std::string(read ? "succeeded" : "failed") + ", a name of " + std::to_string(device.Name.size()) +
+               " bytes";
+    };
+    std::string attributes;
+    const std::vector<Reply> replies = {
+        {"largest allowed: a month of GPS records", kGpsHead, gpsRecord, limit, kGpsTail + kEnvelopeEnd, ReadGps},
+        {"12,000,000 empty GPS items", kGpsHead, "<vw:GPSData/>", 12000000, kGpsTail + kEnvelopeEnd, ReadGps},
+        {"12,000,000 GPS items by reference to one record", kGpsHead, "<vw:GPSData href=\"#g\"/>", 12000000,
+         kGpsTail + "<vw:GPSData id=\"g\"><vw:Time>1</vw:Time></vw:GPSData>" + kEnvelopeEnd, ReadGps},
+        {"40,000,000 diesel numbers",
+         kEnvelope + "<vw:GetDieselNumbersResponse><vw:GetDieselNumbersResult>true</vw:GetDieselNumbersResult>"
+                     "<vw:disNumbers>",
+         "<vw:short>7</vw:short>", 40000000, "</vw:disNumbers></vw:GetDieselNumbersResponse>" + kEnvelopeEnd,
+         [](Vaultra::IDatabase& db) {
+             std::list<unsigned char> numbers;
+             db.GetDieselNumbers(1, numbers);
+             return std::to_string(numbers.size()) + " numbers";
+         }},
+        {"a device name of 1,000,000,000 bytes", deviceHead, std::string(1000, 'x'), 1000000,
+         "</vw:Name></vw:dev></vw:GetDeviceResponse>" + kEnvelopeEnd, getDevice},
+        {"1,000,000 attributes on one element", kEnvelope + "<vw:GetDeviceResponse", " a=\"1\"", 1000000,
+         "><vw:GetDeviceResult>true</vw:GetDeviceResult></vw:GetDeviceResponse>" + kEnvelopeEnd, getDevice},
+    };
+    ReplyMemory::EachInItsOwnProcess(replies, Measure);
     return 0;
 }

@@ -6,7 +6,9 @@
 // same run. The figure that counts is the ratio, at most 1.3, for the first
 // open of each view and for repeated opens. While a view opens, a 20 ms timer
 // of the GUI thread measures the longest time the window could not repaint
-// (aimed at 200 ms at most). Then the graph of all points at 1920 x 1080: a
+// (aimed at 200 ms at most). Then a refresh of each opened view, as the
+// update action does: its time, the time until the waiting notice is first
+// drawn (aimed at "at once") and the gap. Then the graph of all points at 1920 x 1080: a
 // full replot and a zoom step, each aimed at 100 ms. Runs offscreen; shares
 // the database of report_engine_bench. Names of views on the command line
 // (table, group, graph, map) run only those.
@@ -34,6 +36,7 @@
 #include "app/reports/DateTimeMath.h"
 #include "app/reports/Scale.h"
 #include "app/reports/SourceTypes.h"
+#include "app/views/ProgressForm.h"
 #include "app/views/ReportGraphView.h"
 #include "app/views/ViewFactory.h"
 #include "bench/reports/BenchTiming.h"
@@ -163,11 +166,12 @@ struct Open {
     double gap;
 };
 
-// From "execute" to the drawn view, as the shell opens a report.
-Open open(Vaultra::IDatabase* db, const Report& r, const CommonData::DateTime& from, const CommonData::DateTime& to)
+// From "execute" to the drawn view, as the shell opens a report; the view is
+// left in `view`.
+Open open(Vaultra::IDatabase* db, const Report& r, const CommonData::DateTime& from, const CommonData::DateTime& to,
+          std::unique_ptr<ReportView>& view)
 {
     RepaintGap gap;
-    std::unique_ptr<ReportView> view;
     const double seconds = Seconds([&] {
         view.reset(createReportView(r, nullptr));
         view->resize(1280, 800);
@@ -187,6 +191,55 @@ Open open(Vaultra::IDatabase* db, const Report& r, const CommonData::DateTime& f
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     return {seconds, gap.stop()};
+}
+
+Open open(Vaultra::IDatabase* db, const Report& r, const CommonData::DateTime& from, const CommonData::DateTime& to)
+{
+    std::unique_ptr<ReportView> view;
+    return open(db, r, from, to, view);
+}
+
+// When the first waiting notice is drawn, in seconds from the start.
+class NoticeWatch : public QObject {
+public:
+    NoticeWatch()
+    {
+        clock_.start();
+        qApp->installEventFilter(this);
+    }
+    ~NoticeWatch() override { qApp->removeEventFilter(this); }
+    double first() const { return first_; }  // -1: never drawn
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (first_ < 0 && event->type() == QEvent::Paint && qobject_cast<ProgressForm*>(watched))
+            first_ = clock_.elapsed() / 1000.0;
+        return false;
+    }
+
+private:
+    QElapsedTimer clock_;
+    double first_ = -1;
+};
+
+struct Refresh {
+    double seconds;
+    double notice;
+    double gap;
+};
+
+// The update action on an opened view, until the view is drawn again.
+Refresh refresh(ReportView& view)
+{
+    RepaintGap gap;
+    NoticeWatch notice;
+    const double seconds = Seconds([&] {
+        view.refresh();
+        view.repaint();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    return {seconds, notice.first(), gap.stop()};
 }
 
 }  // namespace
@@ -232,11 +285,15 @@ int main(int argc, char** argv)
     // cases; none runs them all.
     std::vector<std::string> chosen(argv + 1, argv + argc);
     double worstRatio = 0.0, worstGap = 0.0;
+    std::vector<std::pair<const char*, Refresh>> refreshes;
     for (const Case& c : cases) {
         if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), c.view) == chosen.end())
             continue;
         const double firstFetch = Seconds([&] { fetch(db, c.lists, from, to); });
-        const Open first = open(db, c.report, from, to);
+        std::unique_ptr<ReportView> opened;
+        const Open first = open(db, c.report, from, to, opened);
+        refreshes.push_back({c.view, refresh(*opened)});
+        opened.reset();
         std::vector<double> fetches, opens;
         double gap = first.gap;
         for (int i = 0; i < kRepeatedOpens; ++i) {
@@ -255,6 +312,16 @@ int main(int argc, char** argv)
     }
     std::printf("largest ratio %.2f (target: at most 1.3), longest gap %.3f s (target: at most 0.2 s)\n",
                 worstRatio, worstGap);
+    std::printf("\nrefresh of the opened view (the update action): notice s: until the waiting notice is drawn\n");
+    std::printf("%-6s %10s %9s %7s\n", "view", "refresh s", "notice s", "gap s");
+    for (const auto& [view, r] : refreshes) {
+        char notice[32] = "never";
+        if (r.notice >= 0)
+            std::snprintf(notice, sizeof notice, "%.3f", r.notice);
+        std::printf("%-6s %10.2f %9s %7.3f\n", view, r.seconds, notice, r.gap);
+        worstGap = std::max(worstGap, r.gap);
+    }
+    std::printf("longest gap of opens and refreshes %.3f s\n", worstGap);
 
     // Every point on a full-HD plot, drawn into an image of that size.
     std::unique_ptr<ReportView> opened(createReportView(report(GraphReport, 0, {speed()}), nullptr));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "database/DatabaseBackend.h"
+#include "database/local/ReadSizeHints.h"
 
 namespace Vaultra {
 
@@ -183,6 +184,7 @@ private:
     TransactionPtr transaction_;  // the caller's (outer) transaction
     Mutex mutex_;
     bool outerLockHeld_ = false;  // this instance's mutex is held for the outer transaction
+    ReadSizeHints readSizes_;
 };
 
 }  // namespace Vaultra

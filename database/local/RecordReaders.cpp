@@ -104,10 +104,13 @@ bool DatabaseImpl::ReadRecordList(int sn, int number, std::vector<typename Famil
                                   Collisions& collisions)
 {
     Lock lock(mutex_);
+    const ReadSizeHints::Query query{Family::table, sn, number, begin, end};
     std::vector<typename Family::Record> read;
+    read.reserve(readSizes_.Expected(query));
     auto append = [&read](const typename Family::Record& record) { read.push_back(record); };
     if (!ReadRecords<Family>(sn, number, begin, end, checkCollisions, collisions, append))
         return false;
+    readSizes_.Remember(query, read.size());
     records.swap(read);
     Trace(this, TraceDebug, "Количество прочитанных элементов: %d", int(records.size()));
     return true;

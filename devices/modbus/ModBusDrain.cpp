@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "devices/modbus/ModBusWaits.h"
+
 namespace Linkora {
 
 namespace {
@@ -14,13 +16,14 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-void DrainLine(IDataStream* stream, std::chrono::milliseconds quiet)
+void DrainLine(IDataStream* stream, std::chrono::milliseconds quiet, Clock::time_point unanswered)
 {
     const int fd = stream->GetHandle();
     if (fd < 0)
         return;
-    const Clock::time_point giveUp = Clock::now() + 3 * quiet;
-    Clock::time_point quietUntil = Clock::now() + quiet;
+    const Clock::time_point giveUp = unanswered + 2 * quiet;
+    Clock::time_point quietUntil = unanswered + quiet;
+    bool waited = false;
     for (;;) {
         const int queued = stream->BytesInQueue();
         if (queued > 0) {
@@ -28,12 +31,16 @@ void DrainLine(IDataStream* stream, std::chrono::milliseconds quiet)
             unsigned got = 0;
             stream->Read(dropped, unsigned(std::min<int>(queued, sizeof dropped)), &got);
             if (got > 0)
-                quietUntil = Clock::now() + quiet;
+                quietUntil = std::max(quietUntil, Clock::now() + quiet);
         }
         const Clock::time_point now = Clock::now();
         const Clock::time_point end = std::min(quietUntil, giveUp);
         if (now >= end)
             return;
+        if (!waited) {
+            NoteLineWait(ModBusLineWait::Quiet);
+            waited = true;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count() + 1;
         pollfd line{fd, POLLIN, 0};
         const int ready = poll(&line, 1, int(std::min<long long>(left, 1000)));

@@ -1,5 +1,6 @@
 #include "devices/modbus/ModBusLowLevelImpl.h"
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -26,6 +27,22 @@ std::unique_lock<std::recursive_mutex> HoldLine(IDataStream* stream)
     if (auto* line = dynamic_cast<ISerialLine*>(stream))
         return line->HoldLine();
     return std::unique_lock<std::recursive_mutex>();
+}
+
+// After a request on the line went unanswered, whichever master sends next
+// waits for the line to fall quiet: the late reply must not answer it.
+void SettleLine(IDataStream* stream, int replyTimeout)
+{
+    auto* line = dynamic_cast<ISerialLine*>(stream);
+    std::chrono::steady_clock::time_point unanswered;
+    if (line && line->TakeUnanswered(unanswered))
+        DrainLine(stream, ReplyWait(replyTimeout), unanswered);
+}
+
+void NoteUnanswered(IDataStream* stream)
+{
+    if (auto* line = dynamic_cast<ISerialLine*>(stream))
+        line->NoteUnanswered(std::chrono::steady_clock::now());
 }
 
 }  // namespace
@@ -68,6 +85,7 @@ int ModBusLowLevelImpl::Exchange(uint8_t unit, const uint8_t* request, int reque
 
     auto line = HoldLine(stream);
     // A late reply to an earlier request must not answer this one.
+    SettleLine(stream, info_.replyTimeout);
     stream->Purge();
     unsigned put = 0;
     stream->Write(frame, unsigned(frameLength), &put);
@@ -80,11 +98,10 @@ int ModBusLowLevelImpl::Exchange(uint8_t unit, const uint8_t* request, int reque
         length = ReceiveAscii(stream, info_, received);
     else
         return modbusBadMode;  // no reply reader for TCP
-    if (length == modbusNoReply) {
-        // The reply may still come: dropped here, it cannot answer the next
-        // request.
-        DrainLine(stream, ReplyWait(info_.replyTimeout));
-    }
+    // The caller hears of the failure at once; the reply may still come, so
+    // the next request on the line first waits for quiet.
+    if (length == modbusNoReply)
+        NoteUnanswered(stream);
     if (length < 0)
         return length;
     if (received[0] != unit)

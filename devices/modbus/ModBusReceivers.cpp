@@ -31,6 +31,7 @@ const int kReplyStarted = 2;
 // up. `got` holds what was taken in either case.
 bool ReceiveReplyStart(IDataStream* stream, int replyTimeoutSeconds, uint8_t* frame, int limit, int& got)
 {
+    NoteLineWait(ModBusLineWait::Reply);
     const Clock::time_point deadline = Clock::now() + ReplyWait(replyTimeoutSeconds);
     got = 0;
     for (;;) {

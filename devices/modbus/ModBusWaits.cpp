@@ -12,6 +12,7 @@ namespace {
 std::atomic<unsigned> replySecondMs{1000};
 std::atomic<unsigned> asciiPauseMs{1000};
 std::atomic<unsigned> commandPauseMs{500};
+std::atomic<void (*)(ModBusLineWait)> lineWaitObserver{nullptr};
 
 }  // namespace
 
@@ -36,6 +37,17 @@ void ModBusLowLevelFactory::SetWaits(unsigned replySecond, unsigned asciiPause, 
     replySecondMs.store(replySecond);
     asciiPauseMs.store(asciiPause);
     commandPauseMs.store(commandPause);
+}
+
+void ModBusLowLevelFactory::ObserveWaits(void (*observer)(ModBusLineWait))
+{
+    lineWaitObserver.store(observer);
+}
+
+void NoteLineWait(ModBusLineWait wait)
+{
+    if (auto* observer = lineWaitObserver.load())
+        observer(wait);
 }
 
 }  // namespace Linkora

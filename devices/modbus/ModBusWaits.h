@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include "devices/ModBusLowLevelFactory.h"
+
 namespace Linkora {
 
 // How long a master waits for the first bytes of a reply: `replyTimeout` + 1
@@ -10,5 +12,7 @@ namespace Linkora {
 std::chrono::milliseconds ReplyWait(int replyTimeoutSeconds);
 std::chrono::milliseconds AsciiPause();
 std::chrono::milliseconds CommandPause();
+// Tells the observer of ModBusLowLevelFactory::ObserveWaits, if any.
+void NoteLineWait(ModBusLineWait wait);
 
 }  // namespace Linkora

@@ -247,6 +247,23 @@ void COMStreamImpl::Purge()
         tcflush(fd, TCIOFLUSH);
 }
 
+void COMStreamImpl::NoteUnanswered(std::chrono::steady_clock::time_point when)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    unanswered_ = true;
+    unansweredAt_ = when;
+}
+
+bool COMStreamImpl::TakeUnanswered(std::chrono::steady_clock::time_point& when)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!unanswered_)
+        return false;
+    unanswered_ = false;
+    when = unansweredAt_;
+    return true;
+}
+
 bool COMStreamImpl::Probe(unsigned address)
 {
     return Probe(address, probeTagProtocol);

@@ -28,6 +28,8 @@ public:
 
     std::unique_lock<std::recursive_mutex> HoldLine() override { return std::unique_lock<std::recursive_mutex>(mutex_); }
     void CountAttempts(int attempts) override { AddSample(attempts); }
+    void NoteUnanswered(std::chrono::steady_clock::time_point when) override;
+    bool TakeUnanswered(std::chrono::steady_clock::time_point& when) override;
     void SetBaudRate(int baudRate) { baudRate_ = baudRate; }
 
     bool IsOpen() override { return fd_.load() >= 0; }
@@ -52,6 +54,9 @@ private:
     std::atomic<uint16_t> status_{streamOk};
     std::string port_;
     std::atomic<int> baudRate_{0};
+    // Under mutex_.
+    bool unanswered_ = false;
+    std::chrono::steady_clock::time_point unansweredAt_;
 };
 
 }  // namespace Linkora

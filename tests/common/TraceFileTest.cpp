@@ -6,6 +6,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "common/Cp1251.h"
 #include "common/Tracing.h"
@@ -23,7 +24,11 @@ class Tracer : public Common::Tracing::TracingObjectImpl {};
 class TraceFileTest : public ::testing::Test {
 protected:
     TraceFileTest() { tracer.SetName(""); }
-    void TearDown() override { ModuleTraceFile().Close(); }
+    void TearDown() override
+    {
+        ModuleTraceFile().Close();
+        ModuleTraceFile().SetSizeLimit(Common::Tracing::TraceFile::kDefaultSizeLimit);
+    }
 
     std::string Content()
     {
@@ -165,6 +170,65 @@ TEST_F(TraceFileTest, UnwritablePathIsSilent)
     tracer.SetEnabled(true);
     Trace(&tracer, 40, "vanishes");
     EXPECT_TRUE(ModuleTraceFile().Close());
+}
+
+// A log written for months under automatic reading stays bounded: past the
+// limit the file moves to "<path>.1" (replacing the older one) and a new file
+// starts; every line keeps its format and no record is lost across the two.
+TEST_F(TraceFileTest, FullFileMovesAsideAndOnlyOnePreviousIsKept)
+{
+    const size_t limit = 700;
+    ModuleTraceFile().SetSizeLimit(limit);
+    ASSERT_TRUE(tracer.Open("Vaultra", 1, 10, path.c_str()));
+    tracer.SetEnabled(true);
+    const int records = 40;  // about five files' worth
+    for (int i = 0; i < records; ++i)
+        Trace(&tracer, 20, "record %03d", i);
+    ModuleTraceFile().Close();
+
+    EXPECT_LE(ReadFile(path).size(), limit);
+    EXPECT_LE(ReadFile(path + ".1").size(), limit);
+    std::string current = Common::Cp1251ToUtf8(ReadFile(path));
+    std::string previous = Common::Cp1251ToUtf8(ReadFile(path + ".1"));
+    struct stat info {};
+    EXPECT_NE(stat((path + ".2").c_str(), &info), 0) << "one previous file only";
+    std::regex wholeFile("(Vaultra файл трассировки \\(\\)\\. Создан " + kStamp2 + "\\.\r\n)" + "(" + kStamp2 +
+                         "  \\| \\[\\] \\(Сообщение\\) - record \\d{3}\r\n)+" + "Файл трассировки закрыт\\.\n");
+    for (const std::string* text : {&previous, &current})
+        EXPECT_TRUE(std::regex_match(*text, wholeFile)) << *text;
+
+    // The two files hold the newest records, in order and without a gap.
+    std::string both = previous + current;
+    std::regex number("record (\\d{3})");
+    std::vector<int> kept;
+    for (auto it = std::sregex_iterator(both.begin(), both.end(), number); it != std::sregex_iterator(); ++it)
+        kept.push_back(std::stoi((*it)[1]));
+    ASSERT_FALSE(kept.empty());
+    EXPECT_GT(kept.front(), 0) << "the oldest records are gone";
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i], records - int(kept.size()) + int(i));
+}
+
+// A file left full by an earlier session moves aside before the new opening
+// line, and stays whole.
+TEST_F(TraceFileTest, FullFileFromEarlierSessionMovesAsideOnOpen)
+{
+    const std::string earlier(2000, 'x');
+    {
+        ASSERT_EQ(mkdir(folder.File("Norvath").c_str(), 0755), 0);
+        FILE* f = fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs(earlier.c_str(), f);
+        fclose(f);
+    }
+    ModuleTraceFile().SetSizeLimit(1000);
+    ASSERT_TRUE(tracer.Open("T", 1, 10, path.c_str()));
+    tracer.SetEnabled(true);
+    Trace(&tracer, 20, "fresh");
+    EXPECT_EQ(ReadFile(path + ".1"), earlier);
+    std::string text = Content();
+    EXPECT_EQ(text.rfind("T файл трассировки", 0), 0u) << text;
+    EXPECT_NE(text.find("(Сообщение) - fresh\r\n"), std::string::npos) << text;
 }
 
 }  // namespace

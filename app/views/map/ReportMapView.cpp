@@ -24,6 +24,7 @@
 #include "app/views/BarWidgets.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/OperatorLocale.h"
+#include "app/views/ProgressForm.h"
 #include "app/views/ViewDialogs.h"
 #include "app/views/map/MapCanvas.h"
 #include "app/views/map/MapPanelHtml.h"
@@ -220,6 +221,8 @@ void ReportMapView::updateView()
     const Common::InterfacePtr<Vaultra::IDatabase> db = database();
     if (!db)
         return;
+    // Reading a month's track takes seconds: the old map stays until then.
+    ProgressNotice notice(this, "Анализ данных");
 
     const Common::InterfacePtr<IMap> held = new RasterMap;
     auto* map = static_cast<RasterMap*>(held.Get());

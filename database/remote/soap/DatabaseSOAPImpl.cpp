@@ -65,6 +65,12 @@ void DatabaseSOAPImpl::TraceTlsRefusal()
     Trace(this, TraceError, "Ошибка TLS: %s%s%s", reason ? reason : "", detail ? ": " : "", detail ? detail : "");
 }
 
+// As the runtime reports a text longer than any field can hold.
+void DatabaseSOAPImpl::TraceTextTooLong()
+{
+    Trace(this, TraceError, "Ошибка SOAP, код: %d", SOAP_LENGTH);
+}
+
 std::string DatabaseSOAPImpl::TracedUrl() const
 {
     return Soap::UrlWithoutCredentials(url_);
@@ -129,6 +135,7 @@ bool DatabaseSOAPImpl::GetDevice(CommonData::Device& device)
     Trace(this, TraceMessage, "Чтение устройства %d", device.SN);
     bool result = false;
     bool present = false;
+    bool fits = true;
     CommonData::Device read = device;
     Outcome outcome = Call(
         &ServiceSoapProxy::GetDevice, "GetDevice",
@@ -137,10 +144,14 @@ bool DatabaseSOAPImpl::GetDevice(CommonData::Device& device)
             result = response.GetDeviceResult;
             present = response.dev != nullptr;
             if (result && present)
-                Soap::FromWire(*response.dev, read);
+                fits = Soap::FromWire(*response.dev, read);
         });
     if (outcome != Outcome::Answered)
         return false;
+    if (!fits) {
+        TraceTextTooLong();
+        return false;
+    }
     // A success without the record is no success: the record stays as it was.
     if (!result || !present) {
         Trace(this, TraceError, "Невозможно прочитать устройство");
@@ -191,6 +202,7 @@ bool DatabaseSOAPImpl::GetDeviceList(std::vector<CommonData::Device>& devices)
     Trace(this, TraceMessage, "Чтение списка устройств");
     devices.clear();
     bool result = false;
+    bool fits = true;
     Outcome outcome = Call(&ServiceSoapProxy::GetDeviceList, "GetDeviceList",
                            [](struct soap*, _vw__GetDeviceList&) {},
                            [&](_vw__GetDeviceListResponse& response) {
@@ -203,13 +215,18 @@ bool DatabaseSOAPImpl::GetDeviceList(std::vector<CommonData::Device>& devices)
                                    // nor card code nor group: left at their
                                    // defaults, never a stray true.
                                    CommonData::Device device;
-                                   if (item)
-                                       Soap::FromWire(*item, device);
+                                   if (item && !Soap::FromWire(*item, device))
+                                       fits = false;
                                    devices.push_back(device);
                                }
                            });
     if (outcome != Outcome::Answered)
         return false;
+    if (!fits) {
+        devices.clear();
+        TraceTextTooLong();
+        return false;
+    }
     if (!result) {
         Trace(this, TraceError, "Невозможно прочитать список устройств");
         return false;

@@ -158,6 +158,7 @@ private:
     // Why an https service was refused: an untrusted certificate, a host name
     // it does not carry, or a failed handshake.
     void TraceTlsRefusal();
+    void TraceTextTooLong();
     std::string TracedUrl() const;
 
     std::recursive_mutex mutex_;

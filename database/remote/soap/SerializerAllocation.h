@@ -1,9 +1,10 @@
 #pragma once
 // Put ahead of the generated serializers by the build (see CMakeLists.txt):
-// every object they create goes through New, which counts the records that
-// make up lists against the reply's item budget. A reply with more items than
-// allowed is refused as the first item too many is read, long before a whole
-// oversized list sits in memory.
+// every object they create goes through New, which counts the records against
+// the reply's budget, and the list readers count their items (see
+// CountListItems.cmake). A reply with more than allowed is refused as the
+// first one too many is read, long before a whole oversized list sits in
+// memory.
 
 #include <new>
 #include <type_traits>
@@ -34,7 +35,7 @@ struct IsListItem
 template <class T>
 T* New(struct soap* context)
 {
-    if (IsListItem<T>::value && !SpendItem(context))
+    if (IsListItem<T>::value && !SpendRecord(context))
         return nullptr;
     return new (std::nothrow) T;
 }

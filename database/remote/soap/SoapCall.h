@@ -49,7 +49,7 @@ DatabaseSOAPImpl::Outcome DatabaseSOAPImpl::Call(
         Response response;
         const std::string action = namespaces_.Action(name);
         // Only the reply's items count: the request is built already.
-        Soap::ItemBudget budget{context->maxoccurs};
+        Soap::ItemBudget budget(context->maxoccurs);
         context->user = &budget;
         int code = (proxy_.*operation)(url_.c_str(), action.c_str(), &request, response);
         context->user = nullptr;

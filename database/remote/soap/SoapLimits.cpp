@@ -1,5 +1,6 @@
 #include "database/remote/soap/SoapLimits.h"
 
+#include "database/remote/soap/SoapItemBudget.h"
 #include "stdsoap2.h"
 
 namespace Vaultra {
@@ -25,6 +26,8 @@ int RuntimeSeconds(std::chrono::milliseconds timeout)
 void ApplyLimits(struct soap* context, const SoapLimits& limits)
 {
     context->maxoccurs = limits.maxItemsPerArray;
+    context->maxlength = kMaxTextLength;
+    context->fpreparerecv = ScanReplyText;
     context->recv_maxlength = limits.maxReplyBytes;
     context->connect_timeout = RuntimeTimeout(limits.connectTimeout);
     context->send_timeout = RuntimeTimeout(limits.sendTimeout);

@@ -1,21 +1,27 @@
 #pragma once
 // Bounds on what one call of the web service may take: items of one array,
-// bytes of one reply, the time each step of the exchange may wait, and the
-// time a whole request or reply may take.
+// characters of one text, bytes of one reply, the time each step of the
+// exchange may wait, and the time a whole request or reply may take.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+
+#include "database/remote/common/ItemLimit.h"
 
 struct soap;
 
 namespace Vaultra {
 namespace Soap {
 
-// A month of one-second records of one object.
-constexpr std::size_t kMaxItemsPerArray = 31u * 24u * 3600u;
+constexpr std::size_t kMaxItemsPerArray = Remote::kMaxItemsPerList;
 // Such a month of the largest records, with room to spare.
 constexpr std::uint64_t kMaxReplyBytes = 1024ull * 1024ull * 1024ull;
+// The widest text a reply's field can hold, in characters: the stored
+// columns of a device's name and notes. A longer text is refused as it is
+// read; a device's COM port column is narrower still.
+constexpr long kMaxTextLength = 255;
+constexpr std::size_t kMaxPortNameLength = 6;
 constexpr std::chrono::milliseconds kConnectTimeout{10000};
 constexpr std::chrono::milliseconds kSendTimeout{60000};
 // The longest silence while a reply is received, not the whole reply.

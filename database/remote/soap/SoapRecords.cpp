@@ -4,6 +4,7 @@
 
 #include "common/Cp1251.h"
 #include "common/TimeWord.h"
+#include "database/remote/soap/SoapLimits.h"
 
 namespace Vaultra {
 namespace Soap {
@@ -153,13 +154,15 @@ vw__FloatTag* ToWire(struct soap* context, const CommonData::FloatTag& record)
     return wire;
 }
 
-void FromWire(const vw__Device& wire, CommonData::Device& device)
+bool FromWire(const vw__Device& wire, CommonData::Device& device)
 {
     device.SN = wire.SN;
     device.Name = RecordText(wire.Name);
     device.Notes = RecordText(wire.Notes);
     device.COMPort = RecordText(wire.COMport);
     device.BaudRate = wire.BaudRate;
+    // One byte a character once converted.
+    return device.COMPort.size() <= kMaxPortNameLength;
 }
 
 void FromWire(const vw__Date_USCORETime& wire, CommonData::DateTime& time)

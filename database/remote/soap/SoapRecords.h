@@ -24,8 +24,9 @@ vw__IntTag* ToWire(struct soap* context, const CommonData::IntTag& record);
 vw__FloatTag* ToWire(struct soap* context, const CommonData::FloatTag& record);
 
 // Serial number, name, notes, COM port and baud rate; the other fields of
-// `device` stay as they are. A missing string reads as empty.
-void FromWire(const vw__Device& wire, CommonData::Device& device);
+// `device` stay as they are. A missing string reads as empty. False when a
+// text is longer than its stored column can hold.
+bool FromWire(const vw__Device& wire, CommonData::Device& device);
 // The calendar fields; the millisecond stays as it is.
 void FromWire(const vw__Date_USCORETime& wire, CommonData::DateTime& time);
 void FromWire(const vw__GPSData& wire, CommonData::GPSData& record);

@@ -9,13 +9,18 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
+#include <cstring>
+#include <functional>
+#include <list>
 #include <stdexcept>
 #include <vector>
 
 #include "SoapTestFixture.h"
 #include "database/DatabaseFactory.h"
+#include "database/remote/soap/AttributeScan.h"
 #include "tests/support/LoopbackListener.h"
 
 using namespace TestSupport;
@@ -230,6 +235,171 @@ TEST_F(SoapPeerTest, AReplyThatNeverEndsIsCutOff)
     EXPECT_FALSE(db->GetGPSDataList(1, records, nullptr, nullptr, false, collisions));
     ExpectBoundedBy(std::chrono::steady_clock::now() - start, limit);
     EXPECT_TRUE(records.empty());
+}
+
+// Every list counts its items, shorts as well as records, and items given by
+// reference to one record as well as written out: the limit is exact.
+TEST_F(SoapPeerTest, EveryListCountsItsItemsHoweverWritten)
+{
+    Vaultra::Soap::SoapLimits limits;
+    limits.maxItemsPerArray = 3;
+    soap->SetLimits(limits);
+    struct Case {
+        const char* name;
+        std::function<std::string(int)> reply;
+        std::function<size_t()> read;  // the items delivered
+    };
+    auto repeat = [](const std::string& item, int times) {
+        std::string items;
+        for (int i = 0; i < times; ++i)
+            items += item;
+        return items;
+    };
+    const std::vector<Case> cases = {
+        {"diesel numbers",
+         [&](int items) {
+             return "<vw:GetDieselNumbersResponse><vw:GetDieselNumbersResult>true</vw:GetDieselNumbersResult>"
+                    "<vw:disNumbers>" +
+                    repeat("<vw:short>7</vw:short>", items) + "</vw:disNumbers></vw:GetDieselNumbersResponse>";
+         },
+         [&] {
+             std::list<unsigned char> numbers;
+             db->GetDieselNumbers(1, numbers);
+             return numbers.size();
+         }},
+        {"records by reference",
+         [&](int items) {
+             std::string reply = GpsListReply(0);
+             reply.insert(reply.find("</vw:gpsList>"), repeat("<vw:GPSData href=\"#g1\"/>", items));
+             return reply + "<vw:GPSData id=\"g1\"><vw:Time>1</vw:Time><vw:Speed>2</vw:Speed></vw:GPSData>";
+         },
+         [&] {
+             std::vector<CommonData::GPSData> records;
+             Vaultra::IDatabase::Collisions collisions;
+             db->GetGPSDataList(1, records, nullptr, nullptr, false, collisions);
+             return records.size();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int items : {3, 4}) {
+            RecordingPeer service;
+            service.AnswerSoap(c.reply(items));
+            soap->SetEndpoint(service.Url().c_str());
+            EXPECT_EQ(c.read(), items == 3 ? 3u : 0u) << items;
+        }
+    }
+    EXPECT_NE(Log().find("Ошибка SOAP, код: 44"), std::string::npos) << Log();
+}
+
+// A device's texts up to what their stored columns hold pass, in characters
+// (a Cyrillic one is two bytes on the wire); one character more refuses the
+// reply.
+TEST_F(SoapPeerTest, TextsLongerThanTheirColumnsAreRefused)
+{
+    auto repeat = [](const std::string& text, size_t times) {
+        std::string repeated;
+        for (size_t i = 0; i < times; ++i)
+            repeated += text;
+        return repeated;
+    };
+    struct Case {
+        const char* field;
+        std::string text;  // one character shorter than the column
+        const char* character;
+    };
+    const std::vector<Case> cases = {
+        {"Name", repeat("Ж", 254), "Ж"},
+        {"Notes", repeat("n", 254), "n"},
+        {"COMport", "COM12", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        for (const std::string& text : {c.text + c.character, c.text + c.character + c.character}) {
+            const bool fits = text.size() == c.text.size() + std::strlen(c.character);
+            const std::string element = std::string("<vw:") + c.field + ">" + text + "</vw:" + c.field + ">";
+            RecordingPeer service;
+            service.AnswerSoap(
+                "<vw:GetDeviceListResponse><vw:GetDeviceListResult>true</vw:GetDeviceListResult>"
+                "<vw:devList><vw:Device><vw:SN>7</vw:SN>" +
+                element + "</vw:Device></vw:devList></vw:GetDeviceListResponse>");
+            service.AnswerSoap(
+                "<vw:GetDeviceResponse><vw:GetDeviceResult>true</vw:GetDeviceResult><vw:dev>"
+                "<vw:SN>7</vw:SN>" +
+                element + "</vw:dev></vw:GetDeviceResponse>");
+            soap->SetEndpoint(service.Url().c_str());
+            std::vector<CommonData::Device> devices;
+            EXPECT_EQ(db->GetDeviceList(devices), fits) << text.size();
+            EXPECT_EQ(devices.size(), fits ? 1u : 0u);
+            CommonData::Device device;
+            device.SN = 7;
+            EXPECT_EQ(db->GetDevice(device), fits) << text.size();
+            if (fits) {
+                const std::string stored = Common::Utf8ToCp1251(text);
+                EXPECT_EQ(devices[0].Name + devices[0].Notes + devices[0].COMPort, stored);
+                EXPECT_EQ(device.Name + device.Notes + device.COMPort, stored);
+            }
+        }
+    }
+    EXPECT_NE(Log().find("Ошибка SOAP, код: 45"), std::string::npos) << Log();
+}
+
+// The content as gzip compresses it.
+std::string Gzip(const std::string& content)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
+    std::string packed(deflateBound(&stream, content.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    stream.avail_in = static_cast<uInt>(content.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&packed[0]);
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+// An element with more attributes than any of the service's messages is
+// refused, before the parser spends time on them, in a compressed reply too;
+// attributes inside a comment, CDATA or a quoted value are no attributes.
+TEST_F(SoapPeerTest, ElementsWithTooManyAttributesAreRefused)
+{
+    auto reply = [](size_t attributes, const std::string& aside) {
+        std::string element = "<vw:GetDeviceResponse";
+        for (size_t i = 0; i < attributes; ++i)
+            element += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        return element + ">" + aside + "<vw:GetDeviceResult>true</vw:GetDeviceResult><vw:dev><vw:SN>7</vw:SN>" +
+               "</vw:dev></vw:GetDeviceResponse>";
+    };
+    std::string crowd = "<x";
+    for (int i = 0; i < 100; ++i)
+        crowd += " b" + std::to_string(i);
+    crowd += ">";
+    const std::string aside = "<!--" + crowd + "--><vw:Note a='" + crowd + "'><![CDATA[" + crowd + "]]></vw:Note>";
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        for (size_t attributes :
+             {Vaultra::Soap::kMaxAttributesPerElement, Vaultra::Soap::kMaxAttributesPerElement + 1}) {
+            const bool allowed = attributes == Vaultra::Soap::kMaxAttributesPerElement;
+            std::string http = SoapReply(reply(attributes, aside));
+            if (compressed) {
+                const std::string body = Gzip(HttpBody(http));
+                http =
+                    "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Encoding: gzip\r\n"
+                    "Content-Length: " +
+                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            }
+            RecordingPeer service;
+            service.Answer({CannedReply::Kind::Send, http});
+            soap->SetEndpoint(service.Url().c_str());
+            CommonData::Device device;
+            device.SN = 7;
+            EXPECT_EQ(db->GetDevice(device), allowed) << attributes;
+        }
+    }
+    EXPECT_NE(Log().find("Ошибка SOAP, код: 44"), std::string::npos) << Log();
 }
 
 // A reply that sends one item too many and then waits: the client refuses it

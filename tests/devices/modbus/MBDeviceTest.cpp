@@ -87,8 +87,12 @@ TEST_F(MBDeviceTest, RegistryKeepsOneDevicePerFullAddress)
     EXPECT_EQ(again.Get(), first);
     EXPECT_EQ(DeviceFactory::CreateModBusInstance(1, nullptr), nullptr);
 
-    // Unit 2 (address 258 on the wire) does not answer.
+    // Unit 2 does not answer: one reply wait, and the line waits for quiet
+    // only before the next request.
+    LineWaits::Reset();
     EXPECT_EQ(DeviceFactory::CreateModBusInstance(2, stream_), nullptr);
+    EXPECT_EQ(LineWaits::replies, 1);
+    EXPECT_EQ(LineWaits::quiets, 0);
 }
 
 TEST_F(MBDeviceTest, PresenceNeedsAPositiveRegister)
@@ -310,7 +314,9 @@ TEST_F(ModBusProbeTest, ProbeReadsInputOneOfTheUnit)
     EXPECT_FALSE(stream_->Probe(12345, probeModBus));
     slave_.Map().SetInput(1, 5);
     slave_.Inject(Peers::RtuFault::Silence);
+    LineWaits::Reset();
     EXPECT_FALSE(stream_->Probe(12345, probeModBus));
+    EXPECT_EQ(LineWaits::replies + LineWaits::quiets, 1);
     EXPECT_TRUE(stream_->Probe(12345, probeModBus));
 }
 

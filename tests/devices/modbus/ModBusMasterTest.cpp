@@ -168,6 +168,29 @@ TEST_F(ModBusMasterTest, ReplyAfterTheWaitNeverAnswersTheNextRequest)
     EXPECT_EQ(value, 222) << slave_.Log().Text();
 }
 
+// A silent unit fails after one reply wait, whatever the reply time-out; the
+// next request on the line waits for quiet first, once.
+TEST_F(ModBusMasterTest, SilentUnitFailsAfterOneWait)
+{
+    IModBusLowLevel* master = NewMaster();
+    slave_.Map().SetInput(1, 333);
+    for (int replyTimeout : {2, 0}) {
+        master->SetReplyTimeout(replyTimeout);
+        slave_.Inject(Peers::RtuFault::Silence);
+        LineWaits::Reset();
+        short value = -1;
+        EXPECT_EQ(master->ReadInputRegister(1, 1, &value), modbusNoReply) << replyTimeout;
+        EXPECT_EQ(LineWaits::replies, 1) << replyTimeout;
+        EXPECT_EQ(LineWaits::quiets, 0) << replyTimeout;
+
+        LineWaits::Reset();
+        ASSERT_EQ(master->ReadInputRegister(1, 1, &value), 0) << slave_.Log().Text();
+        EXPECT_EQ(value, 333);
+        EXPECT_EQ(LineWaits::quiets, 1) << replyTimeout;
+        EXPECT_EQ(LineWaits::replies, 1) << replyTimeout;
+    }
+}
+
 TEST_F(ModBusMasterTest, OversizedAndShortRequestsAreRefusedUnsent)
 {
     IModBusLowLevel* master = NewMaster();

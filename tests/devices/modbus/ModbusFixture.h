@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 #include "common/InterfacePtr.h"
@@ -47,6 +48,20 @@ inline void UseLineWaits()
     Linkora::ModBusLowLevelFactory::SetWaits(1000, 1000, 500);
 }
 
+// The masters' waits on the line since the last Reset, as they begin.
+struct LineWaits {
+    static std::atomic<int> replies;
+    static std::atomic<int> quiets;
+    static void Count(Linkora::ModBusLineWait wait) { ++(wait == Linkora::ModBusLineWait::Reply ? replies : quiets); }
+    static void Reset()
+    {
+        replies = 0;
+        quiets = 0;
+    }
+};
+inline std::atomic<int> LineWaits::replies{0};
+inline std::atomic<int> LineWaits::quiets{0};
+
 class ModbusLineTest : public ::testing::Test {
 protected:
     explicit ModbusLineTest(int unit = 1)
@@ -54,10 +69,16 @@ protected:
     {
         slave_.LinkAs(Common::GetPortsFolder(), kPort);
         UseTestWaits();
+        Linkora::ModBusLowLevelFactory::ObserveWaits(&LineWaits::Count);
+        LineWaits::Reset();
         stream_ = Linkora::StreamFactory::CreateCOMPortInstance(kPort, kBaudRate);
         EXPECT_NE(stream_.Get(), nullptr);
     }
-    ~ModbusLineTest() override { UseLineWaits(); }
+    ~ModbusLineTest() override
+    {
+        Linkora::ModBusLowLevelFactory::ObserveWaits(nullptr);
+        UseLineWaits();
+    }
 
     // A master in RTU at the line's baud rate.
     IModBusLowLevel* NewMaster(int mode = 0)

@@ -18,6 +18,7 @@
 #include "app/views/ChildWindow.h"
 #include "app/views/DateTimeConversion.h"
 #include "app/views/MainWindowRegistry.h"
+#include "app/views/ProgressForm.h"
 #include "app/views/ViewFactory.h"
 #include "app/views/map/MapCanvas.h"
 #include "app/views/map/MapItems.h"
@@ -97,6 +98,25 @@ void writeSetting(const char* key, int value)
     settings.setValue(key, value);
     settings.sync();
 }
+
+// The map each painting of a waiting notice found shown.
+class NoticePaints : public QObject {
+public:
+    explicit NoticePaints(ReportMapView& view) : view_(view) { qApp->installEventFilter(this); }
+    ~NoticePaints() override { qApp->removeEventFilter(this); }
+    QList<const IMap*> maps;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<ProgressForm*>(watched))
+            maps.append(view_.renderer().map());
+        return false;
+    }
+
+private:
+    ReportMapView& view_;
+};
 
 int greenPixels(const QImage& image)
 {
@@ -326,6 +346,22 @@ private slots:
         QVERIFY(!view->renderer().drawTrack);
         QVERIFY(view->renderer().track()->runs.empty());
         QVERIFY(view->renderer().markers().isEmpty());
+    }
+
+    // Reading the track of a month takes seconds: the notice is drawn before,
+    // while the old map still shows, and is gone once the new one is there.
+    void updateShowsTheNoticeAtOnce()
+    {
+        auto view = openMap(mapReport(mapFile), db->get(), 1001);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        const IMap* shown = view->renderer().map();
+        NoticePaints paints(*view);
+        view->updateView();
+        QVERIFY(!paints.maps.isEmpty());
+        QCOMPARE(paints.maps.first(), shown);
+        QVERIFY(view->renderer().map() != shown);
+        QVERIFY(view->findChildren<ProgressForm*>().isEmpty());
     }
 
     void print()

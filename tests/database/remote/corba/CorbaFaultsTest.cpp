@@ -1,11 +1,15 @@
 // A service that goes away, hangs, fails or answers beyond the message limit:
 // every operation gives a failure result and a clear trace, never a throw.
 
+#include <algorithm>
+
+#include "database/remote/common/ItemLimit.h"
 #include "database/remote/corba/OrbOptions.h"
-#include "tests/support/BlockedThread.h"
 #include "tests/database/remote/corba/CorbaFixture.h"
+#include "tests/database/remote/corba/GiopPeer.h"
 #include "tests/servers/common/TransactionFaults.h"
 #include "tests/servers/corba/ServiceServant.h"
+#include "tests/support/BlockedThread.h"
 
 namespace CorbaTest {
 namespace {
@@ -108,6 +112,53 @@ TEST_F(CorbaFaults, AReplyBeyondTheMessageLimitFails)
     EXPECT_FALSE(db->GetGPSDataList(sn, back, nullptr, nullptr, false, collisions));
     EXPECT_TRUE(back.empty());
     EXPECT_TRUE(Logged("Исключение CORBA: "));
+}
+
+// A list reply that claims more records than allowed, its fragments still to
+// come: refused as its length is read, before room is made for the records,
+// where it held the memory until the call timed out. The peer's reply of
+// three whole records shows that it speaks well enough.
+TEST_F(CorbaFaults, ListLengthsBeyondTheItemLimitAreRefusedAtOnce)
+{
+    Vaultra::Corba::NextOrbOptions().callTimeoutMs = 120000;  // a hang guard only
+    GiopPeer peer;
+    Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", peer.Port()));
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    IDatabase::Collisions collisions;
+    peer.AnswerLists(GiopPeer::GpsList(3, 3), false);
+    std::vector<CommonData::GPSData> records;
+    ASSERT_TRUE(db->GetGPSDataList(51, records, nullptr, nullptr, false, collisions));
+    ASSERT_EQ(3u, records.size());
+    EXPECT_EQ(42, records[2].Speed);
+
+    const uint32_t limit = static_cast<uint32_t>(Vaultra::Remote::kMaxItemsPerList);
+    for (uint32_t claimed : {limit + 1, 16777216u}) {
+        SCOPED_TRACE(claimed);
+        const size_t before = LogRecords().size();
+        peer.AnswerLists(GiopPeer::GpsList(claimed, 0), true);
+        EXPECT_FALSE(db->GetGPSDataList(51, records, nullptr, nullptr, false, collisions));
+        EXPECT_EQ(3u, records.size()) << "the caller's records stay";
+        auto after = RecordsAfter(before);
+        EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                                [](const std::string& record) { return record.find("MARSHAL") != std::string::npos; }));
+    }
+}
+
+// Within the item limit, a length is still refused when the message cannot
+// hold that many records at their smallest: 38 bytes a GPS record, against
+// one byte an item that the ORB assumes.
+TEST_F(CorbaFaults, ListLengthsBeyondWhatTheMessageHoldsAreRefusedAtOnce)
+{
+    Vaultra::Corba::NextOrbOptions().maxMessageSize = 64 * 1024;
+    Vaultra::Corba::NextOrbOptions().callTimeoutMs = 120000;  // a hang guard only
+    GiopPeer peer;
+    Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", peer.Port()));
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    peer.AnswerLists(GiopPeer::GpsList(64 * 1024 / 38 + 1, 0), true);
+    std::vector<CommonData::GPSData> records;
+    IDatabase::Collisions collisions;
+    EXPECT_FALSE(db->GetGPSDataList(51, records, nullptr, nullptr, false, collisions));
+    EXPECT_TRUE(Logged("MARSHAL"));
 }
 
 // The servant refuses a start, then a commit: each is reported, the refused

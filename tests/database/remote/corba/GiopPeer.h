@@ -1,0 +1,57 @@
+#pragma once
+// A CORBA peer made of raw GIOP on a socket of 127.0.0.1, playing both the
+// naming service and the service, so that a test can send replies no ORB
+// would write: a list that claims more records than it carries, its
+// fragments still to come. It answers the naming lookup with a reference to
+// itself, the connection check with an empty device, and every other
+// operation with the list reply the test gives; then it keeps the connection
+// open and says nothing more.
+//
+//   GiopPeer peer;
+//   peer.AnswerLists(GiopPeer::GpsList(16777216, 0), true);
+//   DatabaseFactory::CreateCORBAInstance("127.0.0.1", peer.Port()) ...
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace CorbaTest {
+
+class GiopPeer {
+public:
+    GiopPeer();
+    ~GiopPeer();
+    GiopPeer(const GiopPeer&) = delete;
+    GiopPeer& operator=(const GiopPeer&) = delete;
+
+    unsigned Port() const { return port_; }
+
+    // The reply body of a list operation: the result true, a list that claims
+    // `claimed` GPS records and carries `carried` of them, and no collisions
+    // when it carries all. `moreFragments` marks the reply as the first of
+    // several fragments.
+    static std::string GpsList(uint32_t claimed, uint32_t carried);
+    void AnswerLists(const std::string& body, bool moreFragments);
+
+    // The operations asked for, in order.
+    std::vector<std::string> Operations();
+
+private:
+    void Serve();
+    bool Handle(int socket, const std::string& message);
+
+    int listener_ = -1;
+    unsigned port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::string listBody_;
+    bool moreFragments_ = false;
+    std::vector<std::string> operations_;
+    std::vector<int> sockets_;
+    std::thread thread_;
+};
+
+}  // namespace CorbaTest
