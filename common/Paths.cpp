@@ -1,9 +1,11 @@
 #include "common/Paths.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -77,6 +79,21 @@ std::string MakerFilePath(const std::string& folder, const char* fileName)
 std::string GetPortsFolder()
 {
     return MakerFilePath(GetAppDataFolder(), "ports");
+}
+
+bool MakeOwnFolders(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (!prefix.empty() && prefix.back() != '/' && mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace Common

@@ -29,4 +29,9 @@ std::string MakerFilePath(const std::string& folder, const char* fileName);
 // user data folder.
 std::string GetPortsFolder();
 
+// Makes the missing folders of `path`, each readable by the user
+// alone (the user data folder and what the system keeps in it are his own);
+// folders that exist are left as they are. True when `path` is a folder then.
+bool MakeOwnFolders(const std::string& path);
+
 }  // namespace Common

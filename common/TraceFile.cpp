@@ -47,19 +47,6 @@ struct tm LocalNow()
     return local;
 }
 
-void MakeDirectories(const std::string& directory)
-{
-    if (directory.empty())
-        return;
-    for (size_t slash = directory.find('/', 1); ; slash = directory.find('/', slash + 1)) {
-        std::string prefix = directory.substr(0, slash);
-        if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST)
-            return;
-        if (slash == std::string::npos)
-            return;
-    }
-}
-
 }  // namespace
 
 TraceFile::~TraceFile()
@@ -79,7 +66,7 @@ bool TraceFile::Open(const char* title, int flags, int minLevel, const char* pat
         return false;
 
     // The folder usually exists; whatever goes wrong shows up at fopen.
-    MakeDirectories(DirectoryOf(path));
+    MakeOwnFolders(DirectoryOf(path));
     path_ = path;
     title_ = title ? title : "";
     file_ = fopen(path, "a");

@@ -117,6 +117,46 @@ void syncFolderOf(const std::string& path)
         (void)fsync(dir.get());
 }
 
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Renames `temporary` over `target` only while the target is still what was
+// checked before writing: the regular file `replaced`, or nothing (null).
+// Whatever was put there meanwhile (a named pipe, another file) stays. Where
+// the filesystem can swap two names at once, the check cannot be overtaken:
+// a new target is never replaced, an existing one is swapped out and, if it
+// is not the one checked, swapped back. Elsewhere the target is looked at
+// again right before the rename.
+bool putInPlace(const std::string& temporary, const std::string& target, const struct stat* replaced)
+{
+    const char* from = temporary.c_str();
+    const char* to = target.c_str();
+    if (!replaced) {
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        struct stat now;
+        return ::lstat(to, &now) != 0 && errno == ENOENT && ::rename(from, to) == 0;
+    }
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
+        struct stat swapped;
+        if (::lstat(from, &swapped) == 0 && S_ISREG(swapped.st_mode) && sameFile(swapped, *replaced)) {
+            // The old file, now under the temporary name.
+            (void)::unlink(from);
+            return true;
+        }
+        (void)::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
+        return false;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat now;
+    return ::lstat(to, &now) == 0 && S_ISREG(now.st_mode) && sameFile(now, *replaced) && ::rename(from, to) == 0;
+}
+
 }  // namespace
 
 bool LoadDocument(TiXmlDocument& document, const char* path)
@@ -144,8 +184,13 @@ bool SaveDocument(const TiXmlDocument& document, const char* path)
     printer.SetIndent("    ");
     printer.SetLineBreak("\r\n");
     document.Accept(&printer);
-    const std::string& text = printer.Str();
+    return SaveBytes(printer.Str(), path);
+}
 
+bool SaveBytes(const std::string& text, const char* path)
+{
+    if (!path)
+        return false;
     // Written beside the target and renamed over it, so that a full disk or a
     // crash leaves either the old file or the new one, never a cut-off one.
     // A link is followed, as writing through it always did.
@@ -161,7 +206,8 @@ bool SaveDocument(const TiXmlDocument& document, const char* path)
     // Only a regular file is replaced: renaming over a named pipe or a device
     // node would put a file in its place.
     struct stat existing;
-    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    const bool replacing = ::stat(target.c_str(), &existing) == 0;
+    if (replacing && !S_ISREG(existing.st_mode))
         return false;
     std::string temporary;
     FileDescriptor file(createTemporary(target, temporary));
@@ -169,7 +215,7 @@ bool SaveDocument(const TiXmlDocument& document, const char* path)
         return false;
     bool saved = writeAll(file.get(), text) && fsync(file.get()) == 0;
     saved = file.close() && saved;
-    saved = saved && ::rename(temporary.c_str(), target.c_str()) == 0;
+    saved = saved && putInPlace(temporary, target, replacing ? &existing : nullptr);
     if (!saved) {
         ::unlink(temporary.c_str());
         return false;

@@ -3,6 +3,8 @@
 // stored them: no declaration, CR LF line ends, and Windows-1251 bytes passed
 // through untouched (the encoding is left unknown to the parser).
 
+#include <string>
+
 class TiXmlDocument;
 
 namespace ReportXml {
@@ -15,5 +17,7 @@ bool LoadDocument(TiXmlDocument& document, const char* path);
 // when the new content cannot be fully written and synced beside it, or when
 // the path (after following links) names something other than a regular file.
 bool SaveDocument(const TiXmlDocument& document, const char* path);
+// The same for any bytes (the text exports).
+bool SaveBytes(const std::string& bytes, const char* path);
 
 }  // namespace ReportXml

@@ -1,6 +1,7 @@
 #include "app/views/ReportDocumentView.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPrinter>
@@ -64,17 +65,19 @@ void ReportDocumentView::actionExportToExcel()
     if (exporting_ || busy())
         return;
     exporting_ = true;
-    const QString fileName =
+    QString fileName =
         viewDialogs().saveFileName(this, QString(), QString(), QStringLiteral("Файл CSV (*.csv);;Все файлы (*.*)"));
     bool written = true;
     if (!fileName.isEmpty()) {
+        // A name typed without a suffix gets the one spreadsheets look for.
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += QStringLiteral(".csv");
         BusyScope scope(*this);
         ProgressNotice notice(this, "Экспорт данных");
         Report copy;
         report(copy);
         TextExport out(fileName);
-        if (out.isOpen())
-            writeExport(copy, out);
+        writeExport(copy, out);
         written = out.finish();
     }
     exporting_ = false;

@@ -1,5 +1,8 @@
 #include "app/views/TextExport.h"
 
+#include <QFile>
+
+#include "app/reports/XmlFile.h"
 #include "app/views/NarrowText.h"
 
 namespace {
@@ -19,11 +22,7 @@ std::string quotedIfNeeded(const std::string& value)
 
 }  // namespace
 
-TextExport::TextExport(const QString& fileName) : file_(fileName)
-{
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        failed_ = true;
-}
+TextExport::TextExport(const QString& fileName) : fileName_(fileName) {}
 
 void TextExport::field(const std::string& narrow)
 {
@@ -47,18 +46,10 @@ void TextExport::endLine()
 
 bool TextExport::finish()
 {
-    if (file_.isOpen()) {
-        if (!file_.flush())
-            failed_ = true;
-        file_.close();
-    }
-    return !failed_;
+    return ReportXml::SaveBytes(text_, QFile::encodeName(fileName_).constData());
 }
 
 void TextExport::write(const std::string& bytes)
 {
-    if (failed_ || bytes.empty())
-        return;
-    if (file_.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-        failed_ = true;
+    text_ += bytes;
 }

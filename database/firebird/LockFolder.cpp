@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "common/Paths.h"
@@ -23,17 +25,21 @@ bool IsOwnFolder(const std::string& path)
            info.st_uid == ::geteuid();
 }
 
-// Makes the missing folders of `path`; the last one for the user alone.
-bool MakeFolders(const std::string& path)
+// A folder of the user's own under the temporary folder, for when the user
+// data folder cannot take one: made for him alone, and taken only when it is
+// a real folder of his that nobody else may enter (another user could have
+// made it first).
+std::string TemporaryLockFolder()
 {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const bool last = slash == std::string::npos;
-        const std::string prefix = path.substr(0, slash);
-        if (::mkdir(prefix.c_str(), last ? 0700 : 0755) != 0 && errno != EEXIST)
-            return false;
-        if (last)
-            return true;
-    }
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    const std::string folder = base + "/norvath-firebird-" + std::to_string(::geteuid());
+    (void)::mkdir(folder.c_str(), 0700);
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+        (info.st_mode & 077) != 0)
+        return std::string();
+    return folder;
 }
 
 struct ChooseAtLoad {
@@ -50,16 +56,35 @@ std::string OwnLockFolder()
     return Common::MakerFilePath(Common::GetAppDataFolder(), "firebird-lock");
 }
 
+std::string PickLockFolder(std::string& why)
+{
+    why.clear();
+    const std::string own = OwnLockFolder();
+    if (!own.empty() && Common::MakeOwnFolders(own))
+        return own;
+    const int ownError = errno;
+    const std::string temporary = TemporaryLockFolder();
+    if (!temporary.empty())
+        return temporary;
+    why =
+        own.empty() ? std::string("no user data folder") : "cannot make " + own + " (" + std::strerror(ownError) + ")";
+    why += " and no folder of the user's own in the temporary folder";
+    return std::string();
+}
+
 void ChooseLockFolder()
 {
     static std::once_flag chosen;
     std::call_once(chosen, [] {
         if (std::getenv(kLockVariable))
             return;
-        const std::string folder = OwnLockFolder();
-        // Without a folder of its own the engine keeps its default.
-        if (folder.empty() || !MakeFolders(folder))
+        std::string why;
+        const std::string folder = PickLockFolder(why);
+        if (folder.empty()) {
+            // Before any log can be kept: the operator learns it here.
+            std::fprintf(stderr, "Firebird lock folder: %s; the engine keeps its own default\n", why.c_str());
             return;
+        }
         ::setenv(kLockVariable, folder.c_str(), 0);
     });
 }

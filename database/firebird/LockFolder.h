@@ -18,9 +18,15 @@ namespace Fb {
 // can be found.
 std::string OwnLockFolder();
 
+// OwnLockFolder(), made for the user alone; when it cannot be made (a
+// read-only user data folder), "$TMPDIR/norvath-firebird-<uid>" (else under
+// /tmp), a folder of the user's own; empty, with the reason in `why`, when
+// neither can be had.
+std::string PickLockFolder(std::string& why);
+
 // Unless FIREBIRD_LOCK is set (the caller's choice stands), sets it to
-// OwnLockFolder() and makes that folder, readable by the user only; once per
-// process. The library does this as it is loaded: before the engine reads the
+// PickLockFolder(); without a folder the engine keeps its default and the
+// reason goes to standard error. Once per process. The library does this as it is loaded: before the engine reads the
 // variable, and before the process runs threads that could read the
 // environment meanwhile. Every attachment calls it too, which links it in
 // wherever attachments are used.

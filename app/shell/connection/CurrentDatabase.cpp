@@ -53,17 +53,27 @@ bool CurrentDatabase::localFileReady(const DatabaseSettings& settings, bool& cre
     return false;
 }
 
+QString CurrentDatabase::refusalReason(const DatabaseSettings& wanted)
+{
+    // A second copy of the program: the first one's engine holds the file.
+    if (wanted.connectionType == 0 && wanted.server.empty() && !wanted.database.empty() &&
+        openedByAnotherEngine(wanted.database))
+        return QStringLiteral("База данных открыта другой копией программы или другим процессом: ") +
+               QFile::decodeName(wanted.database.c_str());
+    return QStringLiteral("Не возможно подключиться к базе данных");
+}
+
 bool CurrentDatabase::open()
 {
     release();
     failure_.clear();
+    DatabaseSettings wanted;
     try {
         if (!prepared_) {
             prepareLocalDatabase(makerFolder(userAppDataPath()), makerFolder(commonAppDataPath()),
                                  QFile::encodeName(programFolder_ + QStringLiteral("/Archiver.fdb")).toStdString());
             prepared_ = true;
         }
-        DatabaseSettings wanted;
         loadDatabaseSettings(wanted);
         bool createIfMissing = true;
         if (localFileReady(wanted, createIfMissing)) {
@@ -79,7 +89,7 @@ bool CurrentDatabase::open()
         instance_ = nullptr;
     }
     if (!instance_ && failure_.isEmpty())
-        failure_ = QStringLiteral("Не возможно подключиться к базе данных");
+        failure_ = refusalReason(wanted);
     emit changed();
     return bool(instance_);
 }

@@ -54,6 +54,9 @@ private:
     // opened, and whether it may be created; false (failure() set) when a
     // file this run has had is gone.
     bool localFileReady(const DatabaseSettings& settings, bool& createIfMissing);
+    // Why nothing could be opened with `wanted`, as far as can be told
+    // afterwards.
+    static QString refusalReason(const DatabaseSettings& wanted);
 
     QString programFolder_;
     Common::InterfacePtr<Vaultra::IDatabase> instance_;

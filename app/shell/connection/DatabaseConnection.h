@@ -12,7 +12,7 @@ std::string databasePathFor(const std::string& server);
 
 // An instance for the connection type (0 direct, 1 SOAP, 2 CORBA), or null
 // for a failure or an unknown type; a direct connection creates a missing
-// database unless told not to. The result carries no reference of the
+// database unless told not to, a remote one must answer its check. The result carries no reference of the
 // caller's. A failure is the caller's to show.
 Vaultra::IDatabase* createDatabase(int connectionType, const char* server, unsigned port, const char* user,
                                    const char* password, bool createIfMissing = true);

@@ -1,6 +1,7 @@
 #include "app/shell/connection/LocalDatabaseFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/core/ProgramFiles.h"
+#include "common/Paths.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ void prepareLocalDatabase(const std::string& userFolder, const std::string& comm
 {
     if (commonFolder.empty())
         return;
-    (void)::mkdir(commonFolder.c_str(), 0700);
+    (void)Common::MakeOwnFolders(commonFolder);
     const std::string target = commonFolder + "/" + DatabaseFileName;
     if (isFile(target))
         return;
@@ -76,4 +78,14 @@ void prepareLocalDatabase(const std::string& userFolder, const std::string& comm
         copyWithoutOverwriting(userCopy, target);
     else if (isFile(templatePath))
         copyWithoutOverwriting(templatePath, target);
+}
+
+bool openedByAnotherEngine(const std::string& databasePath)
+{
+    const int fd = ::open(databasePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }

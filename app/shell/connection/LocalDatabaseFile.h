@@ -5,9 +5,14 @@
 #include <string>
 
 // When `commonFolder` holds no "Verdan.fdb", copies the user folder's
-// "Verdan.fdb", else `templatePath`, there. Creates `commonFolder` (one
-// level). Never overwrites, and a copy either lands whole or not at all.
+// "Verdan.fdb", else `templatePath`, there. Creates the missing folders of
+// `commonFolder`, for the user alone. Never overwrites, and a copy either lands whole or not at all.
 // Failures are silent: the connection step then creates an empty database.
 // Empty folders are skipped, so nothing lands at the filesystem root.
 void prepareLocalDatabase(const std::string& userFolder, const std::string& commonFolder,
                           const std::string& templatePath);
+
+// Whether another process's engine has the database file open: the embedded
+// engine holds its files locked exclusively (flock), and a second one is
+// refused. A probe only, taken after a refusal: it holds nothing.
+bool openedByAnotherEngine(const std::string& databasePath);

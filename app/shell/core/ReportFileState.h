@@ -8,9 +8,10 @@ class Report;
 
 enum class ReportFileState {
     Readable,
-    Missing,     // no file at the path
-    Unreadable,  // there, but not a file that can be read (a folder, no permission)
-    Damaged,     // read, but no report in it
+    Missing,      // no file at the path
+    Unreadable,   // there, but not a file that can be read (a folder, no permission)
+    Damaged,      // read, but no report in it
+    UnknownType,  // a report of a type no view shows
 };
 
 // Loads the report at `path` (narrow text, as the list holds it) into `report`

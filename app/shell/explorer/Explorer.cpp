@@ -167,6 +167,8 @@ QString Explorer::stateText(ReportFileState state)
         return QStringLiteral("Файл не читается");
     case ReportFileState::Damaged:
         return QStringLiteral("Файл повреждён");
+    case ReportFileState::UnknownType:
+        return QStringLiteral("Файл повреждён: неизвестный тип отчёта");
     default:
         return QString();
     }

@@ -233,6 +233,8 @@ void ReadObjectForm::readObjectError(int)
 void ReadObjectForm::readObjectPortDenied(int, const QString& port)
 {
     setCell(statusCell_, QStringLiteral("Нет доступа к порту %1").arg(port));
+    // Wider than the room kept for the status: read whole, it says what to do.
+    fitColumns();
     timer_->stop();
 }
 

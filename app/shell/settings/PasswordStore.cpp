@@ -118,11 +118,6 @@ void restrictToOwner(const QString& fileName)
     }
 }
 
-QString readFromFile(const char* key, const char* fallback)
-{
-    return QSettings(Settings::Organization, Settings::Application).value(key, QString::fromUtf8(fallback)).toString();
-}
-
 void writeToFile(const char* key, const QString& password)
 {
     QSettings settings(Settings::Organization, Settings::Application);
@@ -137,9 +132,19 @@ void writeToFile(const char* key, const QString& password)
 
 std::string readPassword(const char* key, const char* fallback)
 {
+    // A copy in the file is newer than the store's entry: writing to the
+    // store removes the file's copy, so one is there only when a later
+    // password had no store to go to. It moves into the store once one runs.
+    QSettings settings(Settings::Organization, Settings::Application);
+    if (settings.contains(QString::fromLatin1(key))) {
+        const QString newer = settings.value(QString::fromLatin1(key)).toString();
+        if (writeSecret(key, newer))
+            settings.remove(QString::fromLatin1(key));
+        return toNarrow(newer);
+    }
     QString password;
     if (!readSecret(key, password))
-        password = readFromFile(key, fallback);
+        password = QString::fromUtf8(fallback);
     return toNarrow(password);
 }
 

@@ -58,6 +58,10 @@ template <class Result, class Body>
 Result DatabaseCORBAImpl::Call(Result failed, Body&& body)
 {
     Lock lock(mutex_);
+    if (CORBA::is_nil(remote_)) {
+        Trace(this, TraceError, "Соединение с базой данных закрыто");
+        return failed;
+    }
     try {
         return body();
     } catch (const CORBA::Exception& error) {
@@ -79,10 +83,17 @@ bool DatabaseCORBAImpl::Connect(const char* server, const char* database, const 
     return answered;
 }
 
+// Leaves the factory's registry, so that the next request for the address
+// looks the service up afresh (it may have moved). The remote reference goes
+// first: the ORB that carries it stops with the last registered instance.
 void DatabaseCORBAImpl::Disconnect()
 {
-    Lock lock(mutex_);
-    connected_ = false;
+    {
+        Lock lock(mutex_);
+        connected_ = false;
+        remote_ = DBService::IDatabase::_nil();
+    }
+    NotifyClose();
 }
 
 bool DatabaseCORBAImpl::CheckConnection(const char* server, const char*, const char*, const char*)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "app/reports/Report.h"
 #include "app/reports/ReportList.h"
@@ -185,6 +188,97 @@ TEST(XmlFile, SaveRefusesTargetsThatAreNotRegularFiles)
     EXPECT_EQ(sortedEntries(), entries) << "no temporary file is left behind";
     if (nodes.size() < 3)
         GTEST_SKIP() << "mknod is not permitted here (not root?): the device node case did not run";
+}
+
+// Puts a named pipe at the target while a save opens its temporary file
+// beside it, after its first look at the target: the save waits in that open
+// (a permission event) until the pipe is there. Needs the right to watch
+// files so (root); Usable() tells.
+class PipeSlippedIn {
+public:
+    PipeSlippedIn(const TempFolder& folder, const std::string& name)
+        : pipe_(folder.File("slipped-in")), target_(folder.File(name)), temporaries_(folder.File(name) + ".")
+    {
+        events_ = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+        if (events_ < 0 || pipe2(stop_, O_CLOEXEC) != 0 || mkfifo(pipe_.c_str(), 0600) != 0)
+            return;
+        if (fanotify_mark(events_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.Path().c_str()) !=
+            0)
+            return;
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~PipeSlippedIn()
+    {
+        if (thread_.joinable()) {
+            (void)!write(stop_[1], "", 1);
+            thread_.join();
+        }
+        for (int fd : {events_, stop_[0], stop_[1]})
+            if (fd >= 0)
+                close(fd);
+    }
+    PipeSlippedIn(const PipeSlippedIn&) = delete;
+    PipeSlippedIn& operator=(const PipeSlippedIn&) = delete;
+
+    bool Usable() const { return thread_.joinable(); }
+
+private:
+    void Run()
+    {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        for (;;) {
+            pollfd waits[2] = {{events_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (poll(waits, 2, -1) < 0 || waits[1].revents)
+                return;
+            const ssize_t got = read(events_, buffer, sizeof buffer);
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = got; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (OpensATemporary(event->fd))
+                    rename(pipe_.c_str(), target_.c_str());
+                // Every opener goes on.
+                fanotify_response allow{event->fd, FAN_ALLOW};
+                (void)!write(events_, &allow, sizeof allow);
+                close(event->fd);
+            }
+        }
+    }
+
+    bool OpensATemporary(int fd) const
+    {
+        char path[4096] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        if (readlink(link.c_str(), path, sizeof path - 1) <= 0)
+            return false;
+        const std::string opened = path;
+        return opened.rfind(temporaries_, 0) == 0 && opened.size() > 4 &&
+               opened.compare(opened.size() - 4, 4, ".tmp") == 0;
+    }
+
+    std::string pipe_, target_, temporaries_;
+    int events_ = -1;
+    int stop_[2] = {-1, -1};
+    std::thread thread_;
+};
+
+// What is put at the target while a save writes is never replaced: neither in
+// place of the file the save had seen nor where there was none.
+TEST(XmlFile, SaveLeavesANamedPipePutThereMeanwhile)
+{
+    for (const bool existed : {true, false}) {
+        TempFolder folder;
+        if (existed) {
+            ASSERT_TRUE(writeReportList(folder.File("Report.dat"), {"old.rep"}));
+        }
+        {
+            PipeSlippedIn pipe(folder, "Report.dat");
+            if (!pipe.Usable()) {
+                GTEST_SKIP() << "no permission events here (not root?): the file cannot be swapped mid-save";
+            }
+            EXPECT_FALSE(writeReportList(folder.File("Report.dat"), {"new.rep"})) << existed;
+        }
+        EXPECT_EQ(Identity(folder.File("Report.dat")).type, mode_t(S_IFIFO)) << existed;
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Report.dat"}) << "a temporary file is left";
+    }
 }
 
 std::string Repeated(const std::string& part, size_t times)

@@ -2,6 +2,7 @@
 // designer windows.
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include "app/views/ChildWindow.h"
 #include "app/views/ReportView.h"
 #include "tests/app/shell/support/ShellTest.h"
+#include "tests/support/WithoutAccessOverride.h"
 
 namespace {
 
@@ -198,27 +200,27 @@ TEST_F(ReportsTest, GroupReportOffersAllGroupsFirst)
 
 TEST_F(ReportsTest, ChoosersAndOddReports)
 {
-    save("unknown.rep", "Odd", 9);
     save("table.rep", "Table", TableReport);
-    list({"unknown.rep", "table.rep", "gone.rep"});
+    list({"table.rep", "gone.rep"});
 
     choose(0, QDialog::Rejected);
     run("Table");
     EXPECT_TRUE(window->reportWindows().empty()) << "a cancelled chooser opens nothing";
 
-    choose(0);
-    run("Odd");
-    ASSERT_EQ(window->reportWindows().count("unknown.rep"), 1u);
-    EXPECT_EQ(window->reportWindows().at("unknown.rep")->widget(), nullptr) << "an unknown type opens an empty window";
-
     // Files that cannot be used are listed for what keeps them from use,
-    // and opening one, or its designer, says so.
+    // and opening one, or its designer, says so. Only a path that leads
+    // nowhere is missing: one that cannot be followed is unreadable.
     std::ofstream("damaged.rep") << "not a report";
     ASSERT_TRUE(QDir().mkdir("folder.rep"));
-    list({"gone.rep", "damaged.rep", "folder.rep"});
-    EXPECT_EQ(
-        window->rows(window->reportsRoot()),
-        QStringList({"Файл не найден (gone.rep)", "Файл повреждён (damaged.rep)", "Файл не читается (folder.rep)"}));
+    save("unknown.rep", "Odd", 9);
+    save("untyped.rep", "Untyped", 0);
+    ASSERT_TRUE(QDir().mkdir("locked"));
+    save("locked/inside.rep", "Inside", TableReport);
+    ASSERT_EQ(chmod("locked", 0), 0);
+    ASSERT_EQ(symlink("loop.rep", "loop.rep"), 0);
+    // As an operator meets the locked folder, also where the tests run as root.
+    TestSupport::WithoutAccessOverride operatorsRights;
+    list({"gone.rep", "damaged.rep", "folder.rep", "unknown.rep", "untyped.rep", "locked/inside.rep", "loop.rep"});
     const struct {
         const char* row;
         const char* text;
@@ -226,7 +228,17 @@ TEST_F(ReportsTest, ChoosersAndOddReports)
         {"Файл не найден (gone.rep)", "Невозможно открыть файл отчёта gone.rep: файл не найден."},
         {"Файл повреждён (damaged.rep)", "Невозможно открыть файл отчёта damaged.rep: файл повреждён."},
         {"Файл не читается (folder.rep)", "Невозможно открыть файл отчёта folder.rep: файл не читается."},
+        {"Файл повреждён: неизвестный тип отчёта (unknown.rep)",
+         "Невозможно открыть файл отчёта unknown.rep: файл повреждён: неизвестный тип отчёта."},
+        {"Файл повреждён: неизвестный тип отчёта (untyped.rep)",
+         "Невозможно открыть файл отчёта untyped.rep: файл повреждён: неизвестный тип отчёта."},
+        {"Файл не читается (locked/inside.rep)", "Невозможно открыть файл отчёта locked/inside.rep: файл не читается."},
+        {"Файл не читается (loop.rep)", "Невозможно открыть файл отчёта loop.rep: файл не читается."},
     };
+    QStringList rows;
+    for (const auto& file : unusable)
+        rows << QString::fromUtf8(file.row);
+    EXPECT_EQ(window->rows(window->reportsRoot()), rows);
     for (const auto& file : unusable) {
         dialogs.shown.clear();
         run(QString::fromUtf8(file.row));
@@ -235,7 +247,8 @@ TEST_F(ReportsTest, ChoosersAndOddReports)
         EXPECT_EQ(dialogs.shown[0].text, QString::fromUtf8(file.text));
         EXPECT_EQ(dialogs.shown[1].text, QString::fromUtf8(file.text));
     }
-    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
+    chmod("locked", 0700);
 }
 
 TEST_F(ReportsTest, NoObjectsStillOpensForSerialZero)

@@ -1,7 +1,9 @@
 // The main window's database connection: the local database file on a first
 // start, the configured server, unknown types, and the connect action.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QAction>
 #include <QIcon>
@@ -16,6 +18,7 @@
 #include "app/views/ChildWindow.h"
 #include "database/DatabaseFactory.h"
 #include "tests/app/shell/support/ShellTest.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -64,6 +67,74 @@ TEST_F(WindowConnectionTest, FirstStartCopiesTheTemplateAndNeverOverwrites)
     EXPECT_NE(marker.find("42"), std::string::npos) << marker;
     EXPECT_EQ(marker.find("7"), std::string::npos) << marker;
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// A home without ~/.local/share: every missing folder is made, for the user
+// alone, and the template is copied as on any first start.
+TEST_F(WindowConnectionTest, AFirstStartMakesTheWholePathOfTheCommonFolder)
+{
+    createMarked(programFolder().toStdString() + "/Archiver.fdb", 42);
+    const std::string share = home.Path() + "/fresh/.local/share";
+    TestSupport::ScopedEnv common("NORVATH_COMMON_DATA", share.c_str());
+    newWindow().reset();
+    const std::string database = share + "/Norvath/Verdan.fdb";
+    release(database);
+    EXPECT_NE(isql(database, "select v from MARKER;").find("42"), std::string::npos) << "not the template";
+    struct stat info {};
+    ASSERT_EQ(stat(database.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    for (const char* folder : {"/fresh", "/fresh/.local", "/fresh/.local/share", "/fresh/.local/share/Norvath"}) {
+        ASSERT_EQ(stat((home.Path() + folder).c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+    }
+}
+
+// Another copy of the program has the database open: its engine holds the
+// file, and this one says so.
+TEST_F(WindowConnectionTest, ADatabaseInUseByAnotherCopyIsReportedSo)
+{
+    mkdir((home.Path() + "/common/Norvath").c_str(), 0700);
+    createDatabaseFile(commonDatabase());
+    int input[2], output[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        dup2(output[1], 2);
+        // Its answers unbuffered: they tell when it has the database open.
+        execlp("stdbuf", "stdbuf", "-o0", "isql-fb", "-q", "-user", "SYSDBA", "-password", "plumbgate",
+               commonDatabase().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    // It has the database open once it answers.
+    const std::string ask = "select 'attached' || 'now' from rdb$database;\n";
+    ASSERT_EQ(write(input[1], ask.data(), ask.size()), ssize_t(ask.size()));
+    std::string answer;
+    char chunk[256];
+    // Or it says why it cannot.
+    const auto ended = [&] {
+        return answer.find("attachednow") != std::string::npos || answer.find("SQLSTATE") != std::string::npos;
+    };
+    for (ssize_t got; !ended() && (got = read(output[0], chunk, sizeof chunk)) > 0;)
+        answer.append(chunk, size_t(got));
+    ASSERT_NE(answer.find("attachednow"), std::string::npos) << answer;
+
+    auto window = newWindow();
+    EXPECT_FALSE(window->database());
+    ASSERT_EQ(dialogs.kinds(), QStringList({"critical"}));
+    EXPECT_EQ(dialogs.shown[0].text, "База данных открыта другой копией программы или другим процессом: " +
+                                         QString::fromStdString(commonDatabase()));
+
+    close(input[1]);
+    close(output[0]);
+    waitpid(other, nullptr, 0);
+    // Once the other copy has let go, it opens.
+    window->databaseConnectAction()->trigger();
+    EXPECT_TRUE(window->database());
 }
 
 TEST_F(WindowConnectionTest, UserCopyGoesBeforeTheTemplate)

@@ -2,9 +2,14 @@
 // printing, totals, the analysed period, settings and work that arrives while
 // a loop lets events through.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSettings>
 #include <QTest>
@@ -220,7 +225,9 @@ private slots:
         auto view = openView<ReportTableView>(rep(), db->get(), 1001, W("Truck-1"));
         auto group = openView<ReportGroupView>(grep(), db->get(), 0, Vaultra::AllGroupsName);
         AnsweringDialogs dialogs;
-        for (const QString& name : {file("missing/folder.csv"), QStringLiteral("/dev/full")}) {
+        // A folder that is not there, and a folder where the file would go.
+        QVERIFY(QDir().mkpath(file("taken.csv")));
+        for (const QString& name : {file("missing/folder.csv"), file("taken.csv")}) {
             dialogs.criticals.clear();
             dialogs.fileAnswer = name;
             view->actionExportToExcel();
@@ -229,6 +236,35 @@ private slots:
             QVERIFY2(dialogs.criticals[0].contains(name), qPrintable(dialogs.criticals[0]));
             QVERIFY(dialogs.criticals[1].contains(name));
         }
+    }
+
+    // The export goes in place whole, as the other saves do, and a name
+    // typed without a suffix gets the one spreadsheets look for.
+    void exportReplacesTheFileWholeWithItsSuffix()
+    {
+        auto view = openView<ReportTableView>(rep(), db->get(), 1001, W("Truck-1"));
+        AnsweringDialogs dialogs;
+        dialogs.fileAnswer = file("plain");
+        view->actionExportToExcel();
+        QVERIFY(QFileInfo(file("plain.csv")).isFile());
+        QVERIFY(!QFileInfo::exists(file("plain")));
+        QCOMPARE(exportedLines(file("plain.csv")).value(0), QStringLiteral("Rep;"));
+
+        // A named pipe with a reader on it: nothing goes into it.
+        const QByteArray pipe = QFile::encodeName(file("pipe.csv"));
+        QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
+        const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        dialogs.fileAnswer = file("pipe.csv");
+        view->actionExportToExcel();
+        char byte = 0;
+        const ssize_t got = ::read(reader, &byte, 1);
+        ::close(reader);
+        QCOMPARE(got, ssize_t(0));
+        QCOMPARE(dialogs.criticals.size(), 1);
+        struct stat info {};
+        QCOMPARE(::lstat(pipe.constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
     }
 
     void totalsAndPeriod()

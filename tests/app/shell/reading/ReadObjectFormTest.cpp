@@ -94,6 +94,22 @@ TEST(ReadObjectForm, OpensWithEveryColumnWhole)
     EXPECT_GE(table->columnWidth(Status), table->fontMetrics().horizontalAdvance("Скачено 100%"));
 }
 
+// The port's refusal is wider than the room kept for the status: it is shown
+// whole, not cut to "Нет доступа ...".
+TEST(ReadObjectForm, APortRefusalIsShownWhole)
+{
+    ReadObjectForm form(nullptr);
+    form.showObjects({Object(7)});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.readObjectBegin(7);
+    form.readObjectPortDenied(7, QStringLiteral("COM1"));
+    QCoreApplication::processEvents();
+    auto* table = form.findChild<QTableView*>();
+    EXPECT_GE(table->columnWidth(Status), static_cast<QAbstractItemView*>(table)->sizeHintForColumn(Status));
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+}
+
 TEST(ReadObjectForm, CellsFollowTheSignals)
 {
     const SignalCase cases[] = {

@@ -39,6 +39,25 @@ TEST_F(CorbaFactory, AnEmptyHostIsLocalhostAndAHitAddsNoReference)
     EXPECT_FALSE(first->IsConnected());
 }
 
+// The service may have moved since: the next request for the address looks it
+// up afresh, and the instance let go fails without a request.
+TEST_F(CorbaFactory, ADisconnectedInstanceLeavesTheRegistry)
+{
+    const unsigned port = NamingPort();
+    IDatabase* first = DatabaseFactory::CreateCORBAInstance("127.0.0.1", port);
+    ASSERT_NE(nullptr, first);
+    first->Disconnect();
+    EXPECT_FALSE(Vaultra::Corba::OrbRunning()) << "the ORB of the last registered instance stops";
+
+    IDatabase* again = DatabaseFactory::CreateCORBAInstance("127.0.0.1", port);
+    ASSERT_NE(nullptr, again);
+    EXPECT_NE(first, again);
+    EXPECT_TRUE(again->CheckConnection("", "", "", ""));
+    EXPECT_FALSE(first->CheckConnection("", "", "", ""));
+    EXPECT_EQ(0, first->GetFramePtr(24));
+    EXPECT_TRUE(Logged("Соединение с базой данных закрыто"));
+}
+
 TEST_F(CorbaFactory, NothingOnThePortGivesNullAndAStoppedOrb)
 {
     EXPECT_EQ(nullptr, DatabaseFactory::CreateCORBAInstance("127.0.0.1", FreePort()));

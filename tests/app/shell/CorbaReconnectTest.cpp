@@ -1,0 +1,98 @@
+// Reconnecting to a CORBA service that has moved: the program's connection
+// finds it where its naming service now points, and one that no longer
+// answers makes the opening fail. A naming service and servants of the
+// test's own, each servant on a port of its own.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <memory>
+#include <string>
+
+#include "app/core/SettingsKeys.h"
+#include "app/shell/connection/CurrentDatabase.h"
+#include "app/shell/connection/DatabaseConnection.h"
+#include "app/shell/settings/ConnectionSettings.h"
+#include "tests/database/remote/corba/CorbaServers.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using CorbaTest::NamingService;
+using CorbaTest::Servant;
+
+TestSupport::TempFolder& home()
+{
+    static TestSupport::TempFolder folder;
+    return folder;
+}
+
+std::string subfolder(const std::string& name)
+{
+    const std::string path = home().File(name);
+    mkdir(path.c_str(), 0755);
+    return path;
+}
+
+// Answers its connection check, and so reaches a servant that runs.
+bool answers(const CurrentDatabase& connection)
+{
+    return connection.isOpen() && connection.instance()->CheckConnection("", "", "", "");
+}
+
+TEST(CorbaReconnectTest, AReconnectLooksTheServiceUpAfresh)
+{
+    chmod(home().Path().c_str(), 0755);
+    NamingService naming(subfolder("names"));
+    auto servant = std::make_unique<Servant>(subfolder("first"), naming.Port());
+    servant->Start();
+    ConnectionSettings stored;
+    stored.connectionType = 2;
+    stored.server = "127.0.0.1";
+    stored.port = naming.Port();
+    writeConnectionSettings(stored);
+
+    CurrentDatabase connection(QString::fromStdString(home().Path()), nullptr);
+    ASSERT_TRUE(connection.open()) << connection.failure().toStdString();
+    ASSERT_TRUE(answers(connection));
+
+    // The service moves: a new servant on another port, bound in its place.
+    servant = std::make_unique<Servant>(subfolder("second"), naming.Port());
+    servant->Start();
+    ASSERT_TRUE(connection.open()) << connection.failure().toStdString();
+    EXPECT_TRUE(answers(connection)) << "the opening kept the instance of the servant that has gone";
+
+    // No service answers: the opening fails, and says so.
+    servant.reset();
+    EXPECT_FALSE(connection.open());
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_EQ(connection.failure().toStdString(), "Не возможно подключиться к базе данных");
+
+    // An instance made elsewhere (the settings page's connection test) stays
+    // registered after its servant went; the opening does not take it.
+    servant = std::make_unique<Servant>(subfolder("third"), naming.Port());
+    servant->Start();
+    EXPECT_NE(createDatabase(2, "127.0.0.1", naming.Port(), "SYSDBA", "plumbgate"), nullptr);
+    servant = std::make_unique<Servant>(subfolder("fourth"), naming.Port());
+    servant->Start();
+    ASSERT_TRUE(connection.open()) << connection.failure().toStdString();
+    EXPECT_TRUE(answers(connection));
+    connection.close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    TestSupport::ScopedEnv config("XDG_CONFIG_HOME", home().File("config").c_str());
+    TestSupport::ScopedEnv data("XDG_DATA_HOME", home().File("data").c_str());
+    TestSupport::ScopedEnv common("NORVATH_COMMON_DATA", home().File("common").c_str());
+    // No secret store: the password stays in the settings file.
+    TestSupport::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
