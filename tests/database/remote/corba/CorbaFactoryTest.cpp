@@ -54,7 +54,8 @@ TEST_F(CorbaFactory, ADisconnectedInstanceLeavesTheRegistry)
     EXPECT_NE(first, again);
     EXPECT_TRUE(again->CheckConnection("", "", "", ""));
     EXPECT_FALSE(first->CheckConnection("", "", "", ""));
-    EXPECT_EQ(0, first->GetFramePtr(24));
+    int framePtr = 0;
+    EXPECT_FALSE(first->GetFramePtr(24, framePtr)) << "a closed instance's read fails";
     EXPECT_TRUE(Logged("Соединение с базой данных закрыто"));
 }
 
