@@ -1,8 +1,11 @@
 #include "database/local/DatabaseImpl.h"
 
+#include <optional>
+
 #include "database/firebird/Attachment.h"
 #include "database/firebird/Error.h"
 #include "database/firebird/Transaction.h"
+#include "database/local/FolderLock.h"
 
 namespace Vaultra {
 
@@ -20,6 +23,14 @@ const int kDialect = 3;
 const char* Text(const char* text)
 {
     return text ? text : "";
+}
+
+// Embedded databases only: through a server every process may be attached at
+// once, and the path is the server's.
+void LockFolderIfEmbedded(std::optional<FolderLock>& lock, const char* server, const char* database)
+{
+    if (!*Text(server))
+        lock.emplace(Text(database));
 }
 
 }  // namespace
@@ -68,6 +79,8 @@ bool DatabaseImpl::Connect(const char* server, const char* database, const char*
         return false;
     }
 
+    std::optional<FolderLock> folderLock;
+    LockFolderIfEmbedded(folderLock, server, database);
     try {
         database_->Attach();
         UpgradeSchema();
@@ -157,6 +170,8 @@ bool DatabaseImpl::CheckConnection(const char* server, const char* database, con
         Trace(this, TraceError, "Невозможно создать объект базы данных %s/%s", serverName, databaseName);
         return false;
     }
+    std::optional<FolderLock> folderLock;
+    LockFolderIfEmbedded(folderLock, server, database);
     try {
         probe->Attach();
     } catch (const std::exception& error) {

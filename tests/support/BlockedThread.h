@@ -23,12 +23,19 @@ inline pid_t CurrentThreadId()
     return static_cast<pid_t>(::syscall(SYS_gettid));
 }
 
-// Whether thread `tid` of this process is blocked in futex() now.
-inline bool BlockedInFutex(pid_t tid)
+// Whether thread `tid` of this process is blocked in the system call
+// `call` (a SYS_ number) now.
+inline bool BlockedIn(pid_t tid, long call)
 {
     std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
     long number = -1;
-    return static_cast<bool>(file >> number) && number == SYS_futex;
+    return static_cast<bool>(file >> number) && number == call;
+}
+
+// Whether thread `tid` of this process is blocked in futex() now.
+inline bool BlockedInFutex(pid_t tid)
+{
+    return BlockedIn(tid, SYS_futex);
 }
 
 // Waits until `finished` is set, or until the thread whose id `tid` receives

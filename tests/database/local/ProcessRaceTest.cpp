@@ -1,11 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/database/ConnectChildren.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/support/BlockedThread.h"
 
 namespace {
 
@@ -37,6 +46,42 @@ TEST_F(ProcessRaceTest, EmbeddedOneCreatesTheOtherIsRefused)
     EXPECT_TRUE(statuses[0] == 0 || statuses[1] == 0) << Log();
     for (int status : statuses)
         EXPECT_TRUE(status == 0 || status == 1) << "status " << status << "\n" << Log();
+    EXPECT_EQ(Direct().Strings("select HVersion || '.' || LVersion from DBVersion"), std::vector<std::string>{"1.6"});
+}
+
+// Another copy of the program attaching to or creating a database of the
+// folder holds the folder: an attach from here that opened a file it is still
+// creating would make its creation fail half-way and leave a file nobody can
+// open or create again (seen with two first starts at once on a busy
+// machine). The connect here waits, touches nothing meanwhile, and then
+// creates the database whole.
+TEST_F(ProcessRaceTest, EmbeddedConnectWaitsWhileAnotherProcessHoldsTheFolder)
+{
+    const int otherCopy = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(otherCopy, 0);
+    ASSERT_EQ(::flock(otherCopy, LOCK_EX), 0);
+
+    Common::InterfacePtr<Vaultra::IDatabase> waiting = NewInstance();
+    std::atomic<bool> connected{false};
+    std::atomic<bool> result{false};
+    std::atomic<pid_t> tid{0};
+    std::thread connecting([&] {
+        tid = TestSupport::CurrentThreadId();
+        result = waiting->Connect("", path.c_str(), "SYSDBA", "", true);
+        connected = true;
+    });
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!connected && !(tid != 0 && TestSupport::BlockedIn(tid, SYS_flock)) &&
+           std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool waited = !connected;
+    const bool touched = std::filesystem::exists(path);
+    ::close(otherCopy);
+    connecting.join();
+
+    EXPECT_TRUE(waited) << "connected while another process held the folder";
+    EXPECT_FALSE(touched) << "created the file while another process held the folder";
+    EXPECT_TRUE(result) << Log();
     EXPECT_EQ(Direct().Strings("select HVersion || '.' || LVersion from DBVersion"), std::vector<std::string>{"1.6"});
 }
 
