@@ -32,20 +32,16 @@ inline bool BlockedIn(pid_t tid, long call)
     return static_cast<bool>(file >> number) && number == call;
 }
 
-// Whether thread `tid` of this process is blocked in futex() now.
-inline bool BlockedInFutex(pid_t tid)
-{
-    return BlockedIn(tid, SYS_futex);
-}
-
 // Waits until `finished` is set, or until the thread whose id `tid` receives
-// (0 until it starts) is blocked in futex(); false when neither happens
-// within a minute.
-inline bool WaitUntilFinishedOrBlocked(const std::atomic<bool>& finished, const std::atomic<pid_t>& tid)
+// (0 until it starts) is blocked in the system call `call` (futex(), a lock
+// of this process, unless told otherwise); false when neither happens within
+// a minute.
+inline bool WaitUntilFinishedOrBlocked(const std::atomic<bool>& finished, const std::atomic<pid_t>& tid,
+                                       long call = SYS_futex)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (finished || (tid != 0 && BlockedInFutex(tid)))
+        if (finished || (tid != 0 && BlockedIn(tid, call)))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

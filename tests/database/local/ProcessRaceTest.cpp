@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -70,15 +69,13 @@ TEST_F(ProcessRaceTest, EmbeddedConnectWaitsWhileAnotherProcessHoldsTheFolder)
         result = waiting->Connect("", path.c_str(), "SYSDBA", "", true);
         connected = true;
     });
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!connected && !(tid != 0 && TestSupport::BlockedIn(tid, SYS_flock)) &&
-           std::chrono::steady_clock::now() < guard)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool settled = TestSupport::WaitUntilFinishedOrBlocked(connected, tid, SYS_flock);
     const bool waited = !connected;
     const bool touched = std::filesystem::exists(path);
     ::close(otherCopy);
     connecting.join();
 
+    EXPECT_TRUE(settled) << "the connect neither returned nor waited for the folder";
     EXPECT_TRUE(waited) << "connected while another process held the folder";
     EXPECT_FALSE(touched) << "created the file while another process held the folder";
     EXPECT_TRUE(result) << Log();
