@@ -157,7 +157,7 @@ TEST_F(Archiver, ASilentDeviceCostsOneProbe)
     UseShortTimeouts();
     EXPECT_FALSE(Archive());
     EXPECT_TRUE(Logged("(Ошибка) - Невозможно подключиться к устройству, 4021"));
-    EXPECT_EQ(logger_.WaitForRequests(4), 4u);
+    ExpectAttemptsSeen(4, Attempts::SomeMayBeDropped);
     EXPECT_EQ(StoredPosition(), (Position{-1, -1, -1}));
 }
 

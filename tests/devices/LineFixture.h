@@ -59,14 +59,17 @@ protected:
 
     std::string Log() const { return logger_.LogText(); }
 
-    // The logger saw the requests of `attempts` attempts. An unanswered one
-    // can be dropped by the next attempt's purge before the kernel hands it
-    // to the logger, which a busy machine delays past a short time-out: then
-    // the logger saw it at least once and at most `attempts` times, and the
-    // caller checks the count the code kept (its stream's quality).
-    void ExpectAttemptsSeen(size_t attempts, bool answered)
+    // The logger saw the requests of `attempts` attempts. When each attempt
+    // waits for a short time-out, an unanswered request can be dropped by the
+    // next attempt's purge before the kernel hands it to the logger, which a
+    // busy machine delays past that time-out: then the logger saw it at least
+    // once and at most `attempts` times, and the caller checks the count the
+    // code kept (its stream's quality). A complete reply ends its attempt at
+    // once, and with the normal time-out every request is seen.
+    enum class Attempts { AllSeen, SomeMayBeDropped };
+    void ExpectAttemptsSeen(size_t attempts, Attempts seen)
     {
-        if (answered) {
+        if (seen == Attempts::AllSeen) {
             EXPECT_EQ(logger_.WaitForRequests(attempts), attempts) << Log();
             return;
         }

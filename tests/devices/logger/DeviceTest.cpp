@@ -156,7 +156,7 @@ TEST_F(Devices, NoTypeNoDevice)
     UseShortTimeouts();
     logger_.ClearLog();
     EXPECT_EQ(Create(3), nullptr);
-    ExpectAttemptsSeen(51, false);
+    ExpectAttemptsSeen(51, Attempts::SomeMayBeDropped);
     EXPECT_FLOAT_EQ(stream_->GetCommQuality(), 300.0f / 53.0f) << "samples of 1, 1 and 51 attempts";
     EXPECT_EQ(DeviceFactory::CreateInstance(kAddress, nullptr), nullptr);
 }

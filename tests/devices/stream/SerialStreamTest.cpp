@@ -243,7 +243,8 @@ TEST_F(SerialStream, ProbeAsksForTheDeviceTypeWithThreeRetries)
     UseShortTimeouts();
     logger_.ClearLog();
     EXPECT_FALSE(stream->Probe(14));
-    EXPECT_EQ(logger_.WaitForRequests(4), 4u) << Log();
+    ExpectAttemptsSeen(4, Attempts::SomeMayBeDropped);
+    EXPECT_FLOAT_EQ(stream->GetCommQuality(), 300.0f / 6.0f) << "samples of 1, 1 and 4 attempts";
     EXPECT_TRUE(stream->IsOpen());
 }
 

@@ -177,6 +177,11 @@ struct FailureCase {
     // A truncated reply that a loaded machine delivers after the time-out
     // lands in the next attempt, which then fails its checksum instead.
     int statusWhenLate;
+    // Each attempt ends only at the time-out (nothing or half a reply comes),
+    // so the case runs with short time-outs; a complete reply, even a wrong
+    // one, ends its attempt at once and keeps the normal time-out, which a
+    // busy machine does not miss.
+    bool waitsForTheTimeOut;
 };
 
 class TagFailures : public TagProtocol, public ::testing::WithParamInterface<FailureCase> {};
@@ -185,7 +190,9 @@ class TagFailures : public TagProtocol, public ::testing::WithParamInterface<Fai
 // quality sample of 51.
 TEST_P(TagFailures, EveryAttemptFailing)
 {
-    UseShortTimeouts();
+    const bool waits = GetParam().waitsForTheTimeOut;
+    if (waits)
+        UseShortTimeouts();
     device_.SetInt(1, 9);
     logger_.Inject(GetParam().fault, Sim::Logger::kForever);
 
@@ -198,9 +205,9 @@ TEST_P(TagFailures, EveryAttemptFailing)
     EXPECT_FALSE(tag_->ReadInt(kAddress, 1, &value, &valid));
     EXPECT_FALSE(valid);
     EXPECT_EQ(value, 0);
-    const bool answered = GetParam().fault != Sim::Fault::Silence;
+    const Attempts seen = waits ? Attempts::SomeMayBeDropped : Attempts::AllSeen;
     EXPECT_TRUE(statusIsExpected()) << tag_->GetLastStatus();
-    ExpectAttemptsSeen(51, answered);
+    ExpectAttemptsSeen(51, seen);
     EXPECT_FLOAT_EQ(stream_->GetCommQuality(), 100.0f / 51.0f);
 
     logger_.ClearLog();
@@ -208,7 +215,7 @@ TEST_P(TagFailures, EveryAttemptFailing)
     EXPECT_FALSE(tag_->WriteInt(kAddress, 1, 5, &ok));
     EXPECT_FALSE(ok);
     EXPECT_TRUE(statusIsExpected()) << tag_->GetLastStatus();
-    ExpectAttemptsSeen(51, answered);
+    ExpectAttemptsSeen(51, seen);
     EXPECT_FLOAT_EQ(stream_->GetCommQuality(), 100.0f / 51.0f) << "two samples of 51";
 }
 
@@ -228,10 +235,10 @@ TEST_P(TagFailures, OneAttemptFailing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, TagFailures,
-                         ::testing::Values(FailureCase{Sim::Fault::BadChecksum, 6, 6},
-                                           FailureCase{Sim::Fault::WrongEcho, 6, 6},
-                                           FailureCase{Sim::Fault::Truncated, 5, 6},
-                                           FailureCase{Sim::Fault::Silence, 5, 5}));
+                         ::testing::Values(FailureCase{Sim::Fault::BadChecksum, 6, 6, false},
+                                           FailureCase{Sim::Fault::WrongEcho, 6, 6, false},
+                                           FailureCase{Sim::Fault::Truncated, 5, 6, true},
+                                           FailureCase{Sim::Fault::Silence, 5, 5, true}));
 
 TEST_F(TagProtocol, ADelayedReplyWithinTheTimeOutIsTaken)
 {
