@@ -85,6 +85,11 @@ QwtText ReportGraphView::Zoomer::trackerTextF(const QPointF& point) const
 ReportGraphView::ReportGraphView(QWidget* parent) : ReportView(parent)
 {
     plot_ = new QwtPlot(this);
+    // The plot's own minimum is its title, axes and legend around a canvas
+    // of fair size, taller than a report window in a first-start window on a
+    // small screen, where the window's lower part, the time axis, was cut
+    // off. Given a smaller minimum, the canvas takes what the rest leaves.
+    plot_->setMinimumSize(200, 150);
     setContent(plot_);
     plot_->setCanvasBackground(Qt::white);
     plot_->setAutoReplot(false);

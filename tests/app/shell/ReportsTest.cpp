@@ -116,15 +116,18 @@ TEST_F(ReportsTest, ObjectReportOpensOnceAndKeepsItsFirstObject)
     EXPECT_TRUE(window->reportWindows().empty());
 }
 
-// What of the open report's controls lies outside the part of the window's
-// area that shows, as "class text: where".
-QStringList controlsOutOfSight(QMdiArea& area, QWidget& view)
+// What of the open report, the view as a whole and each of its controls, lies
+// outside the part of the window's area that shows, as "class text: where".
+// A view larger than the area is cut at its edge: a graph's time axis below.
+QStringList outOfSight(QMdiArea& area, QWidget& view)
 {
     QStringList out;
     const QRect shown = area.viewport()->rect();
-    for (QWidget* control : view.findChildren<QWidget*>()) {
-        if (!control->isVisible() || !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control) ||
-                                       qobject_cast<QAbstractSpinBox*>(control)))
+    QList<QWidget*> widgets = view.findChildren<QWidget*>();
+    widgets.prepend(&view);
+    for (QWidget* control : widgets) {
+        if (!control->isVisible() || !(control == &view || qobject_cast<QAbstractButton*>(control) ||
+                                       qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control)))
             continue;
         const QRect at(control->mapTo(area.viewport(), QPoint()), control->size());
         if (!shown.contains(at))
@@ -176,7 +179,7 @@ TEST_F(ReportsTest, ReportWindowsKeepTheirControlsInReachAndTheExplorerModest)
             ReportView* view = viewOf(r.path);
             ASSERT_NE(view, nullptr) << r.path;
             QApplication::processEvents();
-            const QStringList out = controlsOutOfSight(*window->mdiArea(), *view);
+            const QStringList out = outOfSight(*window->mdiArea(), *view);
             EXPECT_TRUE(out.isEmpty()) << r.path << " at " << size.width() << "x" << size.height() << ": "
                                        << out.join("; ").toStdString();
             window->reportWindows().at(r.path)->close();
