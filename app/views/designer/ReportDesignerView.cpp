@@ -9,8 +9,10 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
+#include <algorithm>
 
 #include "app/reports/ScaleNames.h"
 #include "app/views/EditDialogs.h"
@@ -34,13 +36,19 @@ QFrame* newFrame(QWidget* parent)
 
 ReportDesignerView::ReportDesignerView(QWidget* parent) : View(parent)
 {
-    QWidget* form = content();
+    // A form taller or wider than a small window scrolls.
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    auto* form = new QWidget;
+    scroll_->setWidget(form);
+    setContent(scroll_);
     auto* grid = new QGridLayout(form);
     grid->addWidget(buildHeaderFrame(form), 0, 0, 1, 2);
-    auto* options = new QHBoxLayout;
-    options->addWidget(buildGraphFrame(form));
-    options->addWidget(buildGradationFrame(form));
-    grid->addLayout(options, 1, 0, 1, 2);
+    options_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    options_->addWidget(buildGraphFrame(form));
+    options_->addWidget(buildGradationFrame(form));
+    grid->addLayout(options_, 1, 0, 1, 2);
     grid->addWidget(buildMapFrame(form), 3, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Переменные:"), form), 4, 0, 1, 2);
     variables_ = new VariableView(form);
@@ -112,6 +120,7 @@ QFrame* ReportDesignerView::buildGraphFrame(QWidget* content)
 QFrame* ReportDesignerView::buildGradationFrame(QWidget* content)
 {
     QFrame* frame = newFrame(content);
+    gradationFrame_ = frame;
     auto* grid = new QGridLayout(frame);
     gradation_ = new QComboBox(frame);
     gradation_->setObjectName(QStringLiteral("gradation"));
@@ -256,6 +265,29 @@ void ReportDesignerView::reportTypeChanged(int index)
     graphFrame_->setVisible(index == 0);
     mapFrame_->setVisible(index == 1);
     totals_->setVisible(index == 2 || index == 3);
+    arrangeOptions();
+}
+
+void ReportDesignerView::resizeEvent(QResizeEvent* event)
+{
+    View::resizeEvent(event);
+    arrangeOptions();
+}
+
+void ReportDesignerView::arrangeOptions()
+{
+    int sideBySide = 0;
+    int shown = 0;
+    for (const QFrame* frame : {graphFrame_, gradationFrame_}) {
+        if (frame->isHidden())
+            continue;
+        sideBySide += frame->minimumSizeHint().width();
+        ++shown;
+    }
+    sideBySide += std::max(0, shown - 1) * options_->spacing();
+    const QMargins margins = scroll_->widget()->layout()->contentsMargins();
+    const int room = scroll_->viewport()->width() - margins.left() - margins.right();
+    options_->setDirection(sideBySide <= room ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 void ReportDesignerView::alterBackStateChanged(int state)

@@ -10,11 +10,13 @@
 #include "app/views/View.h"
 
 class ChildWindow;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QSpinBox;
 class QToolButton;
 class VariableView;
@@ -47,20 +49,27 @@ public slots:
 
 protected:
     void reportChanged() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QFrame* buildHeaderFrame(QWidget* content);
     QFrame* buildGraphFrame(QWidget* content);
     QFrame* buildGradationFrame(QWidget* content);
     QFrame* buildMapFrame(QWidget* content);
+    // The option frames stand side by side when the form has room for both,
+    // one above the other when it has not.
+    void arrangeOptions();
     // False only when the file could not be written.
     bool save();
 
+    QScrollArea* scroll_;
+    QBoxLayout* options_;
     QLineEdit* reportFile_;
     QLineEdit* name_;
     QLineEdit* note_;
     QComboBox* type_;
     QFrame* graphFrame_;
+    QFrame* gradationFrame_;
     QCheckBox* alternate_;
     QLabel* alternationLabel_;
     QSpinBox* alternationValue_;

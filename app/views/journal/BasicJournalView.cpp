@@ -7,6 +7,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "app/views/FlowLayout.h"
 #include "app/views/OperatorLocale.h"
 #include "app/views/journal/RecordCellDelegate.h"
 
@@ -22,18 +23,23 @@ BasicJournalView::BasicJournalView(QWidget* parent) : QWidget(parent)
     recordTable_->setItemDelegate(new RecordCellDelegate(recordTable_));
 
     auto* layout = new QVBoxLayout(this);
-    auto* labels = new QHBoxLayout;
+    // The figures wrap onto further lines in a narrow window, each caption
+    // with its value.
+    auto* labels = new FlowLayout;
+    labels->setSpacing(12);
     const char* const captions[] = {"Количество записей:", "Указатель фрейма:", "Номер сессии:",
                                     "Количество ротаций:"};
     QLabel** values[] = {&recordCount_, &framePtr_, &session_, &rotation_};
     for (int i = 0; i < 4; ++i) {
-        captions_[i] = new QLabel(QString::fromUtf8(captions[i]), this);
-        *values[i] = new QLabel(this);
-        labels->addWidget(captions_[i]);
-        labels->addWidget(*values[i]);
-        labels->addSpacing(12);
+        figures_[i] = new QWidget(this);
+        auto* pair = new QHBoxLayout(figures_[i]);
+        pair->setContentsMargins(0, 0, 0, 0);
+        captions_[i] = new QLabel(QString::fromUtf8(captions[i]), figures_[i]);
+        *values[i] = new QLabel(figures_[i]);
+        pair->addWidget(captions_[i]);
+        pair->addWidget(*values[i]);
+        labels->addWidget(figures_[i]);
     }
-    labels->addStretch();
     layout->addLayout(labels);
 
     auto* buttonRow = new QHBoxLayout;
@@ -57,10 +63,8 @@ void BasicJournalView::setMode(int mode)
     else if (mode == LoadedData)
         closeButton_->show();
     const bool labelsShown = mode == StoredData;
-    for (QLabel* label : captions_)
-        label->setVisible(labelsShown);
-    for (QLabel* label : {recordCount_, framePtr_, session_, rotation_})
-        label->setVisible(labelsShown);
+    for (QWidget* figure : figures_)
+        figure->setVisible(labelsShown);
 }
 
 void BasicJournalView::slCloseLoadedDataViewClicked()

@@ -42,6 +42,8 @@ private:
     int mode_ = StoredData;
     QStandardItemModel* recordModel_;
     QTreeView* recordTable_;
+    // Each caption with its value, shown only for stored data.
+    QWidget* figures_[4];
     QLabel* captions_[4];
     QLabel* recordCount_;
     QLabel* framePtr_;

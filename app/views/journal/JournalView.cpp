@@ -152,7 +152,7 @@ void appendRead(QStandardItemModel& model, Read read)
 
 JournalView::JournalView(QWidget* parent) : BasicJournalView(parent)
 {
-    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     typeModel_ = new QStandardItemModel(1, 1, this);
     typeModel_->setHeaderData(0, Qt::Horizontal, QStringLiteral("Тип данных"), Qt::EditRole);
     typeTree_ = new QTreeView(this);

@@ -2,6 +2,7 @@
 // and the group commands.
 
 #include <sys/stat.h>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -11,6 +12,7 @@
 #include <functional>
 
 #include "app/views/ChildWindow.h"
+#include "tests/app/shell/support/OutOfSight.h"
 #include "tests/app/shell/support/ShellTest.h"
 #include "tests/support/StoredPosition.h"
 
@@ -96,6 +98,26 @@ TEST_F(ObjectsTest, ObjectDataOpensOnceAndRemovingTheObjectClosesIt)
     EXPECT_TRUE(window->objectDataWindows().empty());
     EXPECT_EQ(dialogs.shown.back().title, "Удаление устройства");
     EXPECT_EQ(dialogs.shown.back().text, "Удалить устройство?");
+}
+
+TEST_F(ObjectsTest, ObjectDataFitsTheWindowOfASmallScreen)
+{
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // As the window opens on a 1024 x 768 screen, and maximized there.
+    for (QSize size : {QSize(682, 512), QSize(1024, 740)}) {
+        window->resize(size);
+        window->select(truck());
+        window->showObjectData();
+        ChildWindow* data = window->objectDataWindows().at("5");
+        ASSERT_NE(data, nullptr);
+        QApplication::processEvents();
+        const QStringList out = outOfSight(*window->mdiArea(), *data->widget());
+        EXPECT_TRUE(out.isEmpty()) << size.width() << "x" << size.height() << ": " << out.join("; ").toStdString();
+        data->close();
+        deleteClosedWindows();
+    }
 }
 
 TEST_F(ObjectsTest, ClosingTheDataWindowForgetsIt)

@@ -3,8 +3,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QAbstractButton>
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -22,6 +20,7 @@
 #include "app/shell/forms/EditValueForm.h"
 #include "app/views/ChildWindow.h"
 #include "app/views/ReportView.h"
+#include "tests/app/shell/support/OutOfSight.h"
 #include "tests/app/shell/support/ShellTest.h"
 #include "tests/support/WithoutAccessOverride.h"
 
@@ -116,33 +115,6 @@ TEST_F(ReportsTest, ObjectReportOpensOnceAndKeepsItsFirstObject)
     EXPECT_TRUE(window->reportWindows().empty());
 }
 
-// What of the open report, the view as a whole and each of its controls, lies
-// outside the part of the window's area that shows, as "class text: where".
-// A view larger than the area is cut at its edge: a graph's time axis below.
-QStringList outOfSight(QMdiArea& area, QWidget& view)
-{
-    QStringList out;
-    const QRect shown = area.viewport()->rect();
-    QList<QWidget*> widgets = view.findChildren<QWidget*>();
-    widgets.prepend(&view);
-    for (QWidget* control : widgets) {
-        if (!control->isVisible() || !(control == &view || qobject_cast<QAbstractButton*>(control) ||
-                                       qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control)))
-            continue;
-        const QRect at(control->mapTo(area.viewport(), QPoint()), control->size());
-        if (!shown.contains(at))
-            out << QStringLiteral("%1 %2: %3,%4 %5x%6 of %7x%8")
-                       .arg(control->metaObject()->className(), control->property("text").toString())
-                       .arg(at.x())
-                       .arg(at.y())
-                       .arg(at.width())
-                       .arg(at.height())
-                       .arg(shown.width())
-                       .arg(shown.height());
-    }
-    return out;
-}
-
 TEST_F(ReportsTest, ReportWindowsKeepTheirControlsInReachAndTheExplorerModest)
 {
     // A long name widens the explorer's column.
@@ -179,10 +151,20 @@ TEST_F(ReportsTest, ReportWindowsKeepTheirControlsInReachAndTheExplorerModest)
             ReportView* view = viewOf(r.path);
             ASSERT_NE(view, nullptr) << r.path;
             QApplication::processEvents();
-            const QStringList out = outOfSight(*window->mdiArea(), *view);
+            QStringList out = outOfSight(*window->mdiArea(), *view);
             EXPECT_TRUE(out.isEmpty()) << r.path << " at " << size.width() << "x" << size.height() << ": "
                                        << out.join("; ").toStdString();
             window->reportWindows().at(r.path)->close();
+            deleteClosedWindows();
+
+            window->showReportDesigner();
+            ChildWindow* designer = window->designerWindows().at(r.path);
+            ASSERT_NE(designer, nullptr) << r.path;
+            QApplication::processEvents();
+            out = outOfSight(*window->mdiArea(), *designer->widget());
+            EXPECT_TRUE(out.isEmpty()) << "designer of " << r.path << " at " << size.width() << "x" << size.height()
+                                       << ": " << out.join("; ").toStdString();
+            designer->close();
             deleteClosedWindows();
         }
     }

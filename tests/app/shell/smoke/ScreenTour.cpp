@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -384,6 +385,12 @@ void tourViews(Vaultra::IDatabase* db, const std::string& mapFile, const std::st
     designerWindow->show();
     designerWindow->setWindowState(Qt::WindowMaximized);
     photograph("designer");
+    // A graph's options beside the gradation: the widest form.
+    if (auto* type = designerWindow->widget()->findChild<QComboBox*>(QStringLiteral("reportType"))) {
+        type->setCurrentIndex(0);
+        photograph("designer-graph");
+        type->setCurrentIndex(designed.Type - 1);
+    }
 
     RepVarSettingsForm form(&frame.window);
     form.loadDescriptor(designed.Variables[1]);
