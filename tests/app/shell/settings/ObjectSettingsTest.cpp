@@ -207,23 +207,27 @@ TEST_F(ObjectSettingsTest, RefreshListsThePortsAgainAndChoosesTheFirst)
 TEST_F(ObjectSettingsTest, LinkTestAsksTheLoggerAtTheSerialNumber)
 {
     logger_.AddDevice(1234).SetInt(0, 3);
-    Linkora::StreamFactory::SetTimeouts(30, 0);
+    // An answer ends its attempt at once, so the answering case keeps a time-out
+    // a busy machine does not miss; the silent one waits out each attempt's.
+    const unsigned kAnswered = 1000, kSilent = 30;
     const QString title = QStringLiteral("Проверка связи");
     const QString failed = QStringLiteral("Невозможно соединиться с устройством");
     struct Case {
         const char* name;
         CommonData::Device device;
+        unsigned timeoutMs;
         const char* kind;
         QString text;
     };
     const Case cases[] = {
-        {"answering", record(1234, kPort, 9600, ""), "information",
+        {"answering", record(1234, kPort, 9600, ""), kAnswered, "information",
          QStringLiteral("Соединение с устройством установлено")},
-        {"silent", record(99, kPort, 9600, ""), "critical", failed},
-        {"port that cannot be opened", record(1234, "USB7", 9600, ""), "critical", failed},
+        {"silent", record(99, kPort, 9600, ""), kSilent, "critical", failed},
+        {"port that cannot be opened", record(1234, "USB7", 9600, ""), kSilent, "critical", failed},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
+        Linkora::StreamFactory::SetTimeouts(each.timeoutMs, 0);
         ObjectSettingsForm form;
         form.setDevice(each.device);
         ScriptedShellDialogs dialogs;
