@@ -13,6 +13,7 @@ const char* const SpeedRow = "<tr align='center' bgcolor=#FFE0E0>";
 namespace {
 
 const char* const TableStart = "<table width='100%' border='0' cellspacing='0' cellpadding='7'>";
+// At RowPointSize.
 const char* const LeftCell = "<td style='font-size:10pt' colspan=0 align='left'>";
 const char* const RightCell = "<td style='font-size:10pt' colspan=0 align='right'>";
 const char* const CellEnd = "</td>";

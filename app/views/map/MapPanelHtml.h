@@ -12,6 +12,9 @@ extern const char* const TimeRow;
 extern const char* const PositionRow;
 extern const char* const SpeedRow;
 
+// The rows' text is set at this size, whatever the widget's own font.
+const int RowPointSize = 10;
+
 // "<html>", "</head>", "<body>".
 void appendStart(QString& html);
 void appendEnd(QString& html);

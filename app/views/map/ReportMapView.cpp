@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,8 +143,12 @@ void ReportMapView::buildContent()
     horizontal->setStretchFactor(0, 3);
     horizontal->setStretchFactor(1, 1);
     horizontal->setSizes({3000, 1000});
-    // A label and its value on one line even in a small window.
-    vertical->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Скорость (км/ч):")) * 2 + 60);
+    // A label and its value on one line even in a small window, measured in
+    // the font the rows are set in: the desktop's own is smaller, and the
+    // speed's caption broke after "км/".
+    QFont rowFont = font();
+    rowFont.setPointSize(MapPanelHtml::RowPointSize);
+    vertical->setMinimumWidth(QFontMetrics(rowFont).horizontalAdvance(QStringLiteral("Скорость (км/ч):")) * 2 + 60);
     vertical->addWidget(totalDock_);
     vertical->addWidget(pointDock_);
     layout->addWidget(horizontal, 1);

@@ -3,6 +3,7 @@
 // build runs, and printing.
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -10,6 +11,10 @@
 #include <QSettings>
 #include <QSlider>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QTimer>
 #include <memory>
@@ -289,7 +294,34 @@ private slots:
         QVERIFY(!view->action(ReportMapView::TotalData)->isChecked());
         view->action(ReportMapView::TotalData)->trigger();
         QVERIFY(view->totalDataPanel()->isVisible());
+    }
 
+    // With the desktop's 9-point font the panels are at their narrowest in a
+    // small window, and their text is set at 10 points: the fixed captions
+    // keep one line each (the speed's broke after "км/").
+    void captionsStayWholeInTheNarrowestPanel()
+    {
+        const QFont before = QApplication::font();
+        QFont desktop = before;
+        desktop.setPointSize(9);
+        QApplication::setFont(desktop);
+        auto view = openMap(mapReport(mapFile), db->get(), 1001);
+        QApplication::setFont(before);
+        view->resize(300, 400);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->on_slider_timer_timeout();
+        QApplication::processEvents();
+        QTextDocument* document = view->pointDataText()->document();
+        for (const char* caption : {"Время в точке:", "Широта:", "Долгота:", "Скорость (км/ч):"}) {
+            const QTextBlock block = document->find(QString::fromUtf8(caption)).block();
+            QVERIFY2(block.isValid(), caption);
+            QVERIFY2(block.layout()->lineCount() == 1,
+                     qPrintable(QStringLiteral("%1 on %2 lines in %3 px")
+                                    .arg(QString::fromUtf8(caption))
+                                    .arg(block.layout()->lineCount())
+                                    .arg(view->pointDataText()->viewport()->width())));
+        }
     }
 
     void fitShowsTheWholeMap()
