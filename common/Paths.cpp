@@ -52,6 +52,14 @@ std::string DirectoryOf(const char* path)
     return text.substr(0, std::min(cut, kMaxDirectoryLength));
 }
 
+std::string FolderToOpen(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string GetAppDataFolder()
 {
     std::string xdg = Environment("XDG_DATA_HOME");

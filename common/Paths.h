@@ -12,6 +12,10 @@ extern const char* const kMakerFolder;  // "Norvath"
 // empty when it has neither. At most 259 characters.
 std::string DirectoryOf(const char* path);
 
+// The folder holding `path`, as open() takes it: "." for a bare name, "/" for
+// a file at the root.
+std::string FolderToOpen(const std::string& path);
+
 // The user data folder: $XDG_DATA_HOME when it is an absolute path, else
 // ~/.local/share; empty when no home folder can be found.
 std::string GetAppDataFolder();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/reports/XmlNesting.h"
+#include "common/Paths.h"
 
 namespace ReportXml {
 
@@ -110,9 +111,7 @@ int createTemporary(const std::string& path, std::string& temporary)
 // Makes the rename itself durable; a failure here no longer loses the file.
 void syncFolderOf(const std::string& path)
 {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dir(::open(Common::FolderToOpen(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         (void)fsync(dir.get());
 }

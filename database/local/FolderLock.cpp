@@ -6,25 +6,15 @@
 
 #include <cerrno>
 
+#include "common/Paths.h"
+
 namespace Vaultra {
-
-namespace {
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 FolderLock::FolderLock(const std::string& databasePath)
 {
     // A lock on the folder itself, not on a file of ours beside the database:
     // it leaves nothing behind and needs no right to write there.
-    folder_ = ::open(FolderOf(databasePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder_ = ::open(Common::FolderToOpen(databasePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0)
         return;
     int result;

@@ -17,6 +17,15 @@ TEST(Paths, DirectoryOf)
     EXPECT_EQ(Common::DirectoryOf((std::string(300, 'd') + "/f").c_str()).size(), 259u);
 }
 
+// Unlike DirectoryOf, always something open() takes.
+TEST(Paths, FolderToOpen)
+{
+    EXPECT_EQ(Common::FolderToOpen("/x/y/b.fdb"), "/x/y");
+    EXPECT_EQ(Common::FolderToOpen("a/b.rep"), "a");
+    EXPECT_EQ(Common::FolderToOpen("/b.fdb"), "/");
+    EXPECT_EQ(Common::FolderToOpen("b.rep"), ".");
+}
+
 TEST(Paths, UserDataFolderFollowsXdgThenHome)
 {
     ScopedEnv home("HOME", "/home/operator");
