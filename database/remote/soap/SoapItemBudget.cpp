@@ -26,6 +26,24 @@ bool Spend(struct soap* context, std::size_t ItemBudget::*left)
     return true;
 }
 
+// Whether a piece of the reply comes before its body. The runtime hands the
+// hook the first piece it receives whole, HTTP header and all, the start of
+// the body compressed if the reply is; once it has read the header (its
+// status is 0 until then), it hands that start of the body over again, on
+// its own and as text. A reply without a header begins with its XML.
+bool BeforeBody(const struct soap* context, ItemBudget& budget, const char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length && budget.start == ReplyStart::Unknown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // Blanks and a byte order mark, as the runtime passes them over.
+        if (c <= ' ' || c == 0xEF || c == 0xBB || c == 0xBF)
+            continue;
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        budget.start = letter ? ReplyStart::HttpHeader : ReplyStart::Xml;
+    }
+    return budget.start == ReplyStart::HttpHeader && context->status == 0;
+}
+
 }  // namespace
 
 bool SpendListItem(struct soap* context)
@@ -41,7 +59,8 @@ bool SpendRecord(struct soap* context)
 int ScanReplyText(struct soap* context, const char* text, std::size_t length)
 {
     ItemBudget* budget = BudgetOf(context);
-    if (!budget || budget->attributes.Feed(text, length))
+    if (!budget || BeforeBody(context, *budget, text, length) ||
+        budget->attributes.Feed(text, length))
         return SOAP_OK;
     budget->exceeded = true;
     return SOAP_OCCURS;

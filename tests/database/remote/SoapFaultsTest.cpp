@@ -364,14 +364,16 @@ std::string Gzip(const std::string& content)
 }
 
 // An element with more attributes than any of the service's messages is
-// refused, before the parser spends time on them, in a compressed reply too;
-// attributes inside a comment, CDATA or a quoted value are no attributes.
+// refused, before the parser spends time on them, in a compressed reply too,
+// whichever bytes part them: the parser takes every byte up to the space for
+// a blank. Attributes inside a comment, CDATA or a quoted value are no
+// attributes.
 TEST_F(SoapPeerTest, ElementsWithTooManyAttributesAreRefused)
 {
-    auto reply = [](size_t attributes, const std::string& aside) {
+    auto reply = [](size_t attributes, char separator, const std::string& aside) {
         std::string element = "<vw:GetDeviceResponse";
         for (size_t i = 0; i < attributes; ++i)
-            element += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+            element += separator + ("a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"");
         return element + ">" + aside + "<vw:GetDeviceResult>true</vw:GetDeviceResult><vw:dev><vw:SN>7</vw:SN>" +
                "</vw:dev></vw:GetDeviceResponse>";
     };
@@ -382,23 +384,26 @@ TEST_F(SoapPeerTest, ElementsWithTooManyAttributesAreRefused)
     const std::string aside = "<!--" + crowd + "--><vw:Note a='" + crowd + "'><![CDATA[" + crowd + "]]></vw:Note>";
     for (bool compressed : {false, true}) {
         SCOPED_TRACE(compressed ? "compressed" : "plain");
-        for (size_t attributes :
-             {Vaultra::Soap::kMaxAttributesPerElement, Vaultra::Soap::kMaxAttributesPerElement + 1}) {
-            const bool allowed = attributes == Vaultra::Soap::kMaxAttributesPerElement;
-            std::string http = SoapReply(reply(attributes, aside));
-            if (compressed) {
-                const std::string body = Gzip(HttpBody(http));
-                http =
-                    "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Encoding: gzip\r\n"
-                    "Content-Length: " +
-                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        for (char separator : {' ', '\t', '\r', '\n', '\x00', '\x01', '\x0b', '\x0c', '\x1f'}) {
+            SCOPED_TRACE("separator " + std::to_string(static_cast<int>(separator)));
+            for (size_t attributes :
+                 {Vaultra::Soap::kMaxAttributesPerElement, Vaultra::Soap::kMaxAttributesPerElement + 1}) {
+                const bool allowed = attributes == Vaultra::Soap::kMaxAttributesPerElement;
+                std::string http = SoapReply(reply(attributes, separator, aside));
+                if (compressed) {
+                    const std::string body = Gzip(HttpBody(http));
+                    http =
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Encoding: gzip\r\n"
+                        "Content-Length: " +
+                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                }
+                RecordingPeer service;
+                service.Answer({CannedReply::Kind::Send, http});
+                soap->SetEndpoint(service.Url().c_str());
+                CommonData::Device device;
+                device.SN = 7;
+                EXPECT_EQ(db->GetDevice(device), allowed) << attributes;
             }
-            RecordingPeer service;
-            service.Answer({CannedReply::Kind::Send, http});
-            soap->SetEndpoint(service.Url().c_str());
-            CommonData::Device device;
-            device.SN = 7;
-            EXPECT_EQ(db->GetDevice(device), allowed) << attributes;
         }
     }
     EXPECT_NE(Log().find("Ошибка SOAP, код: 44"), std::string::npos) << Log();
