@@ -1,5 +1,6 @@
 #include "database/remote/soap/SoapItemBudget.h"
 
+#include "database/remote/soap/SoapLimits.h"
 #include "stdsoap2.h"
 
 namespace Vaultra {
@@ -44,6 +45,22 @@ bool BeforeBody(const struct soap* context, ItemBudget& budget, const char* text
     return budget.start == ReplyStart::HttpHeader && context->status == 0;
 }
 
+// Looked at as each piece of the reply arrives, so that what the runtime
+// keeps grows by about one piece at most beyond the bounds. The attribute
+// names bound the parser's time whatever the scan of the text makes of
+// them.
+bool KeptWithinBounds(const struct soap* context)
+{
+    if (context->lablen > kMaxLookAsideBytes)
+        return false;
+    std::size_t names = 0;
+    for (const struct soap_attribute* name = context->attributes; name; name = name->next) {
+        if (++names > kMaxAttributeNames)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool SpendListItem(struct soap* context)
@@ -60,7 +77,7 @@ int ScanReplyText(struct soap* context, const char* text, std::size_t length)
 {
     ItemBudget* budget = BudgetOf(context);
     if (!budget || BeforeBody(context, *budget, text, length) ||
-        budget->attributes.Feed(text, length))
+        (budget->attributes.Feed(text, length) && KeptWithinBounds(context)))
         return SOAP_OK;
     budget->exceeded = true;
     return SOAP_OCCURS;

@@ -32,8 +32,9 @@ bool SpendListItem(struct soap* context);
 // The same for one record object made.
 bool SpendRecord(struct soap* context);
 // The runtime's hook on the text of the reply as it arrives: refuses an
-// element with more attributes than any of the service's messages has. Only
-// the body is scanned, each byte once and uncompressed.
+// element with more attributes than any of the service's messages has, and a
+// reply of which the runtime keeps more than SoapLimits.h allows. Only the
+// body is scanned, each byte once and uncompressed.
 int ScanReplyText(struct soap* context, const char* text, std::size_t length);
 
 }  // namespace Soap
