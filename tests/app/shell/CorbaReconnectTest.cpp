@@ -36,9 +36,20 @@ TestSupport::TempFolder& home()
 
 std::string subfolder(const std::string& name)
 {
+    chmod(home().Path().c_str(), 0755);
     const std::string path = home().File(name);
     mkdir(path.c_str(), 0755);
     return path;
+}
+
+// The program's settings name the CORBA service behind `naming`.
+void storeConnectionTo(const NamingService& naming)
+{
+    ConnectionSettings stored;
+    stored.connectionType = 2;
+    stored.server = "127.0.0.1";
+    stored.port = naming.Port();
+    writeConnectionSettings(stored);
 }
 
 // Answers its connection check, and so reaches a servant that runs.
@@ -49,15 +60,10 @@ bool answers(const CurrentDatabase& connection)
 
 TEST(CorbaReconnectTest, AReconnectLooksTheServiceUpAfresh)
 {
-    chmod(home().Path().c_str(), 0755);
     NamingService naming(subfolder("names"));
     auto servant = std::make_unique<Servant>(subfolder("first"), naming.Port());
     servant->Start();
-    ConnectionSettings stored;
-    stored.connectionType = 2;
-    stored.server = "127.0.0.1";
-    stored.port = naming.Port();
-    writeConnectionSettings(stored);
+    storeConnectionTo(naming);
 
     CurrentDatabase connection(QString::fromStdString(home().Path()), nullptr);
     ASSERT_TRUE(connection.open()) << connection.failure().toStdString();
@@ -93,15 +99,10 @@ TEST(CorbaReconnectTest, AReconnectLooksTheServiceUpAfresh)
 // lets the program's hold go first) does not stop them either.
 TEST(CorbaReconnectTest, AFailedOpeningLeavesTheSharedInstanceToItsOtherHolders)
 {
-    chmod(home().Path().c_str(), 0755);
     NamingService naming(subfolder("outage-names"));
     Servant servant(subfolder("outage"), naming.Port());
     servant.Start();
-    ConnectionSettings stored;
-    stored.connectionType = 2;
-    stored.server = "127.0.0.1";
-    stored.port = naming.Port();
-    writeConnectionSettings(stored);
+    storeConnectionTo(naming);
 
     CurrentDatabase connection(QString::fromStdString(home().Path()), nullptr);
     ASSERT_TRUE(connection.open()) << connection.failure().toStdString();

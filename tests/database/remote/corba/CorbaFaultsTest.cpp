@@ -27,6 +27,14 @@ protected:
             Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", servers.naming.Port()));
     }
 
+    // The instance for the peer, whose replies may never end: the call's
+    // time-out only guards against a hang.
+    Common::InterfacePtr<IDatabase> Connect(GiopPeer& peer)
+    {
+        Vaultra::Corba::NextOrbOptions().callTimeoutMs = 120000;
+        return Common::InterfacePtr<IDatabase>(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", peer.Port()));
+    }
+
     // The records of the log after the first `from`.
     std::vector<std::string> RecordsAfter(size_t from) const
     {
@@ -125,9 +133,8 @@ TEST_F(CorbaFaults, AReplyBeyondTheMessageLimitFails)
 // three whole records shows that it speaks well enough.
 TEST_F(CorbaFaults, ListLengthsBeyondTheItemLimitAreRefusedAtOnce)
 {
-    Vaultra::Corba::NextOrbOptions().callTimeoutMs = 120000;  // a hang guard only
     GiopPeer peer;
-    Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", peer.Port()));
+    auto db = Connect(peer);
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     IDatabase::Collisions collisions;
     peer.AnswerLists(GiopPeer::GpsList(3, 3), false);
@@ -177,9 +184,8 @@ bool ResetPeak()
 // record across the steps of its room.
 TEST_F(CorbaFaults, RoomForAListIsMadeAsItsRecordsArrive)
 {
-    Vaultra::Corba::NextOrbOptions().callTimeoutMs = 120000;  // a hang guard only
     GiopPeer peer;
-    Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", peer.Port()));
+    auto db = Connect(peer);
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     IDatabase::Collisions collisions;
     const uint32_t whole = 5000;
@@ -207,9 +213,8 @@ TEST_F(CorbaFaults, RoomForAListIsMadeAsItsRecordsArrive)
 TEST_F(CorbaFaults, ListLengthsBeyondWhatTheMessageHoldsAreRefusedAtOnce)
 {
     Vaultra::Corba::NextOrbOptions().maxMessageSize = 64 * 1024;
-    Vaultra::Corba::NextOrbOptions().callTimeoutMs = 120000;  // a hang guard only
     GiopPeer peer;
-    Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", peer.Port()));
+    auto db = Connect(peer);
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     peer.AnswerLists(GiopPeer::GpsList(64 * 1024 / 38 + 1, 0), true);
     std::vector<CommonData::GPSData> records;

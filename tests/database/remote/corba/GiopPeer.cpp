@@ -192,6 +192,26 @@ bool SendAll(int socket, const std::string& bytes)
     return true;
 }
 
+// A list reply's body: the result true, the claimed length, `carried`
+// records, each its time and then what `rest` writes of record i, and no
+// collisions when it carries all.
+template <class Rest>
+std::string ListBody(uint32_t claimed, uint32_t carried, Rest&& rest)
+{
+    CdrWriter body(0);  // placed at an offset of 8 or 24: aligned alike
+    body.Octet(1);
+    body.ULong(claimed);
+    for (uint32_t i = 0; i < carried; ++i) {
+        const uint16_t time[7] = {10, 20, 30, 0, 15, 3, 2024};
+        for (uint16_t field : time)
+            body.UShort(field);
+        rest(body, i);
+    }
+    if (carried == claimed)
+        body.ULong(0);
+    return body.Bytes();
+}
+
 }  // namespace
 
 GiopPeer::GiopPeer()
@@ -217,34 +237,19 @@ GiopPeer::~GiopPeer()
 
 std::string GiopPeer::GpsList(uint32_t claimed, uint32_t carried)
 {
-    CdrWriter body(0);  // placed at an offset of 8 or 24: aligned alike
-    body.Octet(1);
-    body.ULong(claimed);
-    for (uint32_t i = 0; i < carried; ++i) {
-        const uint16_t time[7] = {10, 20, 30, 0, 15, 3, 2024};
-        for (uint16_t field : time)
-            body.UShort(field);
+    return ListBody(claimed, carried, [](CdrWriter& body, uint32_t i) {
         body.Float(55.5f);
         body.Float(37.25f);
         body.Float(37.25f);
         body.Float(55.5f);
         body.ULong(40 + i);
         body.ULong(90);
-    }
-    if (carried == claimed)
-        body.ULong(0);
-    return body.Bytes();
+    });
 }
 
 std::string GiopPeer::DieselList(uint32_t claimed, uint32_t carried)
 {
-    CdrWriter body(0);  // placed at an offset of 8 or 24: aligned alike
-    body.Octet(1);
-    body.ULong(claimed);
-    for (uint32_t i = 0; i < carried; ++i) {
-        const uint16_t time[7] = {10, 20, 30, 0, 15, 3, 2024};
-        for (uint16_t field : time)
-            body.UShort(field);
+    return ListBody(claimed, carried, [](CdrWriter& body, uint32_t i) {
         body.Octet(2);     // engine number
         body.Octet(1);     // state
         body.ULong(i);     // DRT
@@ -255,10 +260,7 @@ std::string GiopPeer::DieselList(uint32_t claimed, uint32_t carried)
         body.ULong(6);
         for (uint16_t value = 1; value <= 6; ++value)
             body.UShort(value);
-    }
-    if (carried == claimed)
-        body.ULong(0);
-    return body.Bytes();
+    });
 }
 
 void GiopPeer::AnswerLists(const std::string& body, bool moreFragments, bool hangUp)
