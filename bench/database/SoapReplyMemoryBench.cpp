@@ -137,7 +137,13 @@ int main()
         return std::string(read ? "succeeded" : "failed") + ", a name of " + std::to_string(device.Name.size()) +
                " bytes";
     };
-    std::string attributes;
+    const std::string deviceTail =
+        "<vw:GetDeviceResult>true</vw:GetDeviceResult><vw:dev><vw:SN>1</vw:SN></vw:dev>"
+        "</vw:GetDeviceResponse>" +
+        kEnvelopeEnd;
+    std::string crowded = kEnvelope + "<vw:GetDeviceResponse";
+    for (int i = 0; i < 40000; ++i)
+        crowded += "\x0b" + ("a" + std::to_string(i)) + "=\"1\"";
     const std::vector<Reply> replies = {
         {"largest allowed: a month of GPS records", kGpsHead, gpsRecord, limit, kGpsTail + kEnvelopeEnd, ReadGps},
         {"12,000,000 empty GPS items", kGpsHead, "<vw:GPSData/>", 12000000, kGpsTail + kEnvelopeEnd, ReadGps},
@@ -156,6 +162,12 @@ int main()
          "</vw:Name></vw:dev></vw:GetDeviceResponse>" + kEnvelopeEnd, getDevice},
         {"1,000,000 attributes on one element", kEnvelope + "<vw:GetDeviceResponse", " a=\"1\"", 1000000,
          "><vw:GetDeviceResult>true</vw:GetDeviceResult></vw:GetDeviceResponse>" + kEnvelopeEnd, getDevice},
+        {"40,000 attributes on one element, parted by 0x0b", crowded, "", 0, ">" + deviceTail, getDevice},
+        {"900,000,000 blanks between two elements",
+         kEnvelope + "<vw:GetDeviceResponse><vw:GetDeviceResult>true</vw:GetDeviceResult>", std::string(1000, ' '),
+         900000, "<vw:dev><vw:SN>1</vw:SN></vw:dev></vw:GetDeviceResponse>" + kEnvelopeEnd, getDevice},
+        {"an attribute value of 900,000,000 bytes", kEnvelope + "<vw:GetDeviceResponse x=\"", std::string(1000, 'v'),
+         900000, "\">" + deviceTail, getDevice},
     };
     ReplyMemory::EachInItsOwnProcess(replies, Measure);
     return 0;

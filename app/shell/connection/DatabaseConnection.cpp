@@ -1,7 +1,5 @@
 #include "app/shell/connection/DatabaseConnection.h"
 
-#include <functional>
-
 #include "app/core/ProgramFiles.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/core/DesktopHelpers.h"
@@ -34,19 +32,15 @@ Vaultra::IDatabase* fromFactory(int connectionType, const char* server, unsigned
 }
 
 // The remote factories hand out the instance they registered for the address
-// without asking the service again. One whose service no longer answers (it
-// has gone, or moved) is let go, which takes it out of the registry, and the
-// service is looked up once more.
-Common::InterfacePtr<Vaultra::IDatabase> answering(const std::function<Vaultra::IDatabase*()>& create)
+// without asking the service again: this check does (a CORBA instance looks
+// a silent service up again, it may have moved). The instance is shared with
+// the rest of the process, the archiver too, so one that does not answer is
+// left as it is for them.
+Common::InterfacePtr<Vaultra::IDatabase> answering(Vaultra::IDatabase* created)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        Common::InterfacePtr<Vaultra::IDatabase> database = create();
-        if (!database)
-            return nullptr;
-        if (database->CheckConnection("", "", "", ""))
-            return database;
-        database->Disconnect();
-    }
+    Common::InterfacePtr<Vaultra::IDatabase> database = created;
+    if (database && database->CheckConnection("", "", "", ""))
+        return database;
     return nullptr;
 }
 
@@ -55,12 +49,12 @@ Common::InterfacePtr<Vaultra::IDatabase> answering(const std::function<Vaultra::
 Vaultra::IDatabase* createDatabase(int connectionType, const char* server, unsigned port, const char* user,
                                    const char* password, bool createIfMissing)
 {
-    auto create = [&] { return fromFactory(connectionType, server, port, user, password, createIfMissing); };
+    Vaultra::IDatabase* created = fromFactory(connectionType, server, port, user, password, createIfMissing);
     Common::InterfacePtr<Vaultra::IDatabase> database;
     if (connectionType == 0)
-        database = create();
+        database = created;
     else
-        database = answering(create);
+        database = answering(created);
     // At once, not on the next tick of the watch: a signal in between would
     // find the database library's handlers.
     TerminationSignals::takeBack();

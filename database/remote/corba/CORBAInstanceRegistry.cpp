@@ -8,7 +8,8 @@
 // when no instance is registered and no connect is under way, and every
 // instance gives back its remote reference before its close notification, so
 // no reference outlives the ORB that carries it. Each address is looked up in
-// its own naming service.
+// its own naming service, at the first request for it and again whenever one
+// of its instance's holders connects or finds the service silent.
 
 #include <array>
 #include <mutex>
@@ -149,6 +150,18 @@ public:
         return CORBA::ORB::_duplicate(state.orb);
     }
 
+    // The ORB only if it runs: null when it has stopped.
+    CORBA::ORB_ptr AcquireRunning()
+    {
+        OrbState& state = Orb();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (!state.started || CORBA::is_nil(state.orb))
+            return CORBA::ORB::_nil();
+        ++state.connects;
+        acquired_ = true;
+        return CORBA::ORB::_duplicate(state.orb);
+    }
+
     // A naming service that cannot be reached stops the ORB, unless it serves
     // others.
     void StopWhenUnused() { stopWhenUnused_ = true; }
@@ -185,6 +198,21 @@ DBService::IDatabase_ptr ServiceObject(CosNaming::NamingContext_ptr naming)
     }
 }
 
+// The service's object as the address's naming service names it now, or nil.
+// A registered instance keeps the ORB running; one that is not registered
+// any more starts no ORB of its own.
+DBService::IDatabase_ptr LookUpService(const std::string& host, unsigned int port)
+{
+    OrbUse use;
+    CORBA::ORB_var orb = use.AcquireRunning();
+    if (CORBA::is_nil(orb))
+        return DBService::IDatabase::_nil();
+    CosNaming::NamingContext_var naming = NamingService(orb, host, port);
+    if (CORBA::is_nil(naming))
+        return DBService::IDatabase::_nil();
+    return ServiceObject(naming);
+}
+
 // A new instance for the service at the address, checked, or null.
 DatabaseCORBAImpl* Connect(OrbUse& use, const std::string& host, unsigned int port, const std::string& key)
 {
@@ -208,6 +236,8 @@ DatabaseCORBAImpl* Connect(OrbUse& use, const std::string& host, unsigned int po
         instance->Release();
         return nullptr;
     }
+    // Only now: the lookup just made need not be made again for this check.
+    instance->SetLookup([host, port] { return LookUpService(host, port); });
     instance->SetCloseCallback(&OnCORBAInstanceClosed);
     OrbState& state = Orb();
     std::lock_guard<std::mutex> lock(state.mutex);

@@ -1,6 +1,7 @@
 #include "database/remote/corba/DatabaseCORBAImpl.h"
 
 #include <exception>
+#include <utility>
 
 #include "database/remote/common/TimeFilter.h"
 #include "database/remote/corba/CorbaException.h"
@@ -58,10 +59,6 @@ template <class Result, class Body>
 Result DatabaseCORBAImpl::Call(Result failed, Body&& body)
 {
     Lock lock(mutex_);
-    if (CORBA::is_nil(remote_)) {
-        Trace(this, TraceError, "Соединение с базой данных закрыто");
-        return failed;
-    }
     try {
         return body();
     } catch (const CORBA::Exception& error) {
@@ -74,38 +71,62 @@ Result DatabaseCORBAImpl::Call(Result failed, Body&& body)
 
 // Connection
 
+void DatabaseCORBAImpl::SetLookup(ServiceLookup lookup)
+{
+    lookup_ = std::move(lookup);
+}
+
+// The service may have moved since the reference was taken: what the naming
+// service names now is asked for first.
 bool DatabaseCORBAImpl::Connect(const char* server, const char* database, const char* user, const char* password,
                                 bool)
 {
+    LookUpAgain();
     bool answered = static_cast<IDatabase*>(this)->CheckConnection(server, database, user, password);
     Lock lock(mutex_);
     connected_ = answered;
     return answered;
 }
 
-// Leaves the factory's registry, so that the next request for the address
-// looks the service up afresh (it may have moved). The remote reference goes
-// first: the ORB that carries it stops with the last registered instance.
+// Others may hold the instance too: their requests go on through the same
+// reference.
 void DatabaseCORBAImpl::Disconnect()
 {
-    {
-        Lock lock(mutex_);
-        connected_ = false;
-        remote_ = DBService::IDatabase::_nil();
-    }
-    NotifyClose();
+    Lock lock(mutex_);
+    connected_ = false;
 }
 
+// A service that does not answer may have moved (a new port, a new object):
+// it is looked up again and asked once more, for every holder of the instance.
 bool DatabaseCORBAImpl::CheckConnection(const char* server, const char*, const char*, const char*)
 {
     const char* name = server ? server : "";
     Trace(this, TraceMessage, "Проверка связи с базой данных %s", name);
+    return Answers(name) || (LookUpAgain() && Answers(name));
+}
+
+bool DatabaseCORBAImpl::Answers(const char* server)
+{
     return Call(false, [&] {
         Wire::Device_var device;
         if (!remote_->GetDevice(device.out()))
-            Trace(this, TraceError, "Невозможно связаться с базой данных %s", name);
+            Trace(this, TraceError, "Невозможно связаться с базой данных %s", server);
         return true;
     });
+}
+
+// The lookup asks the naming service without the instance's lock, so that
+// the instance's other holders are not held up by it.
+bool DatabaseCORBAImpl::LookUpAgain()
+{
+    if (!lookup_)
+        return false;
+    DBService::IDatabase_var found = lookup_();
+    if (CORBA::is_nil(found))
+        return false;
+    Lock lock(mutex_);
+    remote_ = found._retn();
+    return true;
 }
 
 bool DatabaseCORBAImpl::IsConnected()

@@ -8,6 +8,7 @@
 // a transaction keeps it until it commits or rolls back, so no other thread's
 // request lands inside the service's transaction.
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -18,6 +19,10 @@ namespace Vaultra {
 
 class DatabaseCORBAImpl : public DatabaseBackend, public virtual readgpsdata_callback {
 public:
+    // The service's object as the naming service names it now (a reference of
+    // the caller's), or nil.
+    using ServiceLookup = std::function<DBService::IDatabase_ptr()>;
+
     DatabaseCORBAImpl();
     ~DatabaseCORBAImpl() noexcept override;
 
@@ -25,6 +30,9 @@ public:
     void GetInstanceKey(std::string& key);
     // Keeps a duplicate of `remote`.
     void SetRemote(DBService::IDatabase_ptr remote);
+    // How Connect and a failed check find the service again; set once, before
+    // the instance is handed out.
+    void SetLookup(ServiceLookup lookup);
 
     bool Connect(const char* server, const char* database, const char* user, const char* password,
                  bool createIfMissing) override;
@@ -124,12 +132,17 @@ private:
     template <class Remote>
     void WriteValue(int sn, int value, const char* startText, Remote&& remote);
 
+    // The remote GetDevice of the connection check.
+    bool Answers(const char* server);
+    // Takes the reference the lookup gives, if it gives one.
+    bool LookUpAgain();
     void TraceDevice(const CommonData::Device& device);
     void ReleaseTransactionLock();
     // Sends the rollback; the caller holds the mutex.
     void RollbackRemote();
 
     DBService::IDatabase_var remote_;
+    ServiceLookup lookup_;
     bool connected_ = false;
     std::string instanceKey_;
     Mutex mutex_;

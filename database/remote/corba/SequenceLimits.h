@@ -6,7 +6,8 @@
 // whose fragments are still to come could so claim millions of records in a
 // hundred bytes and hold the memory until the call times out. Here a length
 // is refused before anything is allocated when it is beyond the item limit or
-// beyond what the message could hold at the smallest encoding of the record.
+// beyond what the message could hold at the smallest encoding of the record,
+// and room is made as the records arrive, not for the whole claim.
 
 #include "Vaultra.hh"
 #include "database/remote/common/ItemLimit.h"
@@ -58,6 +59,9 @@ constexpr Wire SmallestEncoding(const CORBACommonData::FloatTag*)
     return kSmallestDateTime + 4 + 4;
 }
 
+// The room made before any record of a list has arrived, in records.
+constexpr Wire kFirstRoom = 1024;
+
 template <class T>
 void ReadList(_CORBA_Unbounded_Sequence<T>& list, cdrStream& stream)
 {
@@ -66,9 +70,25 @@ void ReadList(_CORBA_Unbounded_Sequence<T>& list, cdrStream& stream)
     if (length > Remote::kMaxItemsPerList ||
         !stream.checkInputOverrun(SmallestEncoding(static_cast<const T*>(nullptr)), length))
         _CORBA_marshal_sequence_range_check_error(stream);
-    list.length(length);
-    for (_CORBA_ULong i = 0; i < length; ++i)
-        list[i] <<= stream;
+    // The room doubles as the records fill it: the length halved some times
+    // over, then halved once less, and so on up to the whole length. Each step
+    // is at least twice the last, which is what the sequence grows to by
+    // itself, so no step makes more room than asked for, and the last is
+    // exactly the length.
+    unsigned shift = 0;
+    while ((length >> shift) > kFirstRoom)
+        ++shift;
+    list.length(0);
+    _CORBA_ULong read = 0;
+    for (;;) {
+        const _CORBA_ULong room = length >> shift;
+        list.length(room);
+        for (; read < room; ++read)
+            list[read] <<= stream;
+        if (shift == 0)
+            break;
+        --shift;
+    }
 }
 
 }  // namespace Corba

@@ -7,9 +7,18 @@ namespace Soap {
 
 namespace {
 
-bool IsSpace(char c)
+// The runtime takes every byte up to the space as a blank between names,
+// control characters too.
+bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+// A value without quotes ends at fewer of them, and at "/" and ">"; the tag
+// goes on after any of these.
+bool EndsUnquoted(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
 }
 
 // Steps through `closing` as its characters come in a row; true when the whole
@@ -43,7 +52,9 @@ bool AttributeScan::Feed(const char* text, std::size_t length)
                 state_ = State::Open;
             break;
         case State::Open:
-            if (c == '/') {
+            if (IsBlank(c)) {
+                // "<" and blanks still open a tag.
+            } else if (c == '/') {
                 state_ = State::EndTag;
             } else if (c == '?') {
                 state_ = State::Instruction;
@@ -58,20 +69,23 @@ bool AttributeScan::Feed(const char* text, std::size_t length)
             break;
         case State::Name:
         case State::AttributeName:
-        case State::Unquoted:
             if (c == '>')
                 state_ = State::Text;
-            else if (IsSpace(c) || c == '/')
+            else if (IsBlank(c) || c == '/')
                 state_ = State::Between;
-            else if (c == '=' && state_ != State::Name)
+            else if (c == '=' && state_ == State::AttributeName)
                 state_ = State::Equals;
+            break;
+        case State::Unquoted:
+            if (EndsUnquoted(c))
+                state_ = State::Between;
             break;
         case State::Between:
             if (c == '>') {
                 state_ = State::Text;
             } else if (c == '=') {
                 state_ = State::Equals;
-            } else if (!IsSpace(c) && c != '/') {
+            } else if (!IsBlank(c) && c != '/') {
                 if (++attributes_ > limit_)
                     return false;
                 state_ = State::AttributeName;
@@ -82,8 +96,9 @@ bool AttributeScan::Feed(const char* text, std::size_t length)
                 quote_ = c;
                 state_ = State::Quoted;
             } else if (c == '>') {
-                state_ = State::Text;
-            } else if (!IsSpace(c)) {
+                // An empty value without quotes, to the runtime.
+                state_ = State::Between;
+            } else if (!IsBlank(c)) {
                 state_ = State::Unquoted;
             }
             break;

@@ -1,9 +1,10 @@
 #pragma once
 // Counts the attributes of each start tag in the text of a reply as it
 // arrives, ahead of the runtime's parser, which takes time that grows with the
-// square of one element's attributes. Comments, processing instructions, CDATA
-// sections and quoted values are passed over; the text may arrive in pieces
-// of any size.
+// square of one element's attributes. Names are parted as the runtime parts
+// them: by any byte up to the space, and a value without quotes ends without
+// ending its tag. Comments, processing instructions, CDATA sections and
+// quoted values are passed over; the text may arrive in pieces of any size.
 
 #include <cstddef>
 

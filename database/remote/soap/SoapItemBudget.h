@@ -14,10 +14,14 @@ struct soap;
 namespace Vaultra {
 namespace Soap {
 
+// How the reply begins, as far as its first bytes have told.
+enum class ReplyStart { Unknown, HttpHeader, Xml };
+
 struct ItemBudget {
     explicit ItemBudget(std::size_t limit) : itemsLeft(limit), recordsLeft(limit) {}
     std::size_t itemsLeft;
     std::size_t recordsLeft;
+    ReplyStart start = ReplyStart::Unknown;
     AttributeScan attributes;
     bool exceeded = false;
 };
@@ -28,7 +32,9 @@ bool SpendListItem(struct soap* context);
 // The same for one record object made.
 bool SpendRecord(struct soap* context);
 // The runtime's hook on the text of the reply as it arrives: refuses an
-// element with more attributes than any of the service's messages has.
+// element with more attributes than any of the service's messages has, and a
+// reply of which the runtime keeps more than SoapLimits.h allows. Only the
+// body is scanned, each byte once and uncompressed.
 int ScanReplyText(struct soap* context, const char* text, std::size_t length);
 
 }  // namespace Soap

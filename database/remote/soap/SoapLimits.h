@@ -22,6 +22,13 @@ constexpr std::uint64_t kMaxReplyBytes = 1024ull * 1024ull * 1024ull;
 // read; a device's COM port column is narrower still.
 constexpr long kMaxTextLength = 255;
 constexpr std::size_t kMaxPortNameLength = 6;
+// What the runtime keeps of a reply while it parses it, besides the records:
+// its look-aside buffer, which holds one text, one attribute's value or the
+// blanks before one tag whole, and the names of the attributes it has met in
+// the reply. Far beyond what the service's messages need, far below what a
+// month of records takes.
+constexpr std::size_t kMaxLookAsideBytes = 1024 * 1024;
+constexpr std::size_t kMaxAttributeNames = 128;
 constexpr std::chrono::milliseconds kConnectTimeout{10000};
 constexpr std::chrono::milliseconds kSendTimeout{60000};
 // The longest silence while a reply is received, not the whole reply.

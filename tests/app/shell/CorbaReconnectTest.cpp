@@ -1,6 +1,7 @@
 // Reconnecting to a CORBA service that has moved: the program's connection
 // finds it where its naming service now points, and one that no longer
-// answers makes the opening fail. A naming service and servants of the
+// answers makes the opening fail, without closing the instance for the rest
+// of the process. A naming service and servants of the
 // test's own, each servant on a port of its own.
 
 #include <gtest/gtest.h>
@@ -16,7 +17,10 @@
 #include "app/shell/connection/CurrentDatabase.h"
 #include "app/shell/connection/DatabaseConnection.h"
 #include "app/shell/settings/ConnectionSettings.h"
+#include "common/InterfacePtr.h"
+#include "database/DatabaseFactory.h"
 #include "tests/database/remote/corba/CorbaServers.h"
+#include "tests/support/StoredPosition.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -32,9 +36,20 @@ TestSupport::TempFolder& home()
 
 std::string subfolder(const std::string& name)
 {
+    chmod(home().Path().c_str(), 0755);
     const std::string path = home().File(name);
     mkdir(path.c_str(), 0755);
     return path;
+}
+
+// The program's settings name the CORBA service behind `naming`.
+void storeConnectionTo(const NamingService& naming)
+{
+    ConnectionSettings stored;
+    stored.connectionType = 2;
+    stored.server = "127.0.0.1";
+    stored.port = naming.Port();
+    writeConnectionSettings(stored);
 }
 
 // Answers its connection check, and so reaches a servant that runs.
@@ -45,15 +60,10 @@ bool answers(const CurrentDatabase& connection)
 
 TEST(CorbaReconnectTest, AReconnectLooksTheServiceUpAfresh)
 {
-    chmod(home().Path().c_str(), 0755);
     NamingService naming(subfolder("names"));
     auto servant = std::make_unique<Servant>(subfolder("first"), naming.Port());
     servant->Start();
-    ConnectionSettings stored;
-    stored.connectionType = 2;
-    stored.server = "127.0.0.1";
-    stored.port = naming.Port();
-    writeConnectionSettings(stored);
+    storeConnectionTo(naming);
 
     CurrentDatabase connection(QString::fromStdString(home().Path()), nullptr);
     ASSERT_TRUE(connection.open()) << connection.failure().toStdString();
@@ -71,8 +81,8 @@ TEST(CorbaReconnectTest, AReconnectLooksTheServiceUpAfresh)
     EXPECT_FALSE(connection.isOpen());
     EXPECT_EQ(connection.failure().toStdString(), "Не возможно подключиться к базе данных");
 
-    // An instance made elsewhere (the settings page's connection test) stays
-    // registered after its servant went; the opening does not take it.
+    // The settings page's connection test checks the same instance: it finds
+    // the next move for the program too, and the opening the one after.
     servant = std::make_unique<Servant>(subfolder("third"), naming.Port());
     servant->Start();
     EXPECT_NE(createDatabase(2, "127.0.0.1", naming.Port(), "SYSDBA", "plumbgate"), nullptr);
@@ -80,6 +90,41 @@ TEST(CorbaReconnectTest, AReconnectLooksTheServiceUpAfresh)
     servant->Start();
     ASSERT_TRUE(connection.open()) << connection.failure().toStdString();
     EXPECT_TRUE(answers(connection));
+    connection.close();
+}
+
+// The archiver holds the program's instance too. An opening that fails
+// during an outage leaves the instance to it, so once the service is back on
+// its port the archiver's requests go through again, and a reopening (which
+// lets the program's hold go first) does not stop them either.
+TEST(CorbaReconnectTest, AFailedOpeningLeavesTheSharedInstanceToItsOtherHolders)
+{
+    NamingService naming(subfolder("outage-names"));
+    Servant servant(subfolder("outage"), naming.Port());
+    servant.Start();
+    storeConnectionTo(naming);
+
+    CurrentDatabase connection(QString::fromStdString(home().Path()), nullptr);
+    ASSERT_TRUE(connection.open()) << connection.failure().toStdString();
+    Common::InterfacePtr<Vaultra::IDatabase> archiver(
+        Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", naming.Port()));
+    ASSERT_EQ(archiver.Get(), connection.instance().Get());
+    const int sn = 26;
+    CommonData::Device device;
+    device.SN = sn;
+    ASSERT_TRUE(archiver->AddDevice(device));
+
+    ASSERT_TRUE(connection.open()) << connection.failure().toStdString();
+    archiver->SetFramePtr(sn, 3);
+    EXPECT_EQ(3, TestSupport::StoredFramePtr(archiver, sn));
+
+    servant.Kill();
+    EXPECT_FALSE(connection.open());
+    servant.Start();
+    archiver->SetFramePtr(sn, 4);
+    EXPECT_EQ(4, TestSupport::StoredFramePtr(archiver, sn)) << "the archiver's instance was closed by the program";
+    ASSERT_TRUE(connection.open()) << connection.failure().toStdString();
+    EXPECT_EQ(archiver.Get(), connection.instance().Get());
     connection.close();
 }
 

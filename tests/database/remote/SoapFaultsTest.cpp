@@ -21,6 +21,7 @@
 #include "SoapTestFixture.h"
 #include "database/DatabaseFactory.h"
 #include "database/remote/soap/AttributeScan.h"
+#include "database/remote/soap/SoapLimits.h"
 #include "tests/support/LoopbackListener.h"
 
 using namespace TestSupport;
@@ -364,14 +365,16 @@ std::string Gzip(const std::string& content)
 }
 
 // An element with more attributes than any of the service's messages is
-// refused, before the parser spends time on them, in a compressed reply too;
-// attributes inside a comment, CDATA or a quoted value are no attributes.
+// refused, before the parser spends time on them, in a compressed reply too,
+// whichever bytes part them: the parser takes every byte up to the space for
+// a blank. Attributes inside a comment, CDATA or a quoted value are no
+// attributes.
 TEST_F(SoapPeerTest, ElementsWithTooManyAttributesAreRefused)
 {
-    auto reply = [](size_t attributes, const std::string& aside) {
+    auto reply = [](size_t attributes, char separator, const std::string& aside) {
         std::string element = "<vw:GetDeviceResponse";
         for (size_t i = 0; i < attributes; ++i)
-            element += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+            element += separator + ("a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"");
         return element + ">" + aside + "<vw:GetDeviceResult>true</vw:GetDeviceResult><vw:dev><vw:SN>7</vw:SN>" +
                "</vw:dev></vw:GetDeviceResponse>";
     };
@@ -382,23 +385,80 @@ TEST_F(SoapPeerTest, ElementsWithTooManyAttributesAreRefused)
     const std::string aside = "<!--" + crowd + "--><vw:Note a='" + crowd + "'><![CDATA[" + crowd + "]]></vw:Note>";
     for (bool compressed : {false, true}) {
         SCOPED_TRACE(compressed ? "compressed" : "plain");
-        for (size_t attributes :
-             {Vaultra::Soap::kMaxAttributesPerElement, Vaultra::Soap::kMaxAttributesPerElement + 1}) {
-            const bool allowed = attributes == Vaultra::Soap::kMaxAttributesPerElement;
-            std::string http = SoapReply(reply(attributes, aside));
-            if (compressed) {
-                const std::string body = Gzip(HttpBody(http));
-                http =
-                    "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Encoding: gzip\r\n"
-                    "Content-Length: " +
-                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        for (char separator : {' ', '\t', '\r', '\n', '\x00', '\x01', '\x0b', '\x0c', '\x1f'}) {
+            SCOPED_TRACE("separator " + std::to_string(static_cast<int>(separator)));
+            for (size_t attributes :
+                 {Vaultra::Soap::kMaxAttributesPerElement, Vaultra::Soap::kMaxAttributesPerElement + 1}) {
+                const bool allowed = attributes == Vaultra::Soap::kMaxAttributesPerElement;
+                std::string http = SoapReply(reply(attributes, separator, aside));
+                if (compressed) {
+                    const std::string body = Gzip(HttpBody(http));
+                    http =
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Encoding: gzip\r\n"
+                        "Content-Length: " +
+                        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                }
+                RecordingPeer service;
+                service.Answer({CannedReply::Kind::Send, http});
+                soap->SetEndpoint(service.Url().c_str());
+                CommonData::Device device;
+                device.SN = 7;
+                EXPECT_EQ(db->GetDevice(device), allowed) << attributes;
             }
+        }
+    }
+    EXPECT_NE(Log().find("Ошибка SOAP, код: 44"), std::string::npos) << Log();
+}
+
+// What the runtime keeps of a reply while it parses it is bounded, and looked
+// at as each piece of the reply arrives: its look-aside buffer, which holds a
+// run of blanks before a tag or an attribute's value whole (900 MB of blanks
+// took over 1 GB), and the attribute names it has met, through which it looks
+// for each attribute it reads, also where the scan of the text is led astray
+// (here by a quote in content the parser skips unread). Each such reply is
+// refused soon after its bound, and one a little below it passes.
+TEST_F(SoapPeerTest, WhatTheRuntimeKeepsOfAReplyIsBounded)
+{
+    const std::string result = "<vw:GetDeviceResult>true</vw:GetDeviceResult>";
+    const std::string dev = "<vw:dev><vw:SN>7</vw:SN></vw:dev></vw:GetDeviceResponse>";
+    // More than one piece of the reply (the runtime receives 64 KB at a time).
+    const std::string padding = "<!--" + std::string(256 * 1024, '-') + "-->";
+    auto blanks = [&](size_t count) {
+        std::string run;
+        for (size_t i = 0; i < count; ++i)
+            run += " \t\n\x0b\x0c\x01"[i % 6];
+        return "<vw:GetDeviceResponse>" + result + run + dev;
+    };
+    auto value = [&](size_t length) {
+        return "<vw:GetDeviceResponse x=\"" + std::string(length, 'v') + "\">" + result + dev;
+    };
+    auto names = [&](size_t count) {
+        std::string element = "<vw:More";
+        for (size_t i = 0; i < count; ++i)
+            element += " b" + std::to_string(i);
+        return "<vw:GetDeviceResponse><vw:Aside><x a=\"></x></vw:Aside>" + element + "/>" + padding + result + dev;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string(size_t)> reply;
+        size_t passes;
+        size_t refused;
+    };
+    const size_t kept = Vaultra::Soap::kMaxLookAsideBytes;
+    const Case cases[] = {
+        {"blanks before a tag", blanks, kept / 4, 4 * kept},
+        {"an attribute's value", value, kept / 4, 4 * kept},
+        {"attribute names", names, Vaultra::Soap::kMaxAttributesPerElement - 2, 2 * Vaultra::Soap::kMaxAttributeNames},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (size_t size : {test.passes, test.refused}) {
             RecordingPeer service;
-            service.Answer({CannedReply::Kind::Send, http});
+            service.Answer({CannedReply::Kind::Send, SoapReply(test.reply(size))});
             soap->SetEndpoint(service.Url().c_str());
             CommonData::Device device;
             device.SN = 7;
-            EXPECT_EQ(db->GetDevice(device), allowed) << attributes;
+            EXPECT_EQ(db->GetDevice(device), size == test.passes) << size;
         }
     }
     EXPECT_NE(Log().find("Ошибка SOAP, код: 44"), std::string::npos) << Log();

@@ -1,9 +1,15 @@
 // The factory: one instance per address, the naming service of each address,
 // and the ORB started on first use and destroyed with the last instance.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "database/remote/corba/CorbaOrb.h"
 #include "database/remote/corba/OrbOptions.h"
@@ -17,6 +23,12 @@ using Vaultra::DatabaseFactory;
 using Vaultra::IDatabase;
 
 using CorbaFactory = CorbaFixture;
+
+std::string Made(const std::string& folder)
+{
+    mkdir(folder.c_str(), 0755);
+    return folder;
+}
 
 TEST_F(CorbaFactory, AnEmptyHostIsLocalhostAndAHitAddsNoReference)
 {
@@ -39,24 +51,53 @@ TEST_F(CorbaFactory, AnEmptyHostIsLocalhostAndAHitAddsNoReference)
     EXPECT_FALSE(first->IsConnected());
 }
 
-// The service may have moved since: the next request for the address looks it
-// up afresh, and the instance let go fails without a request.
-TEST_F(CorbaFactory, ADisconnectedInstanceLeavesTheRegistry)
+// One instance for an address, held by the program and by the archiver: one
+// holder's Disconnect leaves the other's requests going, and the instance
+// stays registered. When the service moves (another servant, on another
+// port, bound in its place), one holder's failed check, or its Connect, finds
+// it again for both.
+TEST_F(CorbaFactory, EveryHolderGoesOnAfterADisconnectAndAMove)
 {
-    const unsigned port = NamingPort();
-    IDatabase* first = DatabaseFactory::CreateCORBAInstance("127.0.0.1", port);
-    ASSERT_NE(nullptr, first);
-    first->Disconnect();
-    EXPECT_FALSE(Vaultra::Corba::OrbRunning()) << "the ORB of the last registered instance stops";
+    NamingService naming(Made(folder.File("names")));
+    auto servant = std::make_unique<Servant>(Made(folder.File("first")), naming.Port());
+    servant->Start();
+    Common::InterfacePtr<IDatabase> program(DatabaseFactory::CreateCORBAInstance("127.0.0.1", naming.Port()));
+    Common::InterfacePtr<IDatabase> archiver(DatabaseFactory::CreateCORBAInstance("127.0.0.1", naming.Port()));
+    ASSERT_NE(nullptr, program.Get());
+    ASSERT_EQ(program.Get(), archiver.Get());
+    const int sn = 25;
+    CommonData::Device device;
+    device.SN = sn;
+    ASSERT_TRUE(archiver->AddDevice(device));
 
-    IDatabase* again = DatabaseFactory::CreateCORBAInstance("127.0.0.1", port);
-    ASSERT_NE(nullptr, again);
-    EXPECT_NE(first, again);
-    EXPECT_TRUE(again->CheckConnection("", "", "", ""));
-    EXPECT_FALSE(first->CheckConnection("", "", "", ""));
-    int framePtr = 0;
-    EXPECT_FALSE(first->GetFramePtr(24, framePtr)) << "a closed instance's read fails";
-    EXPECT_TRUE(Logged("Соединение с базой данных закрыто"));
+    ASSERT_TRUE(program->Connect("", "", "", "", false));
+    program->Disconnect();
+    EXPECT_FALSE(archiver->IsConnected());
+    archiver->SetFramePtr(sn, 5);
+    EXPECT_EQ(5, TestSupport::StoredFramePtr(archiver, sn)) << "the other holder's requests go on";
+    EXPECT_EQ(archiver.Get(), DatabaseFactory::CreateCORBAInstance("127.0.0.1", naming.Port()));
+
+    // Moved, found by a failed check; then moved again, found by a Connect.
+    int moves = 0;
+    const std::vector<std::function<bool()>> findings = {
+        [&] { return program->CheckConnection("", "", "", ""); },
+        [&] { return archiver->Connect("", "", "", "", false); },
+    };
+    for (const auto& finds : findings) {
+        SCOPED_TRACE(moves);
+        servant = std::make_unique<Servant>(Made(folder.File("moved" + std::to_string(++moves))), naming.Port());
+        servant->Start();
+        int framePtr = 0;
+        EXPECT_FALSE(archiver->GetFramePtr(sn, framePtr)) << "the servant that was there has gone";
+        ASSERT_TRUE(finds());
+        ASSERT_TRUE(archiver->AddDevice(device));
+        program->SetFramePtr(sn, 6 + moves);
+        EXPECT_EQ(6 + moves, TestSupport::StoredFramePtr(archiver, sn));
+        const auto calls = servant->Calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "SetFramePtr SN=25 value=" + std::to_string(6 + moves)),
+                  calls.end());
+    }
+    EXPECT_EQ(program.Get(), DatabaseFactory::CreateCORBAInstance("127.0.0.1", naming.Port()));
 }
 
 TEST_F(CorbaFactory, NothingOnThePortGivesNullAndAStoppedOrb)

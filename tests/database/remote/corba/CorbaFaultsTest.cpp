@@ -2,6 +2,8 @@
 // every operation gives a failure result and a clear trace, never a throw.
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 
 #include "database/remote/common/ItemLimit.h"
 #include "database/remote/corba/OrbOptions.h"
@@ -23,6 +25,14 @@ protected:
     {
         return Common::InterfacePtr<IDatabase>(
             Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", servers.naming.Port()));
+    }
+
+    // The instance for the peer, whose replies may never end: the call's
+    // time-out only guards against a hang.
+    Common::InterfacePtr<IDatabase> Connect(GiopPeer& peer)
+    {
+        Vaultra::Corba::NextOrbOptions().callTimeoutMs = 120000;
+        return Common::InterfacePtr<IDatabase>(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", peer.Port()));
     }
 
     // The records of the log after the first `from`.
@@ -123,9 +133,8 @@ TEST_F(CorbaFaults, AReplyBeyondTheMessageLimitFails)
 // three whole records shows that it speaks well enough.
 TEST_F(CorbaFaults, ListLengthsBeyondTheItemLimitAreRefusedAtOnce)
 {
-    Vaultra::Corba::NextOrbOptions().callTimeoutMs = 120000;  // a hang guard only
     GiopPeer peer;
-    Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", peer.Port()));
+    auto db = Connect(peer);
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     IDatabase::Collisions collisions;
     peer.AnswerLists(GiopPeer::GpsList(3, 3), false);
@@ -147,15 +156,65 @@ TEST_F(CorbaFaults, ListLengthsBeyondTheItemLimitAreRefusedAtOnce)
     }
 }
 
+// This process's resident memory in kB from /proc: "VmRSS" now, "VmHWM" its
+// peak since the last ResetPeak.
+long ResidentKb(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
+bool ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+// A list claimed at the item limit, its fragments still to come: room is made
+// as the records arrive, where room for the whole claim (156 MB of diesel
+// records for a reply of a hundred bytes) was made at once and held until the
+// call timed out. The peer hangs up after that first fragment, so the call's
+// peak memory tells. A long list that does come whole is read record for
+// record across the steps of its room.
+TEST_F(CorbaFaults, RoomForAListIsMadeAsItsRecordsArrive)
+{
+    GiopPeer peer;
+    auto db = Connect(peer);
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    IDatabase::Collisions collisions;
+    const uint32_t whole = 5000;
+    peer.AnswerLists(GiopPeer::DieselList(whole, whole), false);
+    std::vector<CommonData::DieselData> records;
+    ASSERT_TRUE(db->GetDieselDataList(52, 2, records, nullptr, nullptr, false, collisions));
+    ASSERT_EQ(whole, records.size());
+    for (uint32_t i = 0; i < whole; ++i) {
+        ASSERT_EQ(static_cast<int32_t>(i), records[i].DRT) << i;
+        ASSERT_EQ(6, records[i].Thermopairs[5]) << i;
+    }
+
+    const uint32_t limit = static_cast<uint32_t>(Vaultra::Remote::kMaxItemsPerList);
+    peer.AnswerLists(GiopPeer::DieselList(limit, 0), true, true);
+    const long before = ResidentKb("VmRSS");
+    ASSERT_TRUE(ResetPeak()) << "the peak resident memory cannot be reset";
+    EXPECT_FALSE(db->GetDieselDataList(52, 2, records, nullptr, nullptr, false, collisions));
+    EXPECT_LT(ResidentKb("VmHWM") - before, 16 * 1024) << "kB more at the peak of the call";
+    EXPECT_EQ(whole, records.size()) << "the caller's records stay";
+}
+
 // Within the item limit, a length is still refused when the message cannot
 // hold that many records at their smallest: 38 bytes a GPS record, against
 // one byte an item that the ORB assumes.
 TEST_F(CorbaFaults, ListLengthsBeyondWhatTheMessageHoldsAreRefusedAtOnce)
 {
     Vaultra::Corba::NextOrbOptions().maxMessageSize = 64 * 1024;
-    Vaultra::Corba::NextOrbOptions().callTimeoutMs = 120000;  // a hang guard only
     GiopPeer peer;
-    Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", peer.Port()));
+    auto db = Connect(peer);
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     peer.AnswerLists(GiopPeer::GpsList(64 * 1024 / 38 + 1, 0), true);
     std::vector<CommonData::GPSData> records;

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -191,6 +192,26 @@ bool SendAll(int socket, const std::string& bytes)
     return true;
 }
 
+// A list reply's body: the result true, the claimed length, `carried`
+// records, each its time and then what `rest` writes of record i, and no
+// collisions when it carries all.
+template <class Rest>
+std::string ListBody(uint32_t claimed, uint32_t carried, Rest&& rest)
+{
+    CdrWriter body(0);  // placed at an offset of 8 or 24: aligned alike
+    body.Octet(1);
+    body.ULong(claimed);
+    for (uint32_t i = 0; i < carried; ++i) {
+        const uint16_t time[7] = {10, 20, 30, 0, 15, 3, 2024};
+        for (uint16_t field : time)
+            body.UShort(field);
+        rest(body, i);
+    }
+    if (carried == claimed)
+        body.ULong(0);
+    return body.Bytes();
+}
+
 }  // namespace
 
 GiopPeer::GiopPeer()
@@ -208,36 +229,46 @@ GiopPeer::~GiopPeer()
     stopping_ = true;
     thread_.join();
     close(listener_);
-    for (int socket : sockets_)
-        close(socket);
+    for (int socket : sockets_) {
+        if (socket >= 0)
+            close(socket);
+    }
 }
 
 std::string GiopPeer::GpsList(uint32_t claimed, uint32_t carried)
 {
-    CdrWriter body(0);  // placed at an offset of 8 or 24: aligned alike
-    body.Octet(1);
-    body.ULong(claimed);
-    for (uint32_t i = 0; i < carried; ++i) {
-        const uint16_t time[7] = {10, 20, 30, 0, 15, 3, 2024};
-        for (uint16_t field : time)
-            body.UShort(field);
+    return ListBody(claimed, carried, [](CdrWriter& body, uint32_t i) {
         body.Float(55.5f);
         body.Float(37.25f);
         body.Float(37.25f);
         body.Float(55.5f);
         body.ULong(40 + i);
         body.ULong(90);
-    }
-    if (carried == claimed)
-        body.ULong(0);
-    return body.Bytes();
+    });
 }
 
-void GiopPeer::AnswerLists(const std::string& body, bool moreFragments)
+std::string GiopPeer::DieselList(uint32_t claimed, uint32_t carried)
+{
+    return ListBody(claimed, carried, [](CdrWriter& body, uint32_t i) {
+        body.Octet(2);     // engine number
+        body.Octet(1);     // state
+        body.ULong(i);     // DRT
+        body.ULong(70);    // fuel level
+        body.ULong(3600);  // working time
+        for (uint8_t temperature : {90, 4, 80, 20})
+            body.Octet(temperature);
+        body.ULong(6);
+        for (uint16_t value = 1; value <= 6; ++value)
+            body.UShort(value);
+    });
+}
+
+void GiopPeer::AnswerLists(const std::string& body, bool moreFragments, bool hangUp)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     listBody_ = body;
     moreFragments_ = moreFragments;
+    hangUp_ = hangUp;
 }
 
 std::vector<std::string> GiopPeer::Operations()
@@ -268,8 +299,14 @@ void GiopPeer::Serve()
                 continue;
             char buffer[65536];
             const ssize_t n = recv(waiting[i].fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
+            if (n < 0 && errno == EINTR)
                 continue;
+            if (n <= 0) {
+                // Closed by either side: polled no more.
+                close(waiting[i].fd);
+                sockets_[i - 1] = -1;
+                continue;
+            }
             std::string& input = pending[i - 1];
             input.append(buffer, size_t(n));
             while (input.size() >= kHeader) {
@@ -323,6 +360,7 @@ bool GiopPeer::Handle(int socket, const std::string& message)
     const std::string operation = in.String();
     std::string body;
     bool moreFragments = false;
+    bool hangUp = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         operations_.push_back(operation);
@@ -330,6 +368,7 @@ bool GiopPeer::Handle(int socket, const std::string& message)
             operation != "GetDevice") {
             body = listBody_;
             moreFragments = moreFragments_;
+            hangUp = hangUp_;
         }
     }
     CdrWriter reply = ReplyHeader(minor, requestId);
@@ -352,7 +391,10 @@ bool GiopPeer::Handle(int socket, const std::string& message)
     } else {
         bytes += body;
     }
-    return SendAll(socket, Message(minor, Reply, bytes, moreFragments));
+    const bool sent = SendAll(socket, Message(minor, Reply, bytes, moreFragments));
+    if (hangUp)
+        shutdown(socket, SHUT_RDWR);
+    return sent;
 }
 
 }  // namespace CorbaTest

@@ -5,7 +5,7 @@
 // fragments still to come. It answers the naming lookup with a reference to
 // itself, the connection check with an empty device, and every other
 // operation with the list reply the test gives; then it keeps the connection
-// open and says nothing more.
+// open and says nothing more, or closes it.
 //
 //   GiopPeer peer;
 //   peer.AnswerLists(GiopPeer::GpsList(16777216, 0), true);
@@ -34,7 +34,10 @@ public:
     // when it carries all. `moreFragments` marks the reply as the first of
     // several fragments.
     static std::string GpsList(uint32_t claimed, uint32_t carried);
-    void AnswerLists(const std::string& body, bool moreFragments);
+    // The same for diesel records, each with six thermocouple values.
+    static std::string DieselList(uint32_t claimed, uint32_t carried);
+    // `hangUp` closes the connection after each list reply.
+    void AnswerLists(const std::string& body, bool moreFragments, bool hangUp = false);
 
     // The operations asked for, in order.
     std::vector<std::string> Operations();
@@ -49,6 +52,7 @@ private:
     std::mutex mutex_;
     std::string listBody_;
     bool moreFragments_ = false;
+    bool hangUp_ = false;
     std::vector<std::string> operations_;
     std::vector<int> sockets_;
     std::thread thread_;
