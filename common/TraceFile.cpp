@@ -1,12 +1,15 @@
 #include "common/TraceFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 #include <string>
 
 #include "common/Cp1251.h"
+#include "common/FileLock.h"
 #include "common/Paths.h"
 #include "common/TraceFormat.h"
 
@@ -39,12 +42,39 @@ const size_t kMessageBufferSize = 4096;
 const size_t kLineBufferSize = 1028;
 const size_t kOpeningBufferSize = 1024;
 
+// A writer follows at most this many moves of its file in a row before it
+// writes where it is.
+const int kMaxFollowedMoves = 8;
+
 struct tm LocalNow()
 {
     time_t now = time(nullptr);
     struct tm local {};
     localtime_r(&now, &local);
     return local;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens `path` for appending as fopen(path, "a") does, but only a regular
+// file (its size is what the limit counts), without waiting for a reader of
+// a named pipe put there, and kept from programs this one starts.
+FILE* OpenForAppending(const char* path)
+{
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    const int status = fcntl(fd, F_GETFL);
+    FILE* file = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0)
+        file = fdopen(fd, "a");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 }  // namespace
@@ -65,19 +95,16 @@ bool TraceFile::Open(const char* title, int flags, int minLevel, const char* pat
     if (!path)
         return false;
 
-    // The folder usually exists; whatever goes wrong shows up at fopen.
+    // The folder usually exists; whatever goes wrong shows up at the open.
     MakeOwnFolders(DirectoryOf(path));
     path_ = path;
     title_ = title ? title : "";
-    file_ = fopen(path, "a");
-    if (!file_)
-        return true;
-    long end = fseek(file_, 0, SEEK_END) == 0 ? ftell(file_) : 0;
-    size_ = end > 0 ? size_t(end) : 0;
-    // A previous session already closed this file with its closing line.
-    std::string opening = OpeningLineLocked();
-    MakeRoomLocked(opening.size(), false);
-    return file_ ? WriteTextLocked(opening.c_str()) : true;
+    file_ = OpenForAppending(path);
+    opened_ = false;
+    retryFrom_ = 0;
+    // Only the opening line: a previous session already closed this file with
+    // its closing line.
+    return file_ ? AppendLocked(std::string()) : true;
 }
 
 std::string TraceFile::OpeningLineLocked() const
@@ -89,29 +116,103 @@ std::string TraceFile::OpeningLineLocked() const
     return line;
 }
 
-bool TraceFile::MakeRoomLocked(size_t incoming, bool writeClosing)
+bool TraceFile::AppendLocked(const std::string& text)
 {
-    size_t closing = Texts().closing.size();
-    if (size_ == 0 || size_ + incoming + closing <= sizeLimit_)
+    FollowPathLocked();
+    MakeRoomLocked((opened_ ? 0 : OpeningLineLocked().size()) + text.size());
+    bool written = true;
+    if (file_ && !opened_) {
+        written = WriteTextLocked(OpeningLineLocked().c_str());
+        opened_ = true;
+    }
+    if (file_ && !text.empty())
+        written = WriteTextLocked(text.c_str()) && written;
+    UnlockFileLocked();
+    return written;
+}
+
+void TraceFile::LockFileLocked()
+{
+    if (locked_ || !file_)
+        return;
+    switch (LockFileWithin(fileno(file_), lockStuck_ ? std::chrono::milliseconds(0) : lockWait_)) {
+    case FileLockResult::Locked:
+        locked_ = true;
+        lockStuck_ = false;
+        break;
+    case FileLockResult::Busy:
+        lockStuck_ = true;
+        break;
+    case FileLockResult::Unsupported:
+        break;
+    }
+}
+
+void TraceFile::UnlockFileLocked()
+{
+    if (locked_)
+        UnlockFile(fileno(file_));
+    locked_ = false;
+}
+
+void TraceFile::FollowPathLocked()
+{
+    for (int moves = 0; file_; ++moves) {
+        LockFileLocked();
+        struct stat open, named;
+        if (moves == kMaxFollowedMoves || fstat(fileno(file_), &open) != 0)
+            return;
+        if (::stat(path_.c_str(), &named) == 0 ? SameFile(open, named) : errno != ENOENT)
+            return;
+        FILE* next = OpenForAppending(path_.c_str());
+        if (!next)
+            return;  // the lines stay where the old ones are
+        SwitchToLocked(next);
+    }
+}
+
+void TraceFile::SwitchToLocked(FILE* next)
+{
+    if (opened_)
+        WriteTextLocked(Texts().closing.c_str());
+    UnlockFileLocked();
+    fclose(file_);
+    file_ = next;
+    opened_ = false;
+    retryFrom_ = 0;
+}
+
+bool TraceFile::MakeRoomLocked(size_t incoming)
+{
+    struct stat open;
+    if (!file_ || fstat(fileno(file_), &open) != 0)
+        return false;
+    const size_t size = size_t(open.st_size);
+    if (size == 0 || size < retryFrom_ || size + incoming + Texts().closing.size() <= sizeLimit_)
         return false;
     std::string previous = path_ + ".1";
-    if (rename(path_.c_str(), previous.c_str()) != 0) {
+    FILE* next = nullptr;
+    if (rename(path_.c_str(), previous.c_str()) != 0 || !(next = OpenForAppending(path_.c_str()))) {
         // Keep writing where we are; try again after another limit's worth.
-        size_ = 0;
+        retryFrom_ = size + sizeLimit_;
         return false;
     }
-    if (writeClosing)
-        WriteTextLocked(Texts().closing.c_str());
-    fclose(file_);
-    size_ = 0;
-    file_ = fopen(path_.c_str(), "a");
-    return file_ != nullptr;
+    SwitchToLocked(next);
+    // Another writer may have started the new file already.
+    FollowPathLocked();
+    return true;
 }
 
 void TraceFile::SetSizeLimit(size_t bytes)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     sizeLimit_ = bytes;
+}
+
+void TraceFile::SetLockWait(std::chrono::milliseconds wait)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    lockWait_ = wait;
 }
 
 bool TraceFile::Close()
@@ -125,10 +226,16 @@ bool TraceFile::CloseLocked()
     flags_ = 0;
     if (!file_)
         return true;
-    if (!WriteTextLocked(Texts().closing.c_str()))
+    // The closing line goes where this writer's opening line is, even when
+    // another writer has moved that file aside.
+    LockFileLocked();
+    const bool written = WriteTextLocked(Texts().closing.c_str());
+    UnlockFileLocked();
+    if (!written)
         return false;
     fclose(file_);
     file_ = nullptr;
+    opened_ = false;
     return true;
 }
 
@@ -143,8 +250,6 @@ bool TraceFile::WriteTextLocked(const char* text)
     if (!text || !file_)
         return false;
     int written = fprintf(file_, "%s", text);
-    if (written > 0)
-        size_ += size_t(written);
     return written > 0 && fflush(file_) == 0;
 }
 
@@ -186,10 +291,7 @@ void TraceFile::Record(int level, const char* format, va_list args)
     if (line.size() + text.size() >= kLineBufferSize)
         text = Texts().tooLong + "\r\n";
     line += text;
-    if (MakeRoomLocked(line.size(), true))
-        WriteTextLocked(OpeningLineLocked().c_str());
-    if (file_)
-        WriteTextLocked(line.c_str());
+    AppendLocked(line);
 }
 
 TraceFile& ModuleTraceFile()

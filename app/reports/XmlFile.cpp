@@ -6,17 +6,29 @@
 
 #include <tinyxml.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/reports/XmlFileTesting.h"
 #include "app/reports/XmlNesting.h"
+#include "common/FileLock.h"
 #include "common/Paths.h"
 
 namespace ReportXml {
 
 namespace {
+
+std::atomic<Testing::SaveStepHook> saveStepHook{nullptr};
+
+void reachStep(Testing::SaveStep step, const std::string& target)
+{
+    if (Testing::SaveStepHook hook = saveStepHook)
+        hook(step, target);
+}
 
 // Far above any real report or report list.
 const off_t kMaxDocumentBytes = 4 << 20;
@@ -121,42 +133,111 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool isStill(const char* path, const struct stat& expected)
+{
+    struct stat now;
+    return ::lstat(path, &now) == 0 && S_ISREG(now.st_mode) && sameFile(now, expected);
+}
+
+// Saves of one file take turns: each holds the lock of the file it replaces
+// and of its own new one from its last look at the target until its file is
+// in place or gone. A lock held longer than any save takes belongs to a
+// stopped program: the save then fails rather than wait for it.
+std::atomic<std::chrono::milliseconds::rep> turnWait{Testing::kDefaultTurnWait.count()};
+
+// False when another save holds the lock too long; a filesystem without
+// locks leaves the saves without turns, as they always were.
+bool takeTurn(int fd)
+{
+    return fd >= 0 && Common::LockFileWithin(fd, std::chrono::milliseconds(turnWait)) != Common::FileLockResult::Busy;
+}
+
+// The regular file `expected` at `path`, opened to take its lock; -1 when
+// something else is there now. Opened for writing only when it may not be
+// read, and never waiting for a named pipe.
+int openToLock(const char* path, const struct stat& expected)
+{
+    if (!isStill(path, expected))
+        return -1;
+    const int flags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path, O_RDONLY | flags);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path, O_WRONLY | flags);
+    struct stat opened;
+    if (fd >= 0 && (fstat(fd, &opened) != 0 || !sameFile(opened, expected))) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
 // Renames `temporary` over `target` only while the target is still what was
 // checked before writing: the regular file `replaced`, or nothing (null).
-// Whatever was put there meanwhile (a named pipe, another file) stays. Where
-// the filesystem can swap two names at once, the check cannot be overtaken:
+// Whatever was put there meanwhile (a named pipe, another file) stays. Saves
+// of the same file take turns (their temporary file's lock is `ownLock`), so
+// none swaps in between another's steps. Where the filesystem can swap two
+// names at once, the last look cannot be overtaken by another program either:
 // a new target is never replaced, an existing one is swapped out and, if it
 // is not the one checked, swapped back. Elsewhere the target is looked at
-// again right before the rename.
-bool putInPlace(const std::string& temporary, const std::string& target, const struct stat* replaced)
+// again right before the rename. On failure the temporary name holds the
+// save's own file again, unless another program has meddled with it.
+bool putInPlace(const std::string& temporary, const std::string& target, const struct stat* replaced, int ownLock)
 {
     const char* from = temporary.c_str();
     const char* to = target.c_str();
+    if (!takeTurn(ownLock))
+        return false;
     if (!replaced) {
-        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno != EINVAL && errno != ENOSYS)
-            return false;
-        struct stat now;
-        return ::lstat(to, &now) != 0 && errno == ENOENT && ::rename(from, to) == 0;
-    }
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
-        struct stat swapped;
-        if (::lstat(from, &swapped) == 0 && S_ISREG(swapped.st_mode) && sameFile(swapped, *replaced)) {
-            // The old file, now under the temporary name.
-            (void)::unlink(from);
-            return true;
+        reachStep(Testing::SaveStep::Checked, target);
+        if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0) {
+            struct stat now;
+            if ((errno != EINVAL && errno != ENOSYS) || ::lstat(to, &now) == 0 || errno != ENOENT ||
+                ::rename(from, to) != 0)
+                return false;
         }
-        (void)::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
-        return false;
+        reachStep(Testing::SaveStep::Placed, target);
+        return true;
     }
-    if (errno != EINVAL && errno != ENOSYS)
+    FileDescriptor replacedLock(openToLock(to, *replaced));
+    if (!takeTurn(replacedLock.get()) || !isStill(to, *replaced))
         return false;
-    struct stat now;
-    return ::lstat(to, &now) == 0 && S_ISREG(now.st_mode) && sameFile(now, *replaced) && ::rename(from, to) == 0;
+    reachStep(Testing::SaveStep::Checked, target);
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
+        if (!isStill(from, *replaced)) {
+            // Put there by another program since the last look: it goes back.
+            (void)::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
+            return false;
+        }
+        reachStep(Testing::SaveStep::Placed, target);
+        // The old file, now under the temporary name.
+        (void)::unlink(from);
+        return true;
+    }
+    if ((errno != EINVAL && errno != ENOSYS) || !isStill(to, *replaced) || ::rename(from, to) != 0)
+        return false;
+    reachStep(Testing::SaveStep::Placed, target);
+    return true;
+}
+
+// Removes what the temporary name holds if it is the save's own file, never
+// what another program may have put there.
+void removeOwnTemporary(const std::string& temporary, const struct stat& own)
+{
+    if (isStill(temporary.c_str(), own))
+        (void)::unlink(temporary.c_str());
 }
 
 }  // namespace
+
+void Testing::SetSaveStepHook(Testing::SaveStepHook hook)
+{
+    saveStepHook = hook;
+}
+
+void Testing::SetTurnWait(std::chrono::milliseconds wait)
+{
+    turnWait = wait.count();
+}
 
 bool LoadDocument(TiXmlDocument& document, const char* path)
 {
@@ -212,11 +293,19 @@ bool SaveBytes(const std::string& text, const char* path)
     FileDescriptor file(createTemporary(target, temporary));
     if (file.get() < 0)
         return false;
-    bool saved = writeAll(file.get(), text) && fsync(file.get()) == 0;
-    saved = file.close() && saved;
-    saved = saved && putInPlace(temporary, target, replacing ? &existing : nullptr);
-    if (!saved) {
+    struct stat own;
+    if (fstat(file.get(), &own) != 0) {
         ::unlink(temporary.c_str());
+        return false;
+    }
+    bool saved = writeAll(file.get(), text) && fsync(file.get()) == 0;
+    // The new file's lock lives on in this copy while the file is closed
+    // (which reports what delayed writes failed).
+    FileDescriptor ownLock(saved ? ::fcntl(file.get(), F_DUPFD_CLOEXEC, 0) : -1);
+    saved = file.close() && saved;
+    saved = saved && putInPlace(temporary, target, replacing ? &existing : nullptr, ownLock.get());
+    if (!saved) {
+        removeOwnTemporary(temporary, own);
         return false;
     }
     syncFolderOf(target);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <regex>
 #include <string>
@@ -10,6 +14,7 @@
 
 #include "common/Cp1251.h"
 #include "common/Tracing.h"
+#include "tests/support/BlockedThread.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -28,6 +33,7 @@ protected:
     {
         ModuleTraceFile().Close();
         ModuleTraceFile().SetSizeLimit(Common::Tracing::TraceFile::kDefaultSizeLimit);
+        ModuleTraceFile().SetLockWait(Common::Tracing::TraceFile::kDefaultLockWait);
     }
 
     std::string Content()
@@ -229,6 +235,73 @@ TEST_F(TraceFileTest, FullFileFromEarlierSessionMovesAsideOnOpen)
     std::string text = Content();
     EXPECT_EQ(text.rfind("T файл трассировки", 0), 0u) << text;
     EXPECT_NE(text.find("(Сообщение) - fresh\r\n"), std::string::npos) << text;
+}
+
+// A log moved aside by someone else (another writer starting a new file, or a
+// log rotation) is followed: the next record goes to a new file at the path,
+// after an opening line, and the moved file ends with its closing line. When
+// no file can be opened at the path, records go on in the moved file.
+TEST_F(TraceFileTest, FollowsTheLogWhenItsFileIsMovedAside)
+{
+    const std::string opening = "T файл трассировки \\(\\)\\. Создан " + kStamp2 + "\\.\r\n";
+    const std::string closing = "Файл трассировки закрыт\\.\n";
+    auto record = [](const char* text) { return kStamp2 + "  \\| \\[\\] \\(Сообщение\\) - " + text + "\r\n"; };
+    const struct {
+        const char* what;
+        bool folderAtPath;
+        std::string moved;   // what the moved file holds then
+        std::string atPath;  // and the file at the path
+    } cases[] = {
+        {"nothing at the path", false, opening + record("before") + closing, opening + record("after") + closing},
+        {"a folder at the path", true, opening + record("before") + record("after") + closing, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string moved = path + ".moved";
+        ASSERT_TRUE(tracer.Open("T", 1, 10, path.c_str()));
+        tracer.SetEnabled(true);
+        Trace(&tracer, 20, "before");
+        ASSERT_EQ(rename(path.c_str(), moved.c_str()), 0);
+        if (c.folderAtPath) {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        }
+        Trace(&tracer, 20, "after");
+        ModuleTraceFile().Close();
+
+        const std::string movedText = Common::Cp1251ToUtf8(ReadFile(moved));
+        EXPECT_TRUE(std::regex_match(movedText, std::regex(c.moved))) << movedText;
+        if (c.folderAtPath) {
+            ASSERT_EQ(rmdir(path.c_str()), 0);
+        } else {
+            const std::string text = Common::Cp1251ToUtf8(ReadFile(path));
+            EXPECT_TRUE(std::regex_match(text, std::regex(c.atPath))) << text;
+            ASSERT_EQ(unlink(path.c_str()), 0);
+        }
+        ASSERT_EQ(unlink(moved.c_str()), 0);
+    }
+}
+
+// A log whose lock another program keeps (stopped while it wrote) still gets
+// this program's records, each waiting no longer than the lock wait.
+TEST_F(TraceFileTest, RecordsGoOnWhileAnotherKeepsTheLogLocked)
+{
+    ModuleTraceFile().SetLockWait(std::chrono::milliseconds(1));
+    ASSERT_TRUE(tracer.Open("T", 1, 10, path.c_str()));
+    tracer.SetEnabled(true);
+    const int other = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    const bool through = TestSupport::OtherThreadGetsThrough(
+        [&] {
+            Trace(&tracer, 20, "first while locked");
+            Trace(&tracer, 20, "second while locked");
+        },
+        [&] { flock(other, LOCK_UN); });
+    close(other);
+    EXPECT_TRUE(through) << "a record waited for the lock";
+    const std::string text = Content();
+    EXPECT_NE(text.find("(Сообщение) - first while locked\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("(Сообщение) - second while locked\r\n"), std::string::npos) << text;
 }
 
 }  // namespace
