@@ -427,10 +427,14 @@ INSTANTIATE_TEST_SUITE_P(
         DieselCase{"CorruptSecondPart", {Head(1), Part1(11), Corrupt(Part2(12))}, {{1, 11, 0}}},
         DieselCase{"CorruptRecordBetweenTheParts", {Head(1), Part1(11), Corrupt(kOther), Part2(12)}, {{1, 11, 12}}},
         DieselCase{"UnknownKind", {Head(1), Sim::Record(kTime, 6, {}), Part1(11), Part2(12)}, {{1, 11, 12}}},
-        DieselCase{"SecondPartFirst", {Head(1), Part2(12), Part1(11)}, {{1, 11, 12}}},
-        // A part the group already has belongs to a group whose head was
+        // A part the group already has, or a part 1 after its part 2 (the
+        // logger writes part 1 first), belongs to a group whose head was
         // lost: it closes the group, and the parts up to the next head are
         // dropped. A whole group takes no more parts.
+        DieselCase{"FirstPartAfterTheSecond", {Head(1), Part2(12), Part1(21)}, {{1, 0, 12}}},
+        DieselCase{"FirstPartAndNextHeadLost",
+                   {Head(1), Corrupt(Part1(11)), Part2(12), Corrupt(Head(2)), Part1(21), Part2(22)},
+                   {{1, 0, 12}}},
         DieselCase{"FirstPartTwice", {Head(1), Part1(11), Part1(21), Part2(22)}, {{1, 11, 0}}},
         DieselCase{"SecondPartTwice", {Head(1), Part1(11), Part2(12), Part2(22)}, {{1, 11, 12}}},
         DieselCase{"SecondPartTwiceBeforeTheFirst", {Head(1), Part2(12), Part2(22), Part1(21)}, {{1, 0, 12}}},
