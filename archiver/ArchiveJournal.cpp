@@ -6,6 +6,7 @@
 #include "database/ScopedTransaction.h"
 #include "devices/DeviceFactory.h"
 #include "devices/IDeviceFuelFlow.h"
+#include "devices/StopScope.h"
 #include "devices/StreamFactory.h"
 
 namespace ArchiverService {
@@ -58,7 +59,7 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
     Trace(this, TraceMessage, "Архивирование журнала устройства: %d", sn);
     // A manual read beside an automatic one waits here for the other to store
     // its records and position.
-    auto deviceLock = deviceLocks_.Lock(sn);
+    auto deviceLock = deviceLocks_.Lock(sn, stop);
     const auto stopped = [&] {
         const bool now = stop.load();
         if (now)
@@ -67,6 +68,10 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
     };
     if (stopped())
         return false;
+    // Every request to the logger from here on gives up at a stop, after the
+    // attempt in progress: the probe, the device's creation, the read and the
+    // clear.
+    Linkora::StopScope stopScope(&stop);
 
     InterfacePtr<Linkora::IDataStream> stream(
         Linkora::StreamFactory::CreateCOMPortInstance(device.COMPort.c_str(), device.BaudRate));
@@ -74,13 +79,16 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
         Trace(this, TraceError, "Невозможно открыть COM порт, %s", device.COMPort.c_str());
         return false;
     }
-    if (!stream->Probe(unsigned(sn))) {
+    const bool found = stream->Probe(unsigned(sn));
+    if (stopped())
+        return false;
+    if (!found) {
         Trace(this, TraceError, "Невозможно подключиться к устройству, %d", sn);
         return false;
     }
+    InterfacePtr<Linkora::IDevice> logger(Linkora::DeviceFactory::CreateInstance(unsigned(sn), stream));
     if (stopped())
         return false;
-    InterfacePtr<Linkora::IDevice> logger(Linkora::DeviceFactory::CreateInstance(unsigned(sn), stream));
     if (!logger) {
         Trace(this, TraceError, "Невозможно подключиться к устройству, %d", sn);
         return false;

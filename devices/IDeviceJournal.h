@@ -55,9 +55,10 @@ public:
     virtual bool IsJournalOn() = 0;
     virtual int GetLastStatus() = 0;
 
-    // Makes every later Read end before its next frame once `*stop` holds
-    // true, as after a failed frame read; null: reads run to the end. The
-    // flag must outlive the reads.
+    // Makes the journal's later requests give up once `*stop` holds true,
+    // after the attempt in progress (StopScope): a Read ends as after a failed
+    // frame read. Null: they run to their end. The flag must outlive the
+    // journal's use.
     virtual void SetStopFlag(const std::atomic<bool>* stop) = 0;
 
 protected:

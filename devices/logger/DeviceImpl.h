@@ -40,7 +40,11 @@ public:
     bool ReadDevicePage512(void* buffer) override;
     bool WriteDevicePage512(const void* buffer) override;
     bool ReadDevicePage1024B(void* buffer) override;
+    // The capability probe; the option mask stays as it was when a tag could
+    // not be asked for.
     void DetectCapabilities() override;
+    // The same; false when a tag could not be asked for.
+    bool ProbeCapabilities();
     bool IsSupported(unsigned mask) override { return (options_.load() & mask) != 0; }
     IDeviceOption* GetOption(unsigned option) override;
     bool InitializeDevice() override;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "devices/StopScope.h"
+
 namespace Linkora {
 
 namespace {
@@ -19,36 +21,42 @@ const uint8_t kClearCommand = 1;
 int DeviceJournalImpl::GetFramePtr()
 {
     auto lock = LockDevice();
+    StopScope watch(stop_);
     return Requests().IntOr(kFramePtrTag, 0);
 }
 
 int DeviceJournalImpl::GetRotationCount()
 {
     auto lock = LockDevice();
+    StopScope watch(stop_);
     return Requests().IntOr(kRotationCountTag, 0);
 }
 
 int DeviceJournalImpl::GetSessionID()
 {
     auto lock = LockDevice();
+    StopScope watch(stop_);
     return Requests().IntOr(kSessionTag, 0);
 }
 
 bool DeviceJournalImpl::ClearJournal()
 {
     auto lock = LockDevice();
+    StopScope watch(stop_);
     return Requests().WriteByte(kCommandByte, kClearCommand);
 }
 
 void DeviceJournalImpl::SetJournalOn(bool on)
 {
     auto lock = LockDevice();
+    StopScope watch(stop_);
     Requests().WriteBit(kJournalOnTag, on);
 }
 
 bool DeviceJournalImpl::IsJournalOn()
 {
     auto lock = LockDevice();
+    StopScope watch(stop_);
     return Requests().BitOr(kJournalOnTag, false);
 }
 
@@ -96,8 +104,7 @@ bool DeviceJournalImpl::RunPass(const Flash& flash, const JournalPass& pass, boo
         const uint64_t frameStart = index * perFrame;
         // A slow line takes seconds a frame: whoever stops the read is not
         // kept waiting for the rest.
-        const bool stopped = stop_ && stop_->load();
-        if (stopped || !flash.dataFlash->ReadFrame(unsigned(index), frame.data(), splitFrames)) {
+        if (StopRequested() || !flash.dataFlash->ReadFrame(unsigned(index), frame.data(), splitFrames)) {
             stop.position = std::max(pass.start, frameStart);
             stop.rotationCount = pass.rotationCount;
             return false;
@@ -113,6 +120,7 @@ bool DeviceJournalImpl::RunPass(const Flash& flash, const JournalPass& pass, boo
 bool DeviceJournalImpl::Read(int& framePtr, int& rotationCount, int& sessionID, bool splitFrames)
 {
     records_.Clear();
+    StopScope watch(stop_);
     Flash flash;
     JournalPointers device;
     if (!Prepare(flash, device))

@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
 
 #include "tests/archiver/ArchiverFixture.h"
+#include "tests/support/BlockedThread.h"
 
 namespace ArchiverTests {
 namespace {
@@ -235,6 +238,29 @@ TEST_F(ArchiveJournal, AReadStoppedBetweenFramesStoresAndClearsNothing)
     EXPECT_FALSE(archiver_->ArchiveDeviceUntilStopped(Object(), stop));
     EXPECT_EQ(logger_.RequestCount(), 0u);
 
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Written());
+}
+
+// The logger falls silent for good while the archiver probes it, and the
+// read is stopped: the probe ends after the attempt in progress.
+TEST_F(ArchiveJournal, AStopWhileTheProbeWaitsEndsItAfterTheAttemptInProgress)
+{
+    UseTestDatabase();
+    AddRing(64, 8);
+    Write(6);
+    logger_.Inject(Sim::Fault::Silence, Sim::Logger::kForever);
+    std::atomic<bool> stop{false};
+    auto archived =
+        std::async(std::launch::async, [&] { return archiver_->ArchiveDeviceUntilStopped(Object(kSN, true), stop); });
+    const size_t seen = StopAtSilence(stop);
+    EXPECT_FALSE(archived.get());
+    ExpectEndedAfterTheAttemptInProgress(seen);
+    EXPECT_TRUE(Logged("(Предупреждение) - Чтение устройства 4021 остановлено, данные не сохранены")) << ArchiverLog();
+    EXPECT_FALSE(Logged("(Ошибка) - Невозможно подключиться к устройству, 4021"));
+    EXPECT_EQ(StoredPosition(), (Position{-1, -1, -1}));
+
+    logger_.ClearFaults();
     ASSERT_TRUE(Archive(true)) << ArchiverLog();
     EXPECT_EQ(StoredRecords(), Written());
 }
@@ -490,6 +516,70 @@ TEST_F(ArchiveJournal, TwoThreadsArchivingOneDeviceStoreEachRecordOnce)
         EXPECT_EQ(StoredRecords(), Written());
         EXPECT_EQ(StoredPosition(), DevicePosition());
     }
+}
+
+// Holds the first read that reports progress until released.
+class HoldFirstRead : public ProgressCallbackImpl {
+public:
+    void OnProgress(int, int) override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (held_)
+            return;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+    }
+    bool WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return held_; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+// A read waiting for another read of the same device to end is stopped: it
+// gives up at once instead of waiting, maybe minutes, for the other one.
+TEST_F(ArchiveJournal, AStopReachesAReadWaitingForAnotherOfTheSameDevice)
+{
+    UseTestDatabase();
+    AddRing(64, 8);
+    Write(6);
+    HoldFirstRead hold;
+    archiver_->Connect(&hold);
+    auto first = std::async(std::launch::async, [&] { return Archive(); });
+    ASSERT_TRUE(hold.WaitUntilHeld());
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<pid_t> tid{0};
+    auto second = std::async(std::launch::async, [&] {
+        tid = TestSupport::CurrentThreadId();
+        const bool archived = archiver_->ArchiveDeviceUntilStopped(Object(), stop);
+        finished = true;
+        return archived;
+    });
+    ASSERT_TRUE(TestSupport::WaitUntilFinishedOrBlocked(finished, tid));
+    stop = true;
+    // The bound only guards against a hang.
+    const bool through = second.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    hold.Release();
+    EXPECT_TRUE(through);
+    EXPECT_FALSE(second.get());
+    EXPECT_TRUE(first.get()) << ArchiverLog();
+    archiver_->Disconnect(&hold);
+    EXPECT_EQ(StoredRecords(), Written());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <future>
 #include <utility>
 
 #include "devices/IDeviceJournal.h"
@@ -669,6 +671,50 @@ TEST_F(Journal, PointersCommandsAndSwitch)
     logger_.Inject(Sim::Fault::Silence, Sim::Logger::kForever);
     EXPECT_EQ(journal->GetFramePtr(), 0);
     EXPECT_EQ(journal->GetLastStatus(), 5);
+}
+
+// Makes the logger fall silent for good when the journal is about to ask for
+// a frame.
+class SilenceAtFrame : public ProgressCallbackImpl {
+public:
+    SilenceAtFrame(Sim::Logger& logger, int frame) : logger_(logger), frame_(frame) {}
+    void OnProgress(int current, int) override
+    {
+        if (current == frame_)
+            logger_.Inject(Sim::Fault::Silence, Sim::Logger::kForever);
+    }
+
+private:
+    Sim::Logger& logger_;
+    int frame_;
+};
+
+// The logger falls silent in the middle of a read, and the read is stopped:
+// it ends after the attempt in progress, not after the retries of a silent
+// line, and hands over what it read before.
+TEST_F(Journal, AStopOnASilentLineEndsTheReadAfterTheAttemptInProgress)
+{
+    for (bool splitFrames : {false, true}) {
+        SCOPED_TRACE(splitFrames ? "read in pieces" : "read whole");
+        logger_.ClearFaults();
+        FillRing(512, 8);  // 32 records a frame
+        SetDevice(255, 0, 1);
+        IDeviceJournal* journal = Bind();
+        ASSERT_NE(journal, nullptr);
+        std::atomic<bool> stop{false};
+        journal->SetStopFlag(&stop);
+        SilenceAtFrame silence(logger_, 2);
+        journal->Connect(&silence);
+
+        Pointers stored{0, 0, 1};
+        auto read = std::async(std::launch::async, [&] { return Read(journal, stored, splitFrames); });
+        const size_t seen = StopAtSilence(stop);
+        EXPECT_FALSE(read.get());
+        journal->Disconnect(&silence);
+        ExpectEndedAfterTheAttemptInProgress(seen);
+        EXPECT_EQ(Delivered(journal), Range(0, 64));
+        EXPECT_EQ(stored, (Pointers{64, 0, 1}));
+    }
 }
 
 TEST_F(Journal, TheSimulatedRingKeepsItsPointersLikeALogger)
