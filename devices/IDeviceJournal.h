@@ -45,7 +45,10 @@ public:
     virtual int GetFramePtr() = 0;
     // Integer tag 5: how often the ring wrapped; 0 when unreadable.
     virtual int GetRotationCount() = 0;
-    // Byte tag 4 := 1; whether the device accepted it.
+    // Byte tag 4 := 1, sent once; whether the device accepted it. When the
+    // reply is lost, the session number (integer tag 11, which a clear moves
+    // on) tells whether the journal was cleared; false when that cannot be
+    // told.
     virtual bool ClearJournal() = 0;
     // Integer tag 11; 0 when unreadable.
     virtual int GetSessionID() = 0;

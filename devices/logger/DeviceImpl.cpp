@@ -1,6 +1,5 @@
 #include "devices/logger/DeviceImpl.h"
 
-#include "devices/LowLevelTagFactory.h"
 #include "devices/logger/DeviceFeatures.h"
 #include "devices/tag/TagNumbers.h"
 
@@ -53,8 +52,7 @@ bool HasTag(TagRequests& requests, const CapabilityTag& capability)
 
 }  // namespace
 
-DeviceImpl::DeviceImpl(unsigned address)
-    : address_(address), tag_(LowLevelTagFactory::CreateInstance(nullptr))
+DeviceImpl::DeviceImpl(unsigned address) : address_(address), tag_(new LowLevelTagImpl)
 {
     SetOwner(this);
 }

@@ -43,7 +43,23 @@ bool DeviceJournalImpl::ClearJournal()
 {
     auto lock = LockDevice();
     StopScope watch(stop_);
-    return Requests().WriteByte(kCommandByte, kClearCommand);
+    // A clear starts a new session: the session number tells afterwards
+    // whether a clear whose reply was lost took place.
+    TagRequests requests = Requests();
+    int session = 0;
+    const bool sessionKnown = requests.ReadInt(kSessionTag, session);
+    bool accepted = false;
+    bool answered = false;
+    {
+        // Sent again after a lost reply, the command would erase what the
+        // logger wrote since it carried out the first one.
+        SingleAttempts once(Protocol());
+        answered = Protocol()->WriteByte(Device()->GetAddress(), kCommandByte, kClearCommand, &accepted);
+    }
+    if (answered)
+        return accepted;
+    int now = 0;
+    return sessionKnown && requests.ReadInt(kSessionTag, now) && now != session;
 }
 
 void DeviceJournalImpl::SetJournalOn(bool on)

@@ -69,4 +69,19 @@ private:
     int retryCount_ = kDefaultRetryCount;
 };
 
+// One attempt for each request made while it lives, for a command that must
+// not be carried out twice; the retry count is restored afterwards. Under the
+// device lock, like the requests.
+class SingleAttempts {
+public:
+    explicit SingleAttempts(LowLevelTagImpl* tag) : tag_(tag), retries_(tag->GetRetryCount()) { tag->SetRetryCount(0); }
+    ~SingleAttempts() { tag_->SetRetryCount(retries_); }
+    SingleAttempts(const SingleAttempts&) = delete;
+    SingleAttempts& operator=(const SingleAttempts&) = delete;
+
+private:
+    LowLevelTagImpl* tag_;
+    int retries_;
+};
+
 }  // namespace Linkora

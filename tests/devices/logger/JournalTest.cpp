@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <future>
@@ -660,7 +661,7 @@ TEST_F(Journal, PointersCommandsAndSwitch)
     EXPECT_TRUE(journal->IsJournalOn());
     EXPECT_TRUE(journal->ClearJournal());
     EXPECT_EQ(logger_.Requests(), Strings({"R int 1", "R int 5", "R int 11", "R bit 10", "W bit 10 1", "R bit 10",
-                                           "W byte 4 1"}));
+                                           "R int 11", "W byte 4 1"}));
     EXPECT_EQ(journal->GetLastStatus(), 0);
 
     sim_.RefuseWrites(Type::Byte, 4);
@@ -672,6 +673,61 @@ TEST_F(Journal, PointersCommandsAndSwitch)
     EXPECT_EQ(journal->GetFramePtr(), 0);
     EXPECT_EQ(journal->GetLastStatus(), 5);
 }
+
+// The clear's reply is lost. The session number, which a clear moves on,
+// tells whether the logger cleared its journal; the command goes once, since a
+// second one would erase what the logger wrote after the first.
+struct LostClearCase {
+    const char* name;
+    bool carriedOut;       // the logger carried the first command out
+    bool sessionReadable;  // its session number can be read afterwards
+    bool result;
+};
+
+void PrintTo(const LostClearCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LostClearReply : public Journal, public ::testing::WithParamInterface<LostClearCase> {};
+
+TEST_P(LostClearReply, TheSessionTellsAndTheCommandGoesOnce)
+{
+    const LostClearCase& c = GetParam();
+    Sim::JournalRing ring(sim_, 64, 4);
+    ring.Append(Sim::TagRecord(kTime, 2, 1, 0));
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    // The logger writes a record at once after the first clear it carries out.
+    int commands = 0;
+    sim_.OnWrite(Type::Byte, 4, [&](Sim::Device& device, const Bytes&) {
+        if (commands++ == 0 && !c.carriedOut)
+            return;
+        const bool first = ring.Session() == 1;
+        ring.StartSession();
+        if (first)
+            ring.Append(Sim::TagRecord(kTime, 2, 1, 1));
+        if (!c.sessionReadable)
+            device.Remove(Type::Int, 11);
+    });
+    logger_.InjectForTag(4, Sim::Fault::Silence, 1);
+
+    EXPECT_EQ(journal->ClearJournal(), c.result) << Log();
+    Strings requests = logger_.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "W byte 4 1"), 1) << Log();
+    EXPECT_EQ(ring.Session(), c.carriedOut ? 2 : 1);
+    if (c.carriedOut) {
+        EXPECT_EQ(ring.ReadPosition(), 1u) << "the record written after the clear is kept";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, LostClearReply,
+                         ::testing::Values(LostClearCase{"Cleared", true, true, true},
+                                           LostClearCase{"NotCleared", false, true, false},
+                                           LostClearCase{"SessionUnreadable", true, false, false}),
+                         [](const ::testing::TestParamInfo<LostClearCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Makes the logger fall silent for good when the journal is about to ask for
 // a frame.
