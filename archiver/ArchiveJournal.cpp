@@ -136,7 +136,7 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
         Trace(this, TraceWarning, "Журнал устройства %d не очищен: данные не сохранены", sn);
         return false;
     }
-    return ClearDevice(sn, logger, journal);
+    return ClearDevice(sn, logger, journal, position);
 }
 
 bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosition& from, const ReadPosition& position)
@@ -190,8 +190,20 @@ bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosit
     return false;
 }
 
-bool ArchiverImpl::ClearDevice(int sn, Linkora::IDevice* logger, IDeviceJournal* journal)
+bool ArchiverImpl::ClearDevice(int sn, Linkora::IDevice* logger, IDeviceJournal* journal, const ReadPosition& position)
 {
+    // Records after the stored position (a diesel group held back until its
+    // parts come, records written since the read) would be lost with the
+    // clear: they stay on the logger for the next run.
+    const int unread = journal->CountUnread(position.framePtr, position.rotationCount, position.sessionID);
+    if (unread < 0) {
+        Trace(this, TraceWarning, "Журнал устройства %d не очищен: состояние журнала не прочитано", sn);
+        return false;
+    }
+    if (unread > 0) {
+        Trace(this, TraceWarning, "Журнал устройства %d не очищен: записей после позиции чтения: %d", sn, unread);
+        return true;
+    }
     Trace(this, TraceMessage, "Очистка журнала устройства %d", sn);
     if (!journal->ClearJournal()) {
         Trace(this, TraceError, "Невозможно очистить журнал устройства %d", sn);

@@ -64,6 +64,12 @@ public:
     // journal's use.
     virtual void SetStopFlag(const std::atomic<bool>* stop) = 0;
 
+    // The records the device holds after the position (framePtr,
+    // rotationCount, sessionID), as a Read from there would find them now: 0
+    // when that position is the journal's end. -1 when the device's pointers
+    // or geometry cannot be read.
+    virtual int CountUnread(int framePtr, int rotationCount, int sessionID) = 0;
+
 protected:
     ~IDeviceJournal() = default;
 };

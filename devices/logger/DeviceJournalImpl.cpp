@@ -62,6 +62,22 @@ bool DeviceJournalImpl::ClearJournal()
     return sessionKnown && requests.ReadInt(kSessionTag, now) && now != session;
 }
 
+int DeviceJournalImpl::CountUnread(int framePtr, int rotationCount, int sessionID)
+{
+    StopScope watch(stop_);
+    Flash flash;
+    JournalPointers device;
+    if (!Prepare(flash, device))
+        return -1;
+    JournalPointers stored{uint32_t(framePtr), rotationCount, sessionID};
+    uint64_t unread = 0;
+    for (const JournalPass& pass : PlanJournalRead(stored, device, flash.ringEnd).passes) {
+        if (pass.end > pass.start)
+            unread += pass.end - pass.start;
+    }
+    return int(std::min<uint64_t>(unread, INT_MAX));
+}
+
 void DeviceJournalImpl::SetJournalOn(bool on)
 {
     auto lock = LockDevice();

@@ -265,6 +265,47 @@ TEST_F(ArchiveJournal, AStopWhileTheProbeWaitsEndsItAfterTheAttemptInProgress)
     EXPECT_EQ(StoredRecords(), Written());
 }
 
+// The journal ends in a diesel group that has only its head, or its head and
+// part 1: the read holds the group back until its parts come, so the logger is
+// not cleared, and the next run stores the group whole.
+class OpenDieselGroup : public ArchiverTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OpenDieselGroup, IsNotClearedAwayAndIsStoredWholeNextRun)
+{
+    const int partsBefore = GetParam();
+    const int16_t thermocouples[5] = {21, 22, 23, 24, 25};
+    const Sim::Bytes parts[] = {Sim::DieselPart1(kRecordTime, 30, 31, 32, 33, 34, 35),
+                                Sim::DieselPart2(kRecordTime, thermocouples)};
+    UseTestDatabase();
+    Sim::JournalRing& ring = AddRing(64, 8);
+    Write(3);
+    ring.Append(Sim::DieselHead(kRecordTime, 2, 1, 10, 20));
+    for (int part = 0; part < partsBefore; ++part)
+        ring.Append(parts[part]);
+
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Written());
+    EXPECT_EQ(StoredPosition(), (Position{3, 0, 1}));
+    EXPECT_EQ(ring.Session(), 1) << "not cleared";
+    EXPECT_TRUE(Logged("(Предупреждение) - Журнал устройства 4021 не очищен: записей после позиции чтения: " +
+                       std::to_string(1 + partsBefore)))
+        << ArchiverLog();
+
+    for (int part = partsBefore; part < 2; ++part)
+        ring.Append(parts[part]);
+    Write(1);
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Written());
+    EXPECT_EQ(Direct().Integer("select count(*) from Diesel where Device = 4021"), 1);
+    EXPECT_EQ(Direct().Integer("select FuelLevel + Thermopair5 from Diesel where Device = 4021"), 34 + 25);
+    EXPECT_EQ(ring.Session(), 2) << "cleared once all was stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(ArchiveJournal, OpenDieselGroup, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("HeadAlone") : std::string("HeadAndFirstPart");
+                         });
+
 TEST_F(ArchiveJournal, ATraceForEachStep)
 {
     UseTestDatabase();

@@ -729,6 +729,20 @@ INSTANTIATE_TEST_SUITE_P(Journal, LostClearReply,
                              return std::string(info.param.name);
                          });
 
+TEST_F(Journal, CountsTheRecordsAfterAPosition)
+{
+    FillRing();
+    SetDevice(149, 3, 7);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->CountUnread(100, 3, 7), 50);
+    EXPECT_EQ(journal->CountUnread(150, 3, 7), 0);
+    EXPECT_EQ(journal->CountUnread(900, 2, 7), 250) << "the rest of the older lap, then the new one";
+    EXPECT_EQ(journal->CountUnread(150, 3, 6), 150) << "another session";
+    sim_.Remove(Type::Int, 11);
+    EXPECT_EQ(journal->CountUnread(150, 3, 7), -1);
+}
+
 // Makes the logger fall silent for good when the journal is about to ask for
 // a frame.
 class SilenceAtFrame : public ProgressCallbackImpl {
