@@ -62,6 +62,9 @@ Result DatabaseCORBAImpl::Call(Result failed, Body&& body)
         Trace(this, TraceError, "Соединение с базой данных закрыто");
         return failed;
     }
+    // Never inside a transaction the service may still hold open.
+    if (!owedRollback_.Settle([this] { return RollbackAnswered(); }))
+        return failed;
     try {
         return body();
     } catch (const CORBA::Exception& error) {
@@ -595,8 +598,13 @@ void DatabaseCORBAImpl::RollbackTransaction()
 
 void DatabaseCORBAImpl::RollbackRemote()
 {
+    owedRollback_.Send([this] { return RollbackAnswered(); });
+}
+
+bool DatabaseCORBAImpl::RollbackAnswered()
+{
     Trace(this, TraceMessage, "Откат транзакции");
-    Call(false, [&] {
+    return Call(false, [&] {
         remote_->RollbackTransaction();
         return true;
     });

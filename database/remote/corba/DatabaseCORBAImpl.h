@@ -13,6 +13,7 @@
 
 #include "Vaultra.hh"
 #include "database/DatabaseBackend.h"
+#include "database/remote/common/OwedRollback.h"
 
 namespace Vaultra {
 
@@ -126,14 +127,17 @@ private:
 
     void TraceDevice(const CommonData::Device& device);
     void ReleaseTransactionLock();
-    // Sends the rollback; the caller holds the mutex.
+    // Ends the service's transaction, or owes the service its end
+    // (OwedRollback.h). The caller holds the mutex.
     void RollbackRemote();
+    bool RollbackAnswered();
 
     DBService::IDatabase_var remote_;
     bool connected_ = false;
     std::string instanceKey_;
     Mutex mutex_;
     bool transactionLockHeld_ = false;  // mutex_ held for the caller's transaction
+    Remote::OwedRollback owedRollback_{this};
 };
 
 }  // namespace Vaultra
