@@ -1,7 +1,8 @@
 // The archiver on the local back-end with one database call failing: either
-// the run fails and the database and the logger are exactly as before, or it
-// succeeds and every record is stored once. A failed read of the stored
-// position is never taken for a device never read.
+// the run fails and keeps the logger, with the database as before or (when
+// only the check after the commit failed) with the records and their position
+// stored, or it succeeds and every record is stored once. A failed read of the
+// stored position is never taken for a device never read.
 
 #include <gtest/gtest.h>
 
