@@ -122,7 +122,7 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
     // of the first record not read: the next read goes on from there.
     if (!complete)
         Trace(this, TraceError, "Журнал устройства %d прочитан не полностью", sn);
-    bool stored = StoreJournal(sn, journal, storedBefore, position);
+    bool stored = StoreJournal(sn, journal, storedBefore, position, device.ClearDevAfterRead && complete);
 
     if (!device.ClearDevAfterRead)
         return complete && stored;
@@ -139,7 +139,8 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
     return ClearDevice(sn, logger, journal, position);
 }
 
-bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosition& from, const ReadPosition& position)
+bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosition& from, const ReadPosition& position,
+                                bool confirm)
 {
     IDatabase* database = ConnectDatabase();
     if (!database)
@@ -176,13 +177,20 @@ bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosit
         Trace(this, TraceError, "Данные устройства %d не сохранены, позиция чтения не изменена", sn);
         return false;
     }
-    if (transaction.Commit())
-        return true;
+    if (transaction.Commit()) {
+        // A commit's word is no proof: a service may answer it done and keep
+        // nothing. Records about to be cleared off the logger are first found
+        // in the database.
+        if (!confirm || ConfirmStored(sn, position))
+            return true;
+        Trace(this, TraceError, "Позиция чтения устройства %d не найдена после применения транзакции", sn);
+        return false;
+    }
     // A commit that fails has rolled back what it still could; but the reply
     // may be what was lost, after the records were stored. A new transaction
     // tells: it sees the new position only when the commit happened. A
     // position that did not move tells nothing.
-    if (!SamePosition(position, from) && HoldsPosition(sn, position)) {
+    if (!SamePosition(position, from) && ConfirmStored(sn, position)) {
         Trace(this, TraceWarning, "Ответ на применение транзакции устройства %d утерян, данные сохранены", sn);
         return true;
     }

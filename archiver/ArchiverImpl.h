@@ -55,8 +55,10 @@ private:
 
     // ArchiveJournal.cpp
     bool ArchiveJournal(const CommonData::Device& device, const std::atomic<bool>& stop);
-    // `from` is the position the read started from, `position` the new one.
-    bool StoreJournal(int sn, Linkora::IDeviceJournal* journal, const ReadPosition& from, const ReadPosition& position);
+    // `from` is the position the read started from, `position` the new one;
+    // with `confirm` a commit counts only once the position is found stored.
+    bool StoreJournal(int sn, Linkora::IDeviceJournal* journal, const ReadPosition& from, const ReadPosition& position,
+                      bool confirm);
     // Clears the device once the journal holds nothing after `position`, the
     // stored read position.
     bool ClearDevice(int sn, Linkora::IDevice* device, Linkora::IDeviceJournal* journal, const ReadPosition& position);
@@ -68,6 +70,9 @@ private:
     // Whether the database holds `position` for the device, as seen by the
     // current transaction. Not traced.
     bool HoldsPosition(int sn, const ReadPosition& position);
+    // The same in a transaction begun for it, which sees only what is
+    // committed; false when it cannot be begun.
+    bool ConfirmStored(int sn, const ReadPosition& position);
 
     std::mutex mutex_;  // the settings and the connection
     DatabaseSettings settings_;

@@ -2,6 +2,7 @@
 // session number, each read and written with a trace of its own.
 
 #include "archiver/ArchiverImpl.h"
+#include "database/ScopedTransaction.h"
 
 namespace ArchiverService {
 
@@ -68,6 +69,16 @@ bool ArchiverImpl::HoldsPosition(int sn, const ReadPosition& position)
             return false;
     }
     return true;
+}
+
+bool ArchiverImpl::ConfirmStored(int sn, const ReadPosition& position)
+{
+    IDatabase* database = ConnectDatabase();
+    if (!database)
+        return false;
+    // Rolled back when it ends: it only reads.
+    Vaultra::ScopedTransaction transaction(database);
+    return transaction.Started() && HoldsPosition(sn, position);
 }
 
 }  // namespace ArchiverService

@@ -114,7 +114,10 @@ public:
     // back on every path that does not commit.
     // Start and commit say whether they succeeded: a start that fails leaves
     // the instance free and nothing to end; a commit that fails rolls back what
-    // it still can, so the transaction is over either way.
+    // it still can, so the transaction is over either way. A transaction whose
+    // rollback failed or went unanswered is rolled back again before the
+    // instance's next operation, which fails while that fails too: no
+    // operation ever runs inside it.
     virtual bool StartTransaction() = 0;
     virtual bool CommitTransaction() = 0;
     virtual void RollbackTransaction() = 0;

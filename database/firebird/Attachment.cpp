@@ -53,11 +53,13 @@ void Attachment::Attach()
     Detach();
     ParameterBlock dpb = ConnectionBlock(params_, ProvidersConfig());
     std::string target = ConnectString();
-    ISC_STATUS_ARRAY status;
-    isc_db_handle handle = 0;
-    isc_attach_database(status, 0, target.c_str(), &handle, dpb.Size(), dpb.Data());
-    Check(status);
-    handle_ = handle;
+    faults_->Make("attach", [&] {
+        ISC_STATUS_ARRAY status;
+        isc_db_handle handle = 0;
+        isc_attach_database(status, 0, target.c_str(), &handle, dpb.Size(), dpb.Data());
+        Check(status);
+        handle_ = handle;
+    });
 }
 
 void Attachment::Create(const CreationParams& creation)
@@ -71,11 +73,13 @@ void Attachment::Create(const CreationParams& creation)
         dpb.AddString(isc_dpb_set_db_charset, creation.defaultCharset);
     dpb.AddInt(isc_dpb_sql_dialect, creation.dialect);
     std::string target = ConnectString();
-    ISC_STATUS_ARRAY status;
-    isc_db_handle handle = 0;
-    isc_create_database(status, 0, target.c_str(), &handle, dpb.Size(), dpb.Data(), 0);
-    Check(status);
-    handle_ = handle;
+    faults_->Make("create", [&] {
+        ISC_STATUS_ARRAY status;
+        isc_db_handle handle = 0;
+        isc_create_database(status, 0, target.c_str(), &handle, dpb.Size(), dpb.Data(), 0);
+        Check(status);
+        handle_ = handle;
+    });
 }
 
 void Attachment::Detach()

@@ -4,6 +4,7 @@
 
 #include <ibase.h>
 
+#include <memory>
 #include <string>
 
 #include "database/firebird/CallFaults.h"
@@ -28,7 +29,12 @@ struct CreationParams {
 
 class Attachment {
 public:
-    explicit Attachment(ConnectionParams params) : params_(std::move(params)) {}
+    // `faults` is the test seam the attachment counts its calls in; attachments
+    // of one owner share it, so that a test can fail the calls of a connect.
+    explicit Attachment(ConnectionParams params, std::shared_ptr<CallFaults> faults = std::make_shared<CallFaults>())
+        : params_(std::move(params)), faults_(std::move(faults))
+    {
+    }
     ~Attachment();  // detaches; a failure there is dropped
     Attachment(const Attachment&) = delete;
     Attachment& operator=(const Attachment&) = delete;
@@ -47,7 +53,7 @@ public:
     const std::string& User() const { return params_.user; }
 
     isc_db_handle* Handle() { return &handle_; }
-    CallFaults& Faults() { return faults_; }
+    CallFaults& Faults() { return *faults_; }
 
 private:
     std::string ConnectString() const;
@@ -55,7 +61,7 @@ private:
 
     ConnectionParams params_;
     isc_db_handle handle_ = 0;
-    CallFaults faults_;
+    std::shared_ptr<CallFaults> faults_;
 };
 
 }  // namespace Fb

@@ -2,18 +2,24 @@
 
 #include <string>
 
-#include "database/firebird/Error.h"
-
 namespace Vaultra {
 namespace Fb {
 
-void CallFaults::Count(const char* what)
+CallFaults::Failure CallFaults::Next(bool rollback)
 {
     const long call = ++calls_;
-    if (failAt_ == 0 || call != failAt_)
-        return;
-    failed_ = true;
-    throw Error(std::string("call failed on request: ") + what);
+    if (failAt_ != 0 && call == failAt_) {
+        failed_ = true;
+        return failure_;
+    }
+    if (rollback && failed_ && loseRollback_.exchange(false))
+        return Failure::NotDone;
+    return Failure::None;
+}
+
+void CallFaults::Fail(const char* how, const char* what)
+{
+    throw Error(std::string(how) + what);
 }
 
 }  // namespace Fb

@@ -108,9 +108,12 @@ void Statement::Allocate()
         return;
     if (!transaction_ || !transaction_->Database().IsAttached())
         throw Error("database not attached");
-    ISC_STATUS_ARRAY status;
-    isc_dsql_allocate_statement(status, transaction_->Database().Handle(), &handle_);
-    Check(status);
+    Attachment& database = transaction_->Database();
+    database.Faults().Make("allocate", [&] {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_allocate_statement(status, database.Handle(), &handle_);
+        Check(status);
+    });
 }
 
 void Statement::CloseCursor()
@@ -118,9 +121,11 @@ void Statement::CloseCursor()
     if (!cursorOpen_)
         return;
     cursorOpen_ = false;
-    ISC_STATUS_ARRAY status;
-    isc_dsql_free_statement(status, &handle_, DSQL_close);
-    Check(status);
+    transaction_->Database().Faults().Make("free", [&] {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_free_statement(status, &handle_, DSQL_close);
+        Check(status);
+    });
 }
 
 void Statement::Prepare(const std::string& sql)
@@ -132,10 +137,11 @@ void Statement::Prepare(const std::string& sql)
     columnCount_ = 0;
 
     output_ = MakeSqlda(kInitialVariables);
-    transaction_->Database().Faults().Count("prepare");
-    ISC_STATUS_ARRAY status;
-    isc_dsql_prepare(status, transaction_->Handle(), &handle_, 0, sql.c_str(), kDialect, output_.get());
-    Check(status);
+    transaction_->Database().Faults().Make("prepare", [&] {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_prepare(status, transaction_->Handle(), &handle_, 0, sql.c_str(), kDialect, output_.get());
+        Check(status);
+    });
     DescribeColumns();
     DescribeParameters();
     ReadStatementType();
@@ -146,9 +152,11 @@ void Statement::DescribeColumns()
 {
     if (output_->sqld > output_->sqln) {
         output_ = MakeSqlda(output_->sqld);
-        ISC_STATUS_ARRAY status;
-        isc_dsql_describe(status, &handle_, SQLDA_VERSION1, output_.get());
-        Check(status);
+        transaction_->Database().Faults().Make("describe", [&] {
+            ISC_STATUS_ARRAY status;
+            isc_dsql_describe(status, &handle_, SQLDA_VERSION1, output_.get());
+            Check(status);
+        });
     }
     // One buffer laid out as the engine lays out a row (each value aligned for
     // its type, its indicator after it) lets a fetch hand the row over whole
@@ -175,14 +183,17 @@ void Statement::DescribeColumns()
 
 void Statement::DescribeParameters()
 {
-    input_ = MakeSqlda(kInitialVariables);
-    ISC_STATUS_ARRAY status;
-    isc_dsql_describe_bind(status, &handle_, SQLDA_VERSION1, input_.get());
-    Check(status);
-    if (input_->sqld > input_->sqln) {
-        input_ = MakeSqlda(input_->sqld);
+    CallFaults& faults = transaction_->Database().Faults();
+    const auto describe = [&] {
+        ISC_STATUS_ARRAY status;
         isc_dsql_describe_bind(status, &handle_, SQLDA_VERSION1, input_.get());
         Check(status);
+    };
+    input_ = MakeSqlda(kInitialVariables);
+    faults.Make("describe", describe);
+    if (input_->sqld > input_->sqln) {
+        input_ = MakeSqlda(input_->sqld);
+        faults.Make("describe", describe);
     }
     parameters_.resize(input_->sqld);
     for (int i = 0; i < input_->sqld; ++i) {
@@ -196,9 +207,11 @@ void Statement::ReadStatementType()
 {
     const char request[] = {isc_info_sql_stmt_type};
     char reply[16] = {};
-    ISC_STATUS_ARRAY status;
-    isc_dsql_sql_info(status, &handle_, sizeof request, request, sizeof reply, reply);
-    Check(status);
+    transaction_->Database().Faults().Make("info", [&] {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_sql_info(status, &handle_, sizeof request, request, sizeof reply, reply);
+        Check(status);
+    });
     type_ = 0;
     if (reply[0] == isc_info_sql_stmt_type) {
         int length = 0;
@@ -215,11 +228,12 @@ void Statement::Execute()
             throw Error("parameter " + std::to_string(i + 1) + " not set");
     CloseCursor();
     exhausted_ = false;
-    transaction_->Database().Faults().Count("execute");
-    ISC_STATUS_ARRAY status;
-    isc_dsql_execute(status, transaction_->Handle(), &handle_, SQLDA_VERSION1,
-                     parameters_.empty() ? nullptr : input_.get());
-    Check(status);
+    transaction_->Database().Faults().Make("execute", [&] {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_execute(status, transaction_->Handle(), &handle_, SQLDA_VERSION1,
+                         parameters_.empty() ? nullptr : input_.get());
+        Check(status);
+    });
     cursorOpen_ = type_ == isc_info_sql_stmt_select || type_ == isc_info_sql_stmt_select_for_upd;
 }
 
@@ -227,11 +241,13 @@ void Statement::ExecuteImmediate(const std::string& sql)
 {
     if (!transaction_ || !transaction_->Database().IsAttached())
         throw Error("database not attached");
-    transaction_->Database().Faults().Count("execute");
-    ISC_STATUS_ARRAY status;
-    isc_dsql_execute_immediate(status, transaction_->Database().Handle(), transaction_->Handle(), 0,
-                               sql.c_str(), kDialect, nullptr);
-    Check(status);
+    Attachment& database = transaction_->Database();
+    database.Faults().Make("execute", [&] {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_execute_immediate(status, database.Handle(), transaction_->Handle(), 0, sql.c_str(), kDialect,
+                                   nullptr);
+        Check(status);
+    });
 }
 
 bool Statement::Fetch()
@@ -240,15 +256,14 @@ bool Statement::Fetch()
         throw Error("no rows to fetch: the statement is not an executed select");
     if (exhausted_)
         return false;
-    transaction_->Database().Faults().Count("fetch");
-    ISC_STATUS_ARRAY status;
-    ISC_STATUS result = isc_dsql_fetch(status, &handle_, SQLDA_VERSION1, output_.get());
-    if (result == kNoMoreRows) {
-        exhausted_ = true;
-        return false;
-    }
-    Check(status);
-    return true;
+    transaction_->Database().Faults().Make("fetch", [&] {
+        ISC_STATUS_ARRAY status;
+        if (isc_dsql_fetch(status, &handle_, SQLDA_VERSION1, output_.get()) == kNoMoreRows)
+            exhausted_ = true;
+        else
+            Check(status);
+    });
+    return !exhausted_;
 }
 
 long Statement::AffectedRows()
@@ -257,9 +272,11 @@ long Statement::AffectedRows()
         throw Error("statement not prepared");
     const char request[] = {isc_info_sql_records};
     char reply[64] = {};
-    ISC_STATUS_ARRAY status;
-    isc_dsql_sql_info(status, &handle_, sizeof request, request, sizeof reply, reply);
-    Check(status);
+    transaction_->Database().Faults().Make("info", [&] {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_sql_info(status, &handle_, sizeof request, request, sizeof reply, reply);
+        Check(status);
+    });
     if (reply[0] != isc_info_sql_records)
         return 0;
     long count = 0;

@@ -7,12 +7,13 @@
 namespace Vaultra {
 namespace Fb {
 
+// Outside the test seam: a failure here cannot be reported.
 Transaction::~Transaction()
 {
-    try {
-        Rollback();
-    } catch (const Error&) {
-    }
+    if (!handle_)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_rollback_transaction(status, &handle_);
 }
 
 void Transaction::Start()
@@ -42,35 +43,39 @@ void Transaction::StartWith(const char* tpb, short size)
         throw Error("transaction already started");
     if (!attachment_ || !attachment_->IsAttached())
         throw Error("database not attached");
-    attachment_->Faults().Count("start");
-    ISC_STATUS_ARRAY status;
-    isc_tr_handle handle = 0;
-    isc_start_transaction(status, &handle, 1, attachment_->Handle(), unsigned(size), tpb);
-    Check(status);
-    handle_ = handle;
+    attachment_->Faults().Make("start", [&] {
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle handle = 0;
+        isc_start_transaction(status, &handle, 1, attachment_->Handle(), unsigned(size), tpb);
+        Check(status);
+        handle_ = handle;
+    });
 }
 
 void Transaction::Commit()
 {
     if (!handle_)
         throw Error("transaction not started");
-    attachment_->Faults().Count("commit");
-    ISC_STATUS_ARRAY status;
-    // A failed commit leaves the transaction started, to be rolled back.
-    isc_commit_transaction(status, &handle_);
-    Check(status);
+    attachment_->Faults().Make("commit", [&] {
+        ISC_STATUS_ARRAY status;
+        // A failed commit leaves the transaction started, to be rolled back.
+        isc_commit_transaction(status, &handle_);
+        Check(status);
+    });
 }
 
 void Transaction::Rollback()
 {
     if (!handle_)
         return;
-    ISC_STATUS_ARRAY status;
-    isc_rollback_transaction(status, &handle_);
-    // Whatever failed, the transaction is gone for us: a broken connection has
-    // taken it with it.
-    handle_ = 0;
-    Check(status);
+    attachment_->Faults().MakeRollback([&] {
+        ISC_STATUS_ARRAY status;
+        // A rollback that fails keeps the handle, as the client library does:
+        // the transaction may still be open, holding what it wrote, and is
+        // rolled back again by whoever holds it.
+        isc_rollback_transaction(status, &handle_);
+        Check(status);
+    });
 }
 
 }  // namespace Fb

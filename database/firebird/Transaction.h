@@ -28,6 +28,7 @@ public:
     // writing: another transaction reserving it waits until this one ends.
     // Read committed, so that what the other one wrote is seen.
     void StartReserving(const std::string& table);
+    // A commit or rollback that fails leaves the transaction started.
     void Commit();
     void Rollback();
 

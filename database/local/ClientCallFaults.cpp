@@ -1,30 +1,32 @@
 #include "database/DatabaseTesting.h"
-#include "database/firebird/Attachment.h"
+#include "database/firebird/CallFaults.h"
 #include "database/local/DatabaseImpl.h"
 
 namespace Vaultra {
 
-bool DatabaseImpl::FailClientCall(long call)
+void DatabaseImpl::FailClientCall(long call, Testing::ClientCallFault fault)
 {
+    using Failure = Fb::CallFaults::Failure;
     Lock lock(mutex_);
-    if (!database_)
-        return false;
-    database_->Faults().FailCall(call);
-    return true;
+    faults_->FailCall(call, fault == Testing::ClientCallFault::ReplyLost ? Failure::ReplyLost : Failure::NotDone,
+                      fault == Testing::ClientCallFault::NotDoneRollbackLost);
 }
 
 bool DatabaseImpl::ClientCallFailed()
 {
     Lock lock(mutex_);
-    return database_ && database_->Faults().Failed();
+    return faults_->Failed();
 }
 
 namespace Testing {
 
-bool FailClientCall(IDatabase* database, long call)
+bool FailClientCall(IDatabase* database, long call, ClientCallFault fault)
 {
     auto* local = dynamic_cast<DatabaseImpl*>(database);
-    return local && local->FailClientCall(call);
+    if (!local)
+        return false;
+    local->FailClientCall(call, fault);
+    return true;
 }
 
 bool ClientCallFailed(IDatabase* database)

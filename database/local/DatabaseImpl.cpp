@@ -35,9 +35,7 @@ void LockFolderIfEmbedded(std::optional<FolderLock>& lock, const char* server, c
 
 }  // namespace
 
-DatabaseImpl::DatabaseImpl() : DatabaseBackend("")
-{
-}
+DatabaseImpl::DatabaseImpl() : DatabaseBackend(""), faults_(std::make_shared<Fb::CallFaults>()) {}
 
 DatabaseImpl::~DatabaseImpl() noexcept
 {
@@ -47,8 +45,9 @@ DatabaseImpl::~DatabaseImpl() noexcept
     }
 }
 
-DatabaseImpl::AttachmentPtr DatabaseImpl::MakeDatabaseObject(const char* server, const char* database,
-                                                             const char* user, const char* password)
+DatabaseImpl::AttachmentPtr DatabaseImpl::MakeDatabaseObject(const char* server, const char* database, const char* user,
+                                                             const char* password,
+                                                             std::shared_ptr<Fb::CallFaults> faults)
 {
     try {
         Fb::ConnectionParams params;
@@ -57,7 +56,7 @@ DatabaseImpl::AttachmentPtr DatabaseImpl::MakeDatabaseObject(const char* server,
         params.user = Text(user);
         params.password = Text(password);
         params.charset = kCharset;
-        return std::make_shared<Fb::Attachment>(std::move(params));
+        return std::make_shared<Fb::Attachment>(std::move(params), std::move(faults));
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -73,7 +72,7 @@ bool DatabaseImpl::Connect(const char* server, const char* database, const char*
 
     // A caller's transaction belongs to the attachment being replaced.
     EndOuterTransaction();
-    database_ = MakeDatabaseObject(server, database, user, password);
+    database_ = MakeDatabaseObject(server, database, user, password, faults_);
     if (!database_) {
         Trace(this, TraceError, "Невозможно создать объект базы данных %s/%s", serverName, databaseName);
         return false;
@@ -81,15 +80,16 @@ bool DatabaseImpl::Connect(const char* server, const char* database, const char*
 
     std::optional<FolderLock> folderLock;
     LockFolderIfEmbedded(folderLock, server, database);
+    bool attached = false;
     try {
         database_->Attach();
-        UpgradeSchema();
-        CreateBaseTables();
-        return true;
+        attached = true;
     } catch (const std::exception& error) {
         Trace(this, TraceWarning, "Невозможно подключиться к базе данных %s/%s", serverName, databaseName);
         TraceReason(TraceWarning, error);
     }
+    if (attached)
+        return PrepareAttached(serverName, databaseName);
     if (!createIfMissing) {
         database_.reset();
         return false;
@@ -114,6 +114,27 @@ bool DatabaseImpl::Connect(const char* server, const char* database, const char*
         return false;
     }
     return CreateAndPrepare();
+}
+
+// An existing database gets the upgrade and the tables it lacks. A schema that
+// cannot be looked at fails the connect: a check that failed is never taken
+// for a missing table, which would upgrade a current database or create
+// tables over its own.
+bool DatabaseImpl::PrepareAttached(const char* server, const char* database)
+{
+    try {
+        if (UpgradeSchema()) {
+            // A table that cannot be created shows in the operations on it.
+            CreateBaseTables();
+            return true;
+        }
+        Trace(this, TraceError, "Невозможно проверить структуру базы данных %s/%s", server, database);
+    } catch (const std::exception& error) {
+        Trace(this, TraceError, "Невозможно проверить структуру базы данных %s/%s", server, database);
+        TraceReason(TraceError, error);
+    }
+    database_.reset();
+    return false;
 }
 
 bool DatabaseImpl::AttachedAgain()
@@ -165,7 +186,7 @@ bool DatabaseImpl::CheckConnection(const char* server, const char* database, con
     const char* serverName = Text(server);
     const char* databaseName = Text(database);
     Trace(this, TraceMessage, "Проверка связи с базой данных %s/%s", serverName, databaseName);
-    AttachmentPtr probe = MakeDatabaseObject(server, database, user, password);
+    AttachmentPtr probe = MakeDatabaseObject(server, database, user, password, std::make_shared<Fb::CallFaults>());
     if (!probe) {
         Trace(this, TraceError, "Невозможно создать объект базы данных %s/%s", serverName, databaseName);
         return false;
@@ -210,6 +231,7 @@ bool DatabaseImpl::StartTransaction()
     bool started = false;
     if (CheckDatabaseObject()) {
         try {
+            EndUnfinishedTransaction();
             auto transaction = std::make_shared<Fb::Transaction>(database_);
             transaction->Start();
             // An earlier outer transaction still started is rolled back here.
@@ -246,10 +268,7 @@ bool DatabaseImpl::CommitTransaction()
             // holding the instance.
             Trace(this, TraceError, "Невозможно применить транзакцию");
             TraceReason(TraceError, error);
-            try {
-                transaction_->Rollback();
-            } catch (const std::exception&) {
-            }
+            RollbackOuterTransaction();
         }
     }
     ReleaseOuterLock();
@@ -260,28 +279,51 @@ void DatabaseImpl::RollbackTransaction()
 {
     Lock lock(mutex_);
     Trace(this, TraceMessage, "Откат транзакции");
-    if (!IsOuterTransactionActive()) {
+    if (!IsOuterTransactionActive())
         Trace(this, TraceError, "Транзакция не начата");
-    } else {
-        try {
-            transaction_->Rollback();
-        } catch (const std::exception& error) {
-            Trace(this, TraceError, "Невозможно откатить транзакцию");
-            TraceReason(TraceError, error);
-        }
-    }
+    else
+        RollbackOuterTransaction();
     ReleaseOuterLock();
 }
 
+// A caller's transaction whose rollback fails may still be open, holding what
+// it wrote: an operation that joined it would read its writes as stored, and
+// one that waits for its locks would wait for ever. It is kept apart, so that
+// nothing joins it, and ended before anything else runs.
+void DatabaseImpl::RollbackOuterTransaction()
+{
+    try {
+        transaction_->Rollback();
+    } catch (const std::exception& error) {
+        Trace(this, TraceError, "Невозможно откатить транзакцию");
+        TraceReason(TraceError, error);
+        if (transaction_->IsStarted())
+            unfinished_ = std::move(transaction_);
+    }
+}
+
+// Throws while the transaction cannot be ended; every operation then fails.
+void DatabaseImpl::EndUnfinishedTransaction()
+{
+    if (!unfinished_)
+        return;
+    Trace(this, TraceMessage, "Откат транзакции");
+    unfinished_->Rollback();
+    unfinished_.reset();
+}
+
+// The connection is replaced or closed: its transactions end with it.
 void DatabaseImpl::EndOuterTransaction()
 {
-    if (transaction_) {
+    for (TransactionPtr* transaction : {&transaction_, &unfinished_}) {
+        if (!*transaction)
+            continue;
         try {
-            transaction_->Rollback();
+            (*transaction)->Rollback();
         } catch (const std::exception& error) {
             TraceReason(TraceError, error);
         }
-        transaction_.reset();
+        transaction->reset();
     }
     ReleaseOuterLock();
 }

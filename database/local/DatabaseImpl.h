@@ -12,12 +12,14 @@
 #include <string>
 
 #include "database/DatabaseBackend.h"
+#include "database/DatabaseTesting.h"
 #include "database/local/ReadSizeHints.h"
 
 namespace Vaultra {
 
 namespace Fb {
 class Attachment;
+class CallFaults;
 class Statement;
 class Transaction;
 }  // namespace Fb
@@ -103,9 +105,8 @@ public:
     bool TableDataExist(enTableType table, int sn, unsigned short number, unsigned short lParam) override;
     bool GetDataTimeRange(int sn, enTableType table, DateTime* begin, DateTime* end) override;
 
-    // The test seam of the connection's client calls (ClientCallFaults.cpp);
-    // false without a database object.
-    bool FailClientCall(long call);
+    // The test seam of the connections' client calls (ClientCallFaults.cpp).
+    void FailClientCall(long call, Testing::ClientCallFault fault);
     bool ClientCallFailed();
 
 private:
@@ -117,11 +118,14 @@ private:
     class Operation;
 
     // Connection (DatabaseImpl.cpp)
-    AttachmentPtr MakeDatabaseObject(const char* server, const char* database, const char* user,
-                                     const char* password);
+    AttachmentPtr MakeDatabaseObject(const char* server, const char* database, const char* user, const char* password,
+                                     std::shared_ptr<Fb::CallFaults> faults);
+    bool PrepareAttached(const char* server, const char* database);
     bool CreateAndPrepare();
     bool AttachedAgain();
     void EndOuterTransaction();
+    void RollbackOuterTransaction();
+    void EndUnfinishedTransaction();
     void ReleaseOuterLock();
 
     // Operation frame (OperationFrame.cpp, OperationFrame.h)
@@ -130,6 +134,8 @@ private:
     void StartOwnTransaction(const TransactionPtr& transaction);
     void CommitOwnTransaction(const TransactionPtr& transaction);
     void RollbackOwnTransaction(const TransactionPtr& transaction);
+    // Whether the table is there. Throws when the check itself fails: that is
+    // never taken for a missing table.
     bool TableExists(enTableType table);
     bool CheckDatabaseObject();
     bool CheckTable(enTableType table, bool createMissing);
@@ -144,7 +150,9 @@ private:
     bool CreateBaseTables();
     bool ReadVersion(int& major, int& minor);
     bool WriteVersion();
-    void UpgradeSchema();
+    // False when the schema could not be looked at; a step that fails leaves
+    // the version as it was and is no failure here.
+    bool UpgradeSchema();
     bool ColumnExists(const char* table, const char* column);
     bool AddDeviceColumn(const char* column, const char* statement);
     bool AddObjectGroups();
@@ -187,6 +195,10 @@ private:
 
     AttachmentPtr database_;
     TransactionPtr transaction_;  // the caller's (outer) transaction
+    // A caller's transaction whose rollback failed: it may still be open,
+    // holding what it wrote, so it is ended before any other operation runs.
+    TransactionPtr unfinished_;
+    std::shared_ptr<Fb::CallFaults> faults_;  // shared by the connections of every Connect
     Mutex mutex_;
     bool outerLockHeld_ = false;  // this instance's mutex is held for the outer transaction
     ReadSizeHints readSizes_;

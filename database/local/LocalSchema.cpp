@@ -49,10 +49,11 @@ bool DatabaseImpl::CreateTable(enTableType table)
     bool created = false;
     if (!CheckDatabaseObject()) {
         created = false;
-    } else if (TableExists(table)) {
-        return true;
     } else {
         try {
+            // A check that fails creates nothing.
+            if (TableExists(table))
+                return true;
             // Never the caller's transaction: the table is there for good once
             // this returns, whatever becomes of the caller's transaction.
             auto transaction = std::make_shared<Fb::Transaction>(database_);
@@ -79,6 +80,7 @@ bool DatabaseImpl::CreateTable(enTableType table)
     return created;
 }
 
+// Throws when a table cannot be checked.
 bool DatabaseImpl::CreateBaseTables()
 {
     for (enTableType table : BaseTableOrder()) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "database/firebird/Attachment.h"
+#include "database/firebird/Error.h"
 
 namespace Vaultra {
 
@@ -17,6 +18,7 @@ bool DatabaseImpl::IsOuterTransactionActive() const
 
 DatabaseImpl::TransactionPtr DatabaseImpl::GetTransaction()
 {
+    EndUnfinishedTransaction();
     if (IsOuterTransactionActive())
         return transaction_;
     return std::make_shared<Fb::Transaction>(database_);
@@ -48,10 +50,12 @@ bool DatabaseImpl::CheckDatabaseObject()
     return false;
 }
 
+// Only the engine's own word that it knows no such table makes it missing;
+// any other failure of the check leaves the question open.
 bool DatabaseImpl::TableExists(enTableType table)
 {
     if (!CheckDatabaseObject())
-        return false;
+        throw Fb::Error("no database object");
     try {
         Operation operation(*this);
         operation.Start();
@@ -59,15 +63,25 @@ bool DatabaseImpl::TableExists(enTableType table)
         operation.Statement().Execute();
         operation.Commit();
         return true;
-    } catch (const std::exception&) {
-        return false;
+    } catch (const Fb::Error& error) {
+        if (error.Reports(isc_dsql_relation_err))
+            return false;
+        throw;
     }
 }
 
+// A table whose check failed is neither missing nor there: the operation
+// fails, or a writer goes on without creating it.
 bool DatabaseImpl::CheckTable(enTableType table, bool createMissing)
 {
-    if (TableExists(table))
-        return true;
+    try {
+        if (TableExists(table))
+            return true;
+    } catch (const std::exception& error) {
+        Trace(this, TraceError, "Невозможно проверить наличие таблицы %s", TableName(table));
+        TraceReason(TraceError, error);
+        return false;
+    }
     Trace(this, TraceWarning, "Таблица %s не существует", TableName(table));
     if (!createMissing)
         return false;

@@ -31,9 +31,9 @@ bool DatabaseImpl::ReadVersion(int& major, int& minor)
 {
     major = 0;
     minor = 0;
-    if (!TableExists(tabDBVersion))
-        return true;
     try {
+        if (!TableExists(tabDBVersion))
+            return true;
         Operation operation(*this);
         operation.Start();
         Fb::Statement& statement = operation.Statement();
@@ -56,9 +56,9 @@ bool DatabaseImpl::ReadVersion(int& major, int& minor)
 
 bool DatabaseImpl::WriteVersion()
 {
-    if (!TableExists(tabDBVersion))
-        return CreateTable(tabDBVersion);
     try {
+        if (!TableExists(tabDBVersion))
+            return CreateTable(tabDBVersion);
         // A table that lost its row gets it back, or the version would stay
         // unwritten.
         WriteCurrentVersion(database_);
@@ -69,29 +69,31 @@ bool DatabaseImpl::WriteVersion()
     }
 }
 
-void DatabaseImpl::UpgradeSchema()
+// Throws when table Device cannot be checked.
+bool DatabaseImpl::UpgradeSchema()
 {
     int major = 0;
     int minor = 0;
     // A version that cannot be read is not guessed at.
     if (!ReadVersion(major, minor))
-        return;
+        return false;
     const int version = major * 10 + minor;
     if (version >= kCurrentVersion)
-        return;
+        return true;
     // Without a Device table there is nothing to upgrade: the base tables are
     // created next, at the current version.
     if (!TableExists(tabDevice)) {
         WriteVersion();
-        return;
+        return true;
     }
     if (version < 14 && !AddDeviceColumn("CLEARDEVAFTERREAD", "alter table Device add ClearDevAfterRead smallint"))
-        return;
+        return true;
     if (version < 15 && !AddDeviceColumn("CARDCODE", "alter table Device add CardCode integer"))
-        return;
+        return true;
     if (version < 16 && !AddObjectGroups())
-        return;
+        return true;
     WriteVersion();
+    return true;
 }
 
 // Throws on failure.

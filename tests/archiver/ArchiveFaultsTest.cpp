@@ -1,7 +1,8 @@
 // The archiver on the local back-end with one database call failing: either
-// the run fails and the database and the logger are exactly as before, or it
-// succeeds and every record is stored once. A failed read of the stored
-// position is never taken for a device never read.
+// the run fails and keeps the logger, with the database as before or (when
+// only the check after the commit failed) with the records and their position
+// stored, or it succeeds and every record is stored once. A failed read of the
+// stored position is never taken for a device never read.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ namespace ArchiverTests {
 namespace {
 
 using Vaultra::Testing::ClientCallFailed;
+using Vaultra::Testing::ClientCallFault;
 using Vaultra::Testing::FailClientCall;
 
 class DatabaseCallFaults : public ArchiverTest {
@@ -51,11 +53,17 @@ TEST_F(DatabaseCallFaults, APositionThatCannotBeReadFailsTheRunBeforeTheLogger)
         << "no frame was read";
 }
 
-// Every client call of a run (prepare, execute, fetch, start, commit) is failed
-// in turn, until a run reaches no failure. The faulty run clears the logger
-// after reading, the clean runs do not, so the logger still holds records
-// stored before: a run that reads from the wrong place stores them again.
-TEST_F(DatabaseCallFaults, EachDatabaseCallFailedInTurnKeepsEveryRecordOnce)
+class EachDatabaseCall : public DatabaseCallFaults, public ::testing::WithParamInterface<ClientCallFault> {};
+
+// Every client call of a run (statement calls, transaction start, commit and
+// rollback) is failed in turn, until a run reaches no failure: undone, done
+// with its reply lost, or undone with the rollback after it lost as well. The
+// faulty run clears the logger after reading, the clean runs do not, so the
+// logger still holds records stored before: a run that reads from the wrong
+// place stores them again. A failed run may have stored its records with
+// their position (only the check after the commit failed), never one without
+// the other, and it keeps the logger.
+TEST_P(EachDatabaseCall, FailedInTurnKeepsEveryRecordOnce)
 {
     UseTestDatabase();
     AddRing(64, 8);
@@ -68,7 +76,7 @@ TEST_F(DatabaseCallFaults, EachDatabaseCallFailedInTurnKeepsEveryRecordOnce)
         const Ints storedBefore = StoredRecords();
         const Position positionBefore = StoredPosition();
         logger_.ClearLog();
-        ASSERT_TRUE(FailClientCall(db_, call));
+        ASSERT_TRUE(FailClientCall(db_, call, GetParam()));
         const bool archived = Archive(true);
         const bool reached = ClientCallFailed(db_);
         ASSERT_TRUE(FailClientCall(db_, 0));
@@ -81,9 +89,12 @@ TEST_F(DatabaseCallFaults, EachDatabaseCallFailedInTurnKeepsEveryRecordOnce)
         if (archived) {
             EXPECT_EQ(StoredRecords(), Written()) << ArchiverLog();
             EXPECT_TRUE(LoggerCleared());
+        } else if (StoredRecords() == storedBefore) {
+            EXPECT_EQ(StoredPosition(), positionBefore) << ArchiverLog();
+            EXPECT_FALSE(LoggerCleared());
         } else {
-            EXPECT_EQ(StoredRecords(), storedBefore) << ArchiverLog();
-            EXPECT_EQ(StoredPosition(), positionBefore);
+            EXPECT_EQ(StoredRecords(), Written()) << ArchiverLog();
+            EXPECT_EQ(StoredPosition(), DevicePosition());
             EXPECT_FALSE(LoggerCleared());
         }
         ASSERT_TRUE(Archive()) << "the next clean run\n" << ArchiverLog();
@@ -95,6 +106,11 @@ TEST_F(DatabaseCallFaults, EachDatabaseCallFailedInTurnKeepsEveryRecordOnce)
     RecordProperty("FailurePoints", int(points));
     EXPECT_GT(points, 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, EachDatabaseCall,
+                         ::testing::Values(ClientCallFault::NotDone, ClientCallFault::ReplyLost,
+                                           ClientCallFault::NotDoneRollbackLost),
+                         TestSupport::ClientCallFaultName);
 
 }  // namespace
 }  // namespace ArchiverTests

@@ -125,9 +125,17 @@ void ArchiverRemoteTest::ExpectEachServiceFaultToStoreEveryRecordOnce(int connec
         bool archived;
     };
     const Case cases[] = {
-        {TestServices::FailFramePtrReadSN, false}, {TestServices::FailRotationReadSN, false},
-        {TestServices::FailSessionReadSN, false},  {TestServices::LoseStartReplySN, false},
+        {TestServices::FailFramePtrReadSN, false},
+        {TestServices::FailRotationReadSN, false},
+        {TestServices::FailSessionReadSN, false},
+        {TestServices::LoseStartReplySN, false},
         {TestServices::LoseCommitReplySN, true},
+        // The service's transaction may still be open, with the position
+        // written in it: read back inside it, that would pass for stored.
+        {TestServices::LoseRollbackSN, false},
+        {TestServices::LoseCommitRequestSN, false},
+        // A commit answered done that kept nothing.
+        {TestServices::FakeCommitSN, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("device " + std::to_string(c.sn));

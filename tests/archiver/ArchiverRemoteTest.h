@@ -24,8 +24,10 @@ protected:
                                                   const std::string& server, int port = 0);
 
     // With db_ on the service: one run for each one-time fault of the service
-    // (a position read that fails, a start or a commit whose reply is lost),
-    // with records stored already and clearing after the read. A run either
+    // (a position read that fails, a start or a commit whose reply is lost, a
+    // refused commit whose rollback is lost, a commit lost with its rollback,
+    // a commit answered done that kept nothing), with records stored already
+    // and clearing after the read. A run either
     // fails with the database and the logger as before, or succeeds with
     // every record stored once, as a run whose commit reply was lost must;
     // the next run then stores every record once.

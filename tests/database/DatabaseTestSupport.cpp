@@ -136,6 +136,19 @@ void PrintTo(Schema schema, std::ostream* out)
     *out << (schema == Schema::Created16 ? "created at 1.6" : "upgraded from 1.5");
 }
 
+std::string ClientCallFaultName(const ::testing::TestParamInfo<Vaultra::Testing::ClientCallFault>& info)
+{
+    switch (info.param) {
+    case Vaultra::Testing::ClientCallFault::NotDone:
+        return "NotDone";
+    case Vaultra::Testing::ClientCallFault::ReplyLost:
+        return "ReplyLost";
+    case Vaultra::Testing::ClientCallFault::NotDoneRollbackLost:
+        return "NotDoneRollbackLost";
+    }
+    return "Unknown";
+}
+
 DirectConnection& LocalDatabaseTest::Direct()
 {
     if (!direct_)
@@ -186,3 +199,24 @@ void BuildWithIsql(const std::string& path, const std::vector<std::string>& scri
 }
 
 }  // namespace TestSupport
+
+namespace Vaultra {
+namespace Testing {
+
+void PrintTo(ClientCallFault fault, std::ostream* out)
+{
+    switch (fault) {
+    case ClientCallFault::NotDone:
+        *out << "not done";
+        return;
+    case ClientCallFault::ReplyLost:
+        *out << "done, its reply lost";
+        return;
+    case ClientCallFault::NotDoneRollbackLost:
+        *out << "not done, the rollback after it lost";
+        return;
+    }
+}
+
+}  // namespace Testing
+}  // namespace Vaultra

@@ -13,6 +13,7 @@
 
 #include "common/CommonData.h"
 #include "common/InterfacePtr.h"
+#include "database/DatabaseTesting.h"
 #include "database/IDatabase.h"
 #include "database/firebird/Statement.h"
 #include "tests/support/TempFolder.h"
@@ -57,6 +58,9 @@ enum class Schema { Created16, UpgradedFrom15 };
 std::string SchemaName(const ::testing::TestParamInfo<Schema>& info);
 void PrintTo(Schema schema, std::ostream* out);
 
+// How a client call is failed, as test names show it.
+std::string ClientCallFaultName(const ::testing::TestParamInfo<Vaultra::Testing::ClientCallFault>& info);
+
 // A database file of its own for each test, and the user data folder (where
 // Vaultra.log goes) in the same temporary folder.
 class LocalDatabaseTest : public ::testing::Test {
@@ -95,3 +99,9 @@ void BuildWithIsql(const std::string& path, const std::vector<std::string>& scri
                    const std::string& extraSql = "");
 
 }  // namespace TestSupport
+
+namespace Vaultra {
+namespace Testing {
+void PrintTo(ClientCallFault fault, std::ostream* out);
+}  // namespace Testing
+}  // namespace Vaultra

@@ -59,6 +59,9 @@ template <class Result, class Body>
 Result DatabaseCORBAImpl::Call(Result failed, Body&& body)
 {
     Lock lock(mutex_);
+    // Never inside a transaction the service may still hold open.
+    if (!owedRollback_.Settle([this] { return RollbackAnswered(); }))
+        return failed;
     try {
         return body();
     } catch (const CORBA::Exception& error) {
@@ -616,8 +619,13 @@ void DatabaseCORBAImpl::RollbackTransaction()
 
 void DatabaseCORBAImpl::RollbackRemote()
 {
+    owedRollback_.Send([this] { return RollbackAnswered(); });
+}
+
+bool DatabaseCORBAImpl::RollbackAnswered()
+{
     Trace(this, TraceMessage, "Откат транзакции");
-    Call(false, [&] {
+    return Call(false, [&] {
         remote_->RollbackTransaction();
         return true;
     });

@@ -14,6 +14,7 @@
 
 #include "Vaultra.hh"
 #include "database/DatabaseBackend.h"
+#include "database/remote/common/OwedRollback.h"
 
 namespace Vaultra {
 
@@ -138,8 +139,10 @@ private:
     bool LookUpAgain();
     void TraceDevice(const CommonData::Device& device);
     void ReleaseTransactionLock();
-    // Sends the rollback; the caller holds the mutex.
+    // Ends the service's transaction, or owes the service its end
+    // (OwedRollback.h). The caller holds the mutex.
     void RollbackRemote();
+    bool RollbackAnswered();
 
     DBService::IDatabase_var remote_;
     ServiceLookup lookup_;
@@ -147,6 +150,7 @@ private:
     std::string instanceKey_;
     Mutex mutex_;
     bool transactionLockHeld_ = false;  // mutex_ held for the caller's transaction
+    Remote::OwedRollback owedRollback_{this};
 };
 
 }  // namespace Vaultra

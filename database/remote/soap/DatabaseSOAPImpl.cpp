@@ -463,7 +463,7 @@ bool DatabaseSOAPImpl::StartTransaction()
     if (!held) {
         // The reply may be what was lost, with the service's transaction
         // started: end it, so that no later call joins it unawares.
-        Transaction(&ServiceSoapProxy::RollbackTransaction, "RollbackTransaction", "Откат транзакции");
+        SendRollback();
         ReleaseTransactionHold();
     }
     return false;
@@ -478,7 +478,7 @@ bool DatabaseSOAPImpl::CommitTransaction()
         // The service may still hold the transaction open: end it, so that
         // nothing of it is read back or committed later.
         Trace(this, TraceError, "Невозможно применить транзакцию");
-        Transaction(&ServiceSoapProxy::RollbackTransaction, "RollbackTransaction", "Откат транзакции");
+        SendRollback();
     }
     ReleaseTransactionHold();
     return committed;
@@ -487,8 +487,18 @@ bool DatabaseSOAPImpl::CommitTransaction()
 void DatabaseSOAPImpl::RollbackTransaction()
 {
     Lock lock(mutex_);
-    Transaction(&ServiceSoapProxy::RollbackTransaction, "RollbackTransaction", "Откат транзакции");
+    SendRollback();
     ReleaseTransactionHold();
+}
+
+bool DatabaseSOAPImpl::RollbackAnswered()
+{
+    return Transaction(&ServiceSoapProxy::RollbackTransaction, "RollbackTransaction", "Откат транзакции");
+}
+
+void DatabaseSOAPImpl::SendRollback()
+{
+    owedRollback_.Send([this] { return RollbackAnswered(); });
 }
 
 // Only the thread that holds the mutex for the transaction gets past the

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "database/DatabaseBackend.h"
+#include "database/remote/common/OwedRollback.h"
 #include "database/remote/soap/ServiceNamespace.h"
 #include "database/remote/soap/SoapLimits.h"
 #include "soapServiceSoapProxy.h"
@@ -154,6 +155,10 @@ private:
                      const char* name, const char* text);
     // Gives up the mutex held since this thread started the transaction.
     void ReleaseTransactionHold();
+    // Ends the service's transaction, or owes the service its end
+    // (OwedRollback.h). The caller holds the mutex.
+    void SendRollback();
+    bool RollbackAnswered();
 
     void TraceDevice(const CommonData::Device& device);
     // Why an https service was refused: an untrusted certificate, a host name
@@ -166,6 +171,7 @@ private:
     // Held by the thread that started the caller's transaction.
     std::thread::id transactionOwner_;
     bool transactionHeld_ = false;
+    Remote::OwedRollback owedRollback_{this};
 
     Soap::NamespaceTable namespaces_;
     ServiceSoapProxy proxy_;

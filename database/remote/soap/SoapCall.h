@@ -41,6 +41,9 @@ DatabaseSOAPImpl::Outcome DatabaseSOAPImpl::Call(
         Trace(this, TraceError, "Ошибка создания объекта SOAP");
         return Outcome::NotSent;
     }
+    // Never inside a transaction the service may still hold open.
+    if (!owedRollback_.Settle([this] { return RollbackAnswered(); }))
+        return Outcome::NotSent;
     Soap::CallScope scope(context);
     try {
         Request request;

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/Cp1251.h"
+#include "database/DatabaseTesting.h"
 #include "database/firebird/Attachment.h"
 #include "database/firebird/Statement.h"
 #include "database/firebird/Transaction.h"
-#include "tests/support/BlockedThread.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/support/BlockedThread.h"
 
 namespace {
 
@@ -159,5 +161,53 @@ TEST_F(SchemaUpgradeTest, ARowBeingWrittenElsewhereIsNotWrittenTwice)
     EXPECT_EQ(Direct().Integer("select count(*) from DBVersion"), 1);
     EXPECT_EQ(Version(), "1.6");
 }
+
+using Vaultra::Testing::ClientCallFault;
+
+class ConnectCallFaults : public SchemaUpgradeTest, public ::testing::WithParamInterface<ClientCallFault> {};
+
+// Every client call of a connect to a current database is failed in turn
+// (undone, or done with its reply lost), until a connect reaches no failure.
+// A connect may fail, but the database stays as it was: a table check that
+// failed is never a missing table, which would run the upgrade on it and put
+// every device without a group into a new group 1.
+TEST_P(ConnectCallFaults, LeaveACurrentDatabaseAsItWas)
+{
+    CreateDatabase();
+    db->Disconnect();
+    auto& sql = Direct();
+    // A device without a group, and no group 1.
+    sql.Execute("insert into ObjectGroup values(5, 'Own', '')");
+    sql.Execute("insert into Device (SN, Name) values(1, 'Truck 1')");
+    const char* const groups = "select id || ',' || Name from ObjectGroup order by id";
+    const char* const devices = "select SN || ':' || coalesce(ObjectGroup, 0) from Device order by SN";
+    long points = 0;
+    for (long call = 1;; ++call) {
+        SCOPED_TRACE("client call " + std::to_string(call) + " failed");
+        auto instance = NewInstance();
+        ASSERT_TRUE(Vaultra::Testing::FailClientCall(instance, call, GetParam()));
+        const bool connected = instance->Connect("", path.c_str(), "SYSDBA", "", true);
+        const bool reached = Vaultra::Testing::ClientCallFailed(instance);
+        instance->Disconnect();
+        EXPECT_EQ(Version(), "1.6");
+        EXPECT_EQ(sql.Strings(groups), Strings{"5,Own"}) << Log();
+        EXPECT_EQ(sql.Strings(devices), Strings{"1:0"});
+        if (!reached) {
+            EXPECT_TRUE(connected) << Log();
+            break;
+        }
+        ++points;
+        if (HasFailure())
+            break;
+    }
+    std::cout << "failure points tried: " << points << "\n";
+    // Both table checks of the version (the upgrade's and the base tables')
+    // and those of the ten other tables.
+    EXPECT_GT(points, 70);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ConnectCallFaults,
+                         ::testing::Values(ClientCallFault::NotDone, ClientCallFault::ReplyLost),
+                         TestSupport::ClientCallFaultName);
 
 }  // namespace

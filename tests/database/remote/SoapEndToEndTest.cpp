@@ -10,6 +10,7 @@
 #include "common/Cp1251.h"
 #include "common/InterfacePtr.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
+#include "tests/database/remote/UnansweredRollback.h"
 #include "tests/support/BlockedThread.h"
 #include "tests/support/StoredPosition.h"
 #include "tests/support/TempFolder.h"
@@ -197,6 +198,11 @@ TEST_F(SoapServiceTest, JournalBookkeeping)
     EXPECT_EQ(TestSupport::StoredFramePtr(db, sn), 77);
     EXPECT_EQ(TestSupport::StoredRotationCount(db, sn), 3);
     EXPECT_EQ(TestSupport::StoredSessionID(db, sn), -2);
+}
+
+TEST_F(SoapServiceTest, NoCallRunsInsideATransactionWhoseRollbackWasLost)
+{
+    ExpectNoCallInsideATransactionWhoseRollbackWasLost(db);
 }
 
 // One thread inside a transaction, another on the same instance: the second

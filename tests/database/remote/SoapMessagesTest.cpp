@@ -539,6 +539,36 @@ TEST_F(SoapPeerTest, TransactionStepsThatFailAreReported)
     EXPECT_NE(Log().find("Невозможно применить транзакцию"), std::string::npos) << Log();
 }
 
+// A rollback that goes unanswered (nothing comes back, or a fault) may not
+// have ended the service's transaction: it is sent again before the next
+// call, and a call whose rollback still goes unanswered is not sent at all.
+TEST_F(SoapPeerTest, ARollbackThatGoesUnansweredIsSentAgainBeforeTheNextCall)
+{
+    const std::string fault =
+        "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>refused</faultstring></soap:Fault>";
+    peer.AnswerSoap("<vw:StartTransactionResponse/>");
+    peer.AnswerSoap(fault, 500);
+    peer.Answer({CannedReply::Kind::Send, ""});
+    peer.AnswerSoap(fault, 500);
+    peer.AnswerSoap("<vw:RollbackTransactionResponse/>");
+    peer.AnswerSoap(
+        "<vw:GetRowCountResponse><vw:GetRowCountResult>true</vw:GetRowCountResult><vw:value>1</vw:value>"
+        "</vw:GetRowCountResponse>");
+
+    ASSERT_TRUE(db->StartTransaction());
+    EXPECT_FALSE(db->CommitTransaction());
+    EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 0) << "sent inside the transaction left open";
+    EXPECT_NE(Log().find("Транзакция сервиса не завершена, запрос не отправлен"), std::string::npos) << Log();
+    EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1);
+
+    std::vector<std::string> steps;
+    for (const std::string& request : peer.Requests())
+        for (const std::string& element : XmlView(HttpBody(request)).Children("/soap:Envelope/soap:Body"))
+            steps.push_back(element);
+    EXPECT_EQ(steps, Qualified({"StartTransaction", "CommitTransaction", "RollbackTransaction", "RollbackTransaction",
+                                "RollbackTransaction", "GetRowCount"}));
+}
+
 // DBVersion travels as "tDBVersion"; the object-group table has no literal
 // and is never sent.
 TEST_F(SoapPeerTest, TableSelectors)

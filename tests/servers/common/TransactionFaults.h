@@ -16,7 +16,14 @@
 // - LoseCommitReplySN: the commit of a transaction that wrote for the device
 //   is done, but its reply fails;
 // - FailFramePtrReadSN, FailRotationReadSN, FailSessionReadSN: that read of
-//   the device's position fails.
+//   the device's position fails;
+// - LoseRollbackSN: the commit of a transaction that wrote for the device is
+//   refused, leaving the transaction open, and the rollback that follows is
+//   lost: not done, and no answer;
+// - LoseCommitRequestSN: the commit of a transaction that wrote for the
+//   device is lost (not done, no answer), and so is the rollback after it;
+// - FakeCommitSN: the commit of a transaction that wrote for the device rolls
+//   it back and answers done, as a service that keeps nothing would.
 
 namespace TestServices {
 
@@ -27,8 +34,13 @@ constexpr int LoseCommitReplySN = 9006;
 constexpr int FailFramePtrReadSN = 9007;
 constexpr int FailRotationReadSN = 9008;
 constexpr int FailSessionReadSN = 9009;
+constexpr int LoseRollbackSN = 9010;
+constexpr int LoseCommitRequestSN = 9011;
+constexpr int FakeCommitSN = 9012;
 
-enum class Fault { None, Refuse, LoseReply };
+// LoseRequest: nothing is done and no answer comes. RollBackInstead: the
+// commit rolls back and answers done.
+enum class Fault { None, Refuse, LoseReply, LoseRequest, RollBackInstead };
 
 class TransactionFaults {
 public:
@@ -62,7 +74,22 @@ public:
     {
         if (refuseCommit_)
             return Fault::Refuse;
-        return wroteFor_ == LoseCommitReplySN && Use(wroteFor_) ? Fault::LoseReply : Fault::None;
+        const Fault fault = CommitFault(wroteFor_);
+        if (fault == Fault::None || !Use(wroteFor_))
+            return Fault::None;
+        loseRollback_ = wroteFor_ == LoseRollbackSN || wroteFor_ == LoseCommitRequestSN;
+        return fault;
+    }
+    // LoseRequest for the rollback after a commit that takes it along; a
+    // rollback that is done ends the transaction.
+    Fault OnRollback()
+    {
+        if (loseRollback_) {
+            loseRollback_ = false;
+            return Fault::LoseRequest;
+        }
+        Ended();
+        return Fault::None;
     }
     // Whether this read of device `sn`, the one `readSN` fails, fails.
     bool FailRead(int sn, int readSN) { return sn == readSN && Use(sn); }
@@ -73,6 +100,21 @@ public:
     }
 
 private:
+    static Fault CommitFault(int sn)
+    {
+        switch (sn) {
+        case LoseCommitReplySN:
+            return Fault::LoseReply;
+        case LoseRollbackSN:
+            return Fault::Refuse;
+        case LoseCommitRequestSN:
+            return Fault::LoseRequest;
+        case FakeCommitSN:
+            return Fault::RollBackInstead;
+        default:
+            return Fault::None;
+        }
+    }
     bool Use(int sn)
     {
         if (armed_ != sn)
@@ -85,6 +127,7 @@ private:
     int wroteFor_ = 0;
     int armed_ = 0;
     bool refuseCommit_ = false;
+    bool loseRollback_ = false;
 };
 
 }  // namespace TestServices

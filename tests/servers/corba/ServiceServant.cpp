@@ -448,7 +448,12 @@ void ServiceServant::CommitTransaction()
     const TestServices::Fault fault = faults_.OnCommit();
     if (fault == TestServices::Fault::Refuse)
         throw CORBA::PERSIST_STORE(0, CORBA::COMPLETED_NO);
-    database_->CommitTransaction();
+    if (fault == TestServices::Fault::LoseRequest)
+        LoseRequest();
+    if (fault == TestServices::Fault::RollBackInstead)
+        database_->RollbackTransaction();
+    else
+        database_->CommitTransaction();
     faults_.Ended();
     if (fault == TestServices::Fault::LoseReply)
         throw CORBA::COMM_FAILURE(0, CORBA::COMPLETED_MAYBE);
@@ -457,8 +462,17 @@ void ServiceServant::CommitTransaction()
 void ServiceServant::RollbackTransaction()
 {
     Log("RollbackTransaction");
-    faults_.Ended();
+    if (faults_.OnRollback() == TestServices::Fault::LoseRequest)
+        LoseRequest();
     database_->RollbackTransaction();
+}
+
+// As a request lost on its way: nothing is done, and the caller learns only
+// that the line failed.
+void ServiceServant::LoseRequest()
+{
+    Log("  lost");
+    throw CORBA::COMM_FAILURE(0, CORBA::COMPLETED_NO);
 }
 
 }  // namespace CorbaTest

@@ -111,6 +111,7 @@ private:
     template <class Sequence>
     void LogRecords(const Sequence& list);
     void ListFault(CORBA::ULong SN);
+    [[noreturn]] void LoseRequest();
     CORBA::Long ReadValue(int sn, int failSN, bool (Vaultra::IDatabase::*get)(int, int&));
 
     template <class Sequence, class Record, class Read>

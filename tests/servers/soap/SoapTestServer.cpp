@@ -274,7 +274,12 @@ public:
         const TestServices::Fault fault = faults_.OnCommit();
         if (fault == TestServices::Fault::Refuse)
             return soap_receiver_fault(soap, "The transaction cannot commit", nullptr);
-        database_->CommitTransaction();
+        if (fault == TestServices::Fault::LoseRequest)
+            return LoseRequest();
+        if (fault == TestServices::Fault::RollBackInstead)
+            database_->RollbackTransaction();
+        else
+            database_->CommitTransaction();
         faults_.Ended();
         if (fault == TestServices::Fault::LoseReply)
             return soap_receiver_fault(soap, "The reply was lost", nullptr);
@@ -282,7 +287,8 @@ public:
     }
     int RollbackTransaction(_vw__RollbackTransaction*, _vw__RollbackTransactionResponse&) override
     {
-        faults_.Ended();
+        if (faults_.OnRollback() == TestServices::Fault::LoseRequest)
+            return LoseRequest();
         database_->RollbackTransaction();
         return SOAP_OK;
     }
@@ -295,6 +301,14 @@ public:
     }
 
 private:
+    // As a request lost on its way: nothing is done, and the connection
+    // closes without an answer.
+    int LoseRequest()
+    {
+        ::shutdown(soap->socket, SHUT_RDWR);
+        return SOAP_STOP;
+    }
+
     IDatabase* database_;
     TestServices::TransactionFaults faults_;
 };

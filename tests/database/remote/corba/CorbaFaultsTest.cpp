@@ -7,6 +7,7 @@
 
 #include "database/remote/common/ItemLimit.h"
 #include "database/remote/corba/OrbOptions.h"
+#include "tests/database/remote/UnansweredRollback.h"
 #include "tests/database/remote/corba/CorbaFixture.h"
 #include "tests/database/remote/corba/GiopPeer.h"
 #include "tests/servers/common/TransactionFaults.h"
@@ -267,6 +268,19 @@ TEST_F(CorbaFaults, TransactionStepsTheServiceRefusesAreReported)
     EXPECT_EQ("RollbackTransaction", calls.back());
     EXPECT_TRUE(otherThreadGetsThrough());
     EXPECT_EQ(5, TestSupport::StoredFramePtr(db, FailCommitSN)) << "the refused transaction's write was rolled back";
+}
+
+// The rollback that went unanswered is sent again before the next request.
+TEST_F(CorbaFaults, NoRequestRunsInsideATransactionWhoseRollbackWasLost)
+{
+    OwnServers servers(folder.Path());
+    auto db = Connect(servers);
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    TestSupport::ExpectNoCallInsideATransactionWhoseRollbackWasLost(db);
+    std::vector<std::string> calls = servers.servant.Calls();
+    const std::vector<std::string> lost = {
+        "CommitTransaction", "  lost", "RollbackTransaction", "  lost", "RollbackTransaction", "GetFramePtr SN=9011"};
+    EXPECT_NE(std::search(calls.begin(), calls.end(), lost.begin(), lost.end()), calls.end());
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// The rollback a remote back-end owes its service. A rollback the service did
+// not answer may not have reached it: the service's transaction may still be
+// open, holding what it wrote, and every later call would run inside it (a
+// read of the read position would find the uncommitted one stored). So it is
+// sent again before any other call, and no other call goes out while it still
+// goes unanswered.
+
+#include "common/Tracing.h"
+
+namespace Vaultra {
+namespace Remote {
+
+class OwedRollback {
+public:
+    explicit OwedRollback(Common::Tracing::TracingObjectImpl* tracer) : tracer_(tracer) {}
+
+    // `rollback` sends it and says whether the service answered.
+    template <class Rollback>
+    void Send(Rollback&& rollback)
+    {
+        owed_ = false;  // the rollback's own call goes out
+        owed_ = !rollback();
+        if (owed_)
+            Common::Tracing::Trace(tracer_, Common::Tracing::TraceError, "Невозможно откатить транзакцию");
+    }
+
+    // Before any other call: false while the rollback goes unanswered.
+    template <class Rollback>
+    bool Settle(Rollback&& rollback)
+    {
+        if (!owed_)
+            return true;
+        Send(rollback);
+        if (owed_)
+            Common::Tracing::Trace(tracer_, Common::Tracing::TraceError,
+                                   "Транзакция сервиса не завершена, запрос не отправлен");
+        return !owed_;
+    }
+
+private:
+    Common::Tracing::TracingObjectImpl* tracer_;
+    bool owed_ = false;
+};
+
+}  // namespace Remote
+}  // namespace Vaultra
