@@ -19,7 +19,7 @@ public:
         if (files && role == Qt::DisplayRole) {
             const QModelIndex source = mapToSource(index);
             if (index.column() == SizeColumn && !files->isDir(source))
-                return operatorLocale().formattedDataSize(files->size(source));
+                return operatorDataSize(files->size(source));
             if (index.column() == DateColumn)
                 return operatorShortDateTime(files->lastModified(source));
         }
