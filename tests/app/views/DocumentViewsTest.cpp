@@ -333,15 +333,43 @@ private slots:
         const Report table = tableReport("T", {tagVariable("N", 5), duration});
         auto view = openView<ReportTableView>(table, big.get(), 31, "A");
         QVERIFY2(view->documentHtml().contains(QStringLiteral("<b>4000000000</b>")) &&
-                     view->documentHtml().contains(QStringLiteral("<b>1111111:06:40</b>")),
+                     view->documentHtml().contains(QStringLiteral("1111111:06:40</div></b>")),
                  qPrintable(view->documentHtml()));
 
         Report group = table;
         group.Type = GroupReport;
         auto groupView = openView<ReportGroupView>(group, big.get(), 0, "Big");
         QVERIFY2(groupView->documentHtml().contains(QStringLiteral("<b>4000000000</b>")) &&
-                     groupView->documentHtml().contains(QStringLiteral("<b>1111111:06:40</b>")),
+                     groupView->documentHtml().contains(QStringLiteral("1111111:06:40</div></b>")),
                  qPrintable(groupView->documentHtml()));
+    }
+
+    // Qt breaks a line after a colon: in a narrow window a duration showed
+    // as "0:00:" above "10" in its cell.
+    void durationsStayOnOneLine()
+    {
+        VariableDescriptor duration = tagVariable("Время работы", 5);
+        duration.TagValueType = VariableLibrary::TagDuration;
+        const Report table = tableReport("T", {duration, tagVariable("Всего", 5, 1)});
+        Report group = table;
+        group.Type = GroupReport;
+        auto tableView = openView<ReportTableView>(table, db->get(), 1001, W("Truck-1"));
+        auto groupView = openView<ReportGroupView>(group, db->get(), 0, Vaultra::AllGroupsName);
+        for (ReportDocumentView* view :
+             {static_cast<ReportDocumentView*>(tableView.get()), static_cast<ReportDocumentView*>(groupView.get())}) {
+            QTextDocument* document = view->textEdit()->document();
+            document->setTextWidth(90);
+            document->documentLayout()->documentSize();
+            int durations = 0;
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                if (!block.text().startsWith(QStringLiteral("0:00:")))
+                    continue;
+                ++durations;
+                QVERIFY2(block.layout()->lineCount() == 1,
+                         qPrintable(block.text() + QStringLiteral(" on %1 lines").arg(block.layout()->lineCount())));
+            }
+            QVERIFY(durations > 0);
+        }
     }
 
     void groupReport()
