@@ -317,13 +317,21 @@ private slots:
                  qPrintable(view->totalDataText()->toPlainText()));
         view->on_slider_timer_timeout();
         const QString point = view->pointDataText()->toPlainText();
-        QVERIFY2(point.contains(QStringLiteral("Широта:\n55.75")), qPrintable(point));
-        QVERIFY2(point.contains(QStringLiteral("Долгота:\n37.75")), qPrintable(point));
+        // Reals read as in every window: a decimal comma, two decimals at
+        // least.
+        QVERIFY2(point.contains(QStringLiteral("Широта:\n55,75")), qPrintable(point));
+        QVERIFY2(point.contains(QStringLiteral("Долгота:\n37,75")), qPrintable(point));
         QVERIFY2(point.contains(QStringLiteral("Скорость (км/ч):\n75")), qPrintable(point));
         QVERIFY2(point.contains(QStringLiteral("A<B:")), qPrintable(point));
         view->slider()->setValue(2);
         const QString fast = view->pointDataText()->toPlainText();
         QVERIFY2(fast.contains(QStringLiteral("Скорость (км/ч):\n130")), qPrintable(fast));
+
+        // One record, not at the slider's start: no position, no bare "0".
+        auto lone = openMap(mapReport(mapFile), db->get(), 1006);
+        const QString none = lone->pointDataText()->toPlainText();
+        QVERIFY2(none.contains(QStringLiteral("Широта:\n0,00")) && none.contains(QStringLiteral("Долгота:\n0,00")),
+                 qPrintable(none));
 
         view->totalDataPanel()->close();
         QVERIFY(!view->action(ReportMapView::TotalData)->isChecked());
