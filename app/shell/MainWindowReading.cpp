@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 
 #include "app/core/ObjectTitle.h"
@@ -110,13 +109,12 @@ void MainWindow::exportTrack()
     Vaultra::IDatabase* db = database();
     if (!db)
         return;
-    QString fileName =
+    // The dialog gives a name typed without a suffix the one map programs
+    // look for, and asks before it replaces that file.
+    const QString fileName =
         shellDialogs().saveFileName(this, QString(), QString(), QStringLiteral("Файл GPX (*.gpx);;Все файлы (*.*)"));
     if (fileName.isEmpty())
         return;
-    // A name typed without a suffix gets the one map programs look for.
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".gpx");
     std::vector<CommonData::Device> objects;
     try {
         if (!db->GetDeviceList(objects))

@@ -2,6 +2,7 @@
 
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QRegularExpression>
 
 #include "app/views/OperatorLocale.h"
 
@@ -18,7 +19,7 @@ public:
         if (files && role == Qt::DisplayRole) {
             const QModelIndex source = mapToSource(index);
             if (index.column() == SizeColumn && !files->isDir(source))
-                return operatorLocale().formattedDataSize(files->size(source));
+                return operatorDataSize(files->size(source));
             if (index.column() == DateColumn)
                 return operatorShortDateTime(files->lastModified(source));
         }
@@ -30,6 +31,14 @@ private:
     static const int SizeColumn = 1;
     static const int DateColumn = 3;
 };
+
+// "csv" of "Файл CSV (*.csv);;Все файлы (*.*)": the first filter's first
+// suffix; none for a filter of every file.
+QString firstSuffix(const QString& filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    return pattern.match(filter.section(QStringLiteral(";;"), 0, 0)).captured(1);
+}
 
 QString ask(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
             QFileDialog::AcceptMode mode)
@@ -51,6 +60,10 @@ std::unique_ptr<QFileDialog> newFileDialog(QWidget* parent, const QString& capti
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // A name typed without a suffix gets the filter's before the dialog asks
+    // whether to replace a file, so that it asks about the file written.
+    if (mode == QFileDialog::AcceptSave)
+        dialog->setDefaultSuffix(firstSuffix(filter));
     dialog->setProxyModel(new OperatorFileModel(dialog.get()));
     return dialog;
 }

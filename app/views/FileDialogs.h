@@ -10,7 +10,8 @@
 
 class QWidget;
 
-// Empty when the operator cancels.
+// Empty when the operator cancels. A name typed without a suffix gets the
+// first one of the filter, and the dialog asks before it replaces a file.
 QString askSaveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 QString askOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 

@@ -1,7 +1,6 @@
 #include "app/views/ReportDocumentView.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPrinter>
@@ -65,13 +64,12 @@ void ReportDocumentView::actionExportToExcel()
     if (exporting_ || busy())
         return;
     exporting_ = true;
-    QString fileName =
+    // The dialog gives a name typed without a suffix the one spreadsheets
+    // look for, and asks before it replaces that file.
+    const QString fileName =
         viewDialogs().saveFileName(this, QString(), QString(), QStringLiteral("Файл CSV (*.csv);;Все файлы (*.*)"));
     bool written = true;
     if (!fileName.isEmpty()) {
-        // A name typed without a suffix gets the one spreadsheets look for.
-        if (QFileInfo(fileName).suffix().isEmpty())
-            fileName += QStringLiteral(".csv");
         BusyScope scope(*this);
         ProgressNotice notice(this, "Экспорт данных");
         Report copy;

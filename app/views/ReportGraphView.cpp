@@ -20,6 +20,7 @@
 #include "app/views/GraphCurve.h"
 #include "app/views/NarrowText.h"
 #include "app/views/OperatorLocale.h"
+#include "app/views/SlantedLabelSpacing.h"
 #include "app/views/ViewDialogs.h"
 
 using VariableLibrary::Variable;
@@ -94,6 +95,7 @@ ReportGraphView::ReportGraphView(QWidget* parent) : ReportView(parent)
     plot_->setCanvasBackground(Qt::white);
     plot_->setAutoReplot(false);
     plot_->setAxisScaleDraw(QwtPlot::xBottom, new TimeScaleDraw(this));
+    labelSpacing_ = new SlantedLabelSpacing(plot_);
     // The canvas spans the period exactly: otherwise its left edge stands for
     // a time before the period, where the rotated first label needs room.
     plot_->plotLayout()->setAlignCanvasToScales(true);
@@ -152,6 +154,7 @@ void ReportGraphView::updateView()
     plot_->insertLegend(new QwtLegend, QwtPlot::RightLegend);
     if (periodMinutes_ != 0.0)
         drawCurves();
+    labelSpacing_->fit();
 
     zoomer_ = new Zoomer(this, plot_->canvas());
     zoomer_->setTrackerPen(QPen(Qt::red));

@@ -12,6 +12,7 @@
 #include "app/views/ScrollZoomer.h"
 
 class QwtPlot;
+class SlantedLabelSpacing;
 
 class ReportGraphView : public ReportView {
     Q_OBJECT
@@ -66,6 +67,8 @@ private:
     void drawCurves();
 
     QwtPlot* plot_;
+    // Owned by the plot.
+    SlantedLabelSpacing* labelSpacing_;
     double periodMinutes_ = 0.0;
     Zoomer* zoomer_ = nullptr;
 };

@@ -86,12 +86,12 @@ void ReportGroupView::buildGroupHtml(const GroupReportData& data)
         for (const auto& [key, values] : data.rows) {
             cells.assign(1, escaped(key.first));
             for (const QString& value : values)
-                cells.push_back(escaped(value));
+                cells.push_back(escapedValue(value));
             appendRow(html, cells);
         }
         std::vector<QString> totals;
         for (const QString& total : data.totals)
-            totals.push_back(escaped(total));
+            totals.push_back(escapedValue(total));
         appendTotalsRow(html, totals);
         html += QLatin1String(TableEnd);
     }

@@ -157,14 +157,14 @@ QString ReportTableView::buildTableHtml(const Report& report, const Overlaps& ov
             cells.assign(1, fromNarrow(rowLabel(report, time)));
             for (const auto& column : columns) {
                 const auto found = column.find(time);
-                cells.push_back(found == column.end() ? QStringLiteral("-") : escaped(found->second));
+                cells.push_back(found == column.end() ? QStringLiteral("-") : escapedValue(found->second));
             }
             appendRow(html, cells);
         }
         if (report.DisplayTableTotal) {
             std::vector<QString> totals;
             for (const std::string& total : columnTotals)
-                totals.push_back(escaped(total));
+                totals.push_back(escapedValue(total));
             appendTotalsRow(html, totals);
         }
         html += QLatin1String(TableEnd);
@@ -177,7 +177,7 @@ QString ReportTableView::buildTableHtml(const Report& report, const Overlaps& ov
                     QLatin1String(CellEnd) + QLatin1String(RowEnd) + QLatin1String(TableEnd);
         html += QLatin1String(BorderedTable);
         for (const auto& [name, value] : totalItems)
-            appendRow(html, {escaped(name), escaped(value)});
+            appendRow(html, {escaped(name), escapedValue(value)});
         html += QLatin1String(TableEnd);
     }
 

@@ -29,6 +29,18 @@ QString escaped(const QString& text)
     return text.toHtmlEscaped();
 }
 
+QString escapedValue(const std::string& narrow)
+{
+    return escapedValue(fromNarrow(narrow));
+}
+
+QString escapedValue(const QString& text)
+{
+    if (!text.contains(QLatin1Char(':')))
+        return escaped(text);
+    return QStringLiteral("<div style='white-space:nowrap'>") + escaped(text) + QStringLiteral("</div>");
+}
+
 void appendStart(QString& html)
 {
     html += QLatin1String("<html>");

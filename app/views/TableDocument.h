@@ -25,6 +25,10 @@ extern const char* const TableEnd;
 // A narrow text as the document shows it: "<" and "&" as written.
 QString escaped(const std::string& narrow);
 QString escaped(const QString& text);
+// A value as its cell shows it: escaped, and one with a colon (a duration,
+// "3:18:00") kept on one line, where Qt would break it after a colon.
+QString escapedValue(const std::string& narrow);
+QString escapedValue(const QString& text);
 
 // "<html>", "<head>", "</head><body>".
 void appendStart(QString& html);

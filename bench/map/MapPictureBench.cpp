@@ -1,10 +1,12 @@
 // Time and peak memory of loading map pictures into the renderer, each in a
 // process of its own (the peak of a process is all it keeps): a picture whose
-// data does not decode behind a sound header, pictures at the limits (PNG
-// and JPEG of 10000 x 10000, BMP of 7000 x 7000), and a PNG of 20000 x 20000,
-// beyond them. For comparison, the same pictures loaded whole by a plain
-// QPixmap::load. The pictures are made first, in a temporary folder; the
-// large PNGs row by row, so that making them takes little memory.
+// data does not decode behind a sound header, a JPEG cut to a third, pictures
+// at the limits (PNG and JPEG of 10000 x 10000, BMP of 7000 x 7000), a PNG of
+// 20000 x 20000, beyond them, and an SVGZ of 1 MB without a suffix whose
+// header says 100 x 100 and which unpacks to about 1 GB. For comparison, the
+// same pictures loaded whole by a plain QPixmap::load (not the SVGZ: parsed
+// whole, it takes gigabytes). The pictures are made first, in a temporary
+// folder; the large PNGs row by row, so that making them takes little memory.
 //
 // Usage: map_picture_bench                 runs it all and prints a table
 //        map_picture_bench renderer <file> loads one picture into the renderer
@@ -97,6 +99,44 @@ void writeWithQt(const QString& path, int width, int height, const char* format)
     picture.save(path, format);
 }
 
+// An SVG of 100 x 100 followed by rectangles, gzip-packed a block at a time,
+// until the packed file reaches `packedBytes`.
+void writeSvgz(const std::string& path, size_t packedBytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);  // gzip framing
+    std::string block;
+    while (block.size() < (1 << 20))
+        block += "<rect x='1' y='1' width='1' height='1'/>\n";
+    const std::string head = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>\n";
+    std::vector<unsigned char> buffer(1 << 16);
+    size_t packed = 0;
+    const auto pack = [&](const std::string& text, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        stream.avail_in = uInt(text.size());
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = uInt(buffer.size());
+            deflate(&stream, flush);
+            const size_t produced = buffer.size() - stream.avail_out;
+            out.write(reinterpret_cast<char*>(buffer.data()), std::streamsize(produced));
+            packed += produced;
+        } while (stream.avail_out == 0);
+    };
+    pack(head, Z_NO_FLUSH);
+    while (packed < packedBytes)
+        pack(block, Z_NO_FLUSH);
+    pack("</svg>\n", Z_FINISH);
+    deflateEnd(&stream);
+}
+
+void cutToAThird(const QString& path)
+{
+    QFile file(path);
+    file.resize(file.size() / 3);
+}
+
 // Overwrites compressed pixels behind the header.
 void corrupt(const QString& path)
 {
@@ -155,21 +195,34 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     writeWithQt(file("corrupt.png"), 4000, 3000, "PNG");
     corrupt(file("corrupt.png"));
+    writeWithQt(file("cut.jpg"), 2400, 1800, "JPEG");
+    cutToAThird(file("cut.jpg"));
+    writeSvgz(file("vector").toStdString(), 1 << 20);
     writePng(file("png-10000.png").toStdString(), 10000, 10000);
     writePng(file("png-20000.png").toStdString(), 20000, 20000);
     writeWithQt(file("jpeg-10000.jpg"), 10000, 10000, "JPEG");
     writeWithQt(file("bmp-7000.bmp"), 7000, 7000, "BMP");
-    const char* pictures[][2] = {{"corrupt.png", "4000 x 3000 PNG, data corrupt"},
-                                 {"png-10000.png", "10000 x 10000 PNG"},
-                                 {"jpeg-10000.jpg", "10000 x 10000 JPEG"},
-                                 {"bmp-7000.bmp", "7000 x 7000 BMP"},
-                                 {"png-20000.png", "20000 x 20000 PNG"}};
+    const struct {
+        const char* name;
+        const char* what;
+        bool loadedWhole;
+    } pictures[] = {{"corrupt.png", "4000 x 3000 PNG, data corrupt", true},
+                    {"cut.jpg", "2400 x 1800 JPEG cut to a third", true},
+                    {"png-10000.png", "10000 x 10000 PNG", true},
+                    {"jpeg-10000.jpg", "10000 x 10000 JPEG", true},
+                    {"bmp-7000.bmp", "7000 x 7000 BMP", true},
+                    {"png-20000.png", "20000 x 20000 PNG", true},
+                    {"vector", "1 MB SVGZ, no suffix", false}};
     for (const auto& picture : pictures) {
         for (const char* way : {"renderer", "pixmap"}) {
+            if (!picture.loadedWhole && std::strcmp(way, "pixmap") == 0) {
+                std::printf("%-32s %-8s not run: parsed whole, it takes gigabytes\n", picture.what, way);
+                continue;
+            }
             QProcess run;
-            run.start(QString::fromLocal8Bit(argv[0]), {QString::fromUtf8(way), file(picture[0])});
+            run.start(QString::fromLocal8Bit(argv[0]), {QString::fromUtf8(way), file(picture.name)});
             run.waitForFinished(-1);
-            std::printf("%-32s %-8s %s", picture[1], way, run.readAllStandardOutput().constData());
+            std::printf("%-32s %-8s %s", picture.what, way, run.readAllStandardOutput().constData());
             std::fflush(stdout);
         }
     }

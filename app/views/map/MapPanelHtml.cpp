@@ -1,6 +1,9 @@
 #include "app/views/map/MapPanelHtml.h"
 
+#include <QLocale>
+
 #include "app/views/NarrowText.h"
+#include "app/views/OperatorLocale.h"
 #include "app/views/TableDocument.h"
 
 namespace MapPanelHtml {
@@ -47,6 +50,19 @@ void appendRow(QString& html, const char* rowStart, const QString& label, const 
 {
     html += QLatin1String(rowStart) + QLatin1String(LeftCell) + label + QLatin1String(CellEnd) +
             QLatin1String(RightCell) + value + QLatin1String(CellEnd) + QLatin1String(RowEnd);
+}
+
+QString coordinateText(float degrees)
+{
+    QLocale locale = operatorLocale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(double(degrees), 'g', 6);
+    if (text.contains(QLatin1Char('e')))
+        return text;
+    const int comma = text.indexOf(locale.decimalPoint());
+    if (comma < 0)
+        return text + locale.decimalPoint() + QStringLiteral("00");
+    return text.leftJustified(comma + 3, QLatin1Char('0'));
 }
 
 void appendVariableRows(QString& html, const ReportView::VariableList& variables)

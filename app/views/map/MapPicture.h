@@ -2,7 +2,8 @@
 // Reads a map's picture for the canvas. A picture larger than a screen shows
 // is decoded reduced: the PNG and JPEG readers reduce row by row while they
 // decode, so the whole picture is never held. One beyond the limits below is
-// refused from its header, before any of it is decoded.
+// refused from its header, before any of it is decoded. Only raster pictures
+// are read, known by their content whatever their name.
 
 #include <QImage>
 #include <QSize>
@@ -17,11 +18,15 @@ constexpr qint64 MaxPixels = 100000000;
 // reduced (BMP, GIF, PPM and others): about 200 MB for the whole picture
 // while it is read.
 constexpr qint64 MaxWholePixels = 50000000;
+// The largest picture file read: well above the pictures within the limits
+// above as they are stored (100 million pixels of noise make a PNG of 300 MB),
+// and a bound on the GIF reader, which reads the whole file to tell the size.
+constexpr qint64 MaxFileBytes = qint64(512) << 20;
 // The longer side of a picture as the canvas gets it: twice a common screen,
 // so that the map can be zoomed in once before it blurs.
 constexpr int MaxShownSide = 4096;
 
-enum class State { Loaded, Missing, Unreadable, TooLarge };
+enum class State { Loaded, Missing, Unreadable, TooLarge, FileTooLarge };
 
 struct Picture {
     State state = State::Missing;
@@ -29,8 +34,11 @@ struct Picture {
     QImage image;
     // As the file's header gives it; invalid when the header could not be read.
     QSize fileSize;
-    // The limit that refused a TooLarge picture.
+    // The limit that refused a TooLarge picture (pixels) or a FileTooLarge
+    // one (bytes).
     qint64 limit = 0;
+    // The file's size in bytes.
+    qint64 fileBytes = 0;
 };
 
 Picture load(const QString& path);

@@ -495,8 +495,8 @@ void ReportMapView::showPointData()
     appendStart(html);
     appendTableStart(html);
     appendRow(html, TimeRow, QStringLiteral("Время в точке:"), operatorShortDateTime(when));
-    appendRow(html, PositionRow, QStringLiteral("Широта:"), QString::number(currentRecord.Latitude, 'g', 6));
-    appendRow(html, PositionRow, QStringLiteral("Долгота:"), QString::number(currentRecord.Longitude, 'g', 6));
+    appendRow(html, PositionRow, QStringLiteral("Широта:"), coordinateText(currentRecord.Latitude));
+    appendRow(html, PositionRow, QStringLiteral("Долгота:"), coordinateText(currentRecord.Longitude));
     appendRow(html, SpeedRow, QStringLiteral("Скорость (км/ч):"),
               QString::number(VariableLibrary::speedKmh(currentRecord)));
     appendTableEnd(html);

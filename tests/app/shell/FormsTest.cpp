@@ -22,6 +22,7 @@
 #include "app/shell/forms/AboutForm.h"
 #include "app/shell/forms/EditValueForm.h"
 #include "app/views/FileDialogs.h"
+#include "app/views/OperatorLocale.h"
 #include "app/views/ViewDialogs.h"
 #include "tests/app/shell/support/ShellTest.h"
 #include "tests/app/shell/support/TextsFit.h"
@@ -193,7 +194,19 @@ TEST(FileDialogTest, DatesAndSizesAreRussian)
     }
     ASSERT_TRUE(found.isValid());
     EXPECT_EQ(found.siblingAtColumn(3).data().toString(), "15.12.2026 03:04");
-    EXPECT_EQ(found.siblingAtColumn(1).data().toString(), "33 байты");
+    EXPECT_EQ(found.siblingAtColumn(1).data().toString(), "33 байта");
+}
+
+// Russian counts take three forms: 1 байт, 2 байта, 5 байт.
+TEST(FileDialogTest, SizesTakeTheirCountsForm)
+{
+    const std::pair<qint64, const char*> sizes[] = {{0, "0 байт"},     {1, "1 байт"},       {2, "2 байта"},
+                                                    {4, "4 байта"},    {5, "5 байт"},       {11, "11 байт"},
+                                                    {12, "12 байт"},   {14, "14 байт"},     {21, "21 байт"},
+                                                    {22, "22 байта"},  {111, "111 байт"},   {1023, "1\u00A0023 байта"},
+                                                    {1536, "1,50 КБ"}, {5 << 20, "5,00 МБ"}};
+    for (const auto& [bytes, text] : sizes)
+        EXPECT_EQ(operatorDataSize(bytes), QString::fromUtf8(text)) << bytes;
 }
 
 }  // namespace

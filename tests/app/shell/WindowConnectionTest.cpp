@@ -6,10 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -213,6 +219,44 @@ TEST_F(WindowConnectionTest, ServerNamesVerdanOnThatServer)
     EXPECT_TRUE(window->database()->GetGroupList(groups));
     // The local folder is prepared all the same.
     EXPECT_EQ(access(commonDatabase().c_str(), F_OK), 0);
+}
+
+// The failure is told before the window shows. A first start's window has
+// no place yet: the box stands in the middle of the screen, where a window
+// manager opens the window, not over the window's empty place at the
+// top-left corner. A window whose layout was restored has its place, and the
+// box stands over it.
+TEST_F(WindowConnectionTest, FailureBoxStandsWhereTheWindowOpens)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect restored(screen.left() + 40, screen.top() + 30, 500, 360);
+    for (const bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "layout restored");
+        QSettings settings(Settings::Organization, Settings::Application);
+        settings.clear();
+        if (!firstStart) {
+            QWidget placed;
+            placed.setGeometry(restored);
+            settings.setValue(Settings::MainGeometryKey, placed.saveGeometry());
+        }
+        settings.setValue(Settings::ConnectionTypeKey, 3);
+        settings.sync();
+        // The platform's own box, answered once it waits.
+        setShellDialogs(nullptr);
+        QRect box;
+        QTimer::singleShot(0, [&box] {
+            if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box = shown->frameGeometry();
+                shown->button(QMessageBox::Ok)->click();
+            }
+        });
+        auto window = newWindow();
+        setShellDialogs(&dialogs);
+        ASSERT_TRUE(box.isValid());
+        const QPoint middle = firstStart ? screen.center() : restored.center();
+        EXPECT_LE((box.center() - middle).manhattanLength(), 4)
+            << box.center().x() << "," << box.center().y() << " for " << middle.x() << "," << middle.y();
+    }
 }
 
 TEST_F(WindowConnectionTest, UnknownTypeShowsTheErrorAndStaysDisconnected)

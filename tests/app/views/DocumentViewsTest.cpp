@@ -27,6 +27,7 @@
 #include "app/views/ReportGroupView.h"
 #include "app/views/ReportTableView.h"
 #include "app/views/ViewFactory.h"
+#include "tests/app/views/FileDialogTyping.h"
 #include "tests/app/views/ViewTestSupport.h"
 
 using ViewTests::AnsweringDialogs;
@@ -238,18 +239,49 @@ private slots:
         }
     }
 
-    // The export goes in place whole, as the other saves do, and a name
-    // typed without a suffix gets the one spreadsheets look for.
-    void exportReplacesTheFileWholeWithItsSuffix()
+    // At the program's own dialog: a name typed without a suffix gets the
+    // one spreadsheets look for before the dialog asks whether to replace
+    // the file, so that it asks about the file written.
+    void exportAsksBeforeReplacingTheFileWritten_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("existing, typed without its suffix") << QStringLiteral("existing") << true;
+        QTest::newRow("existing, typed with its suffix") << QStringLiteral("existing.csv") << true;
+        QTest::newRow("new, typed without its suffix") << QStringLiteral("fresh") << false;
+    }
+
+    void exportAsksBeforeReplacingTheFileWritten()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, asked);
+        const QString folder = file("asking");
+        QVERIFY(QDir().mkpath(folder));
+        QFile existing(folder + "/existing.csv");
+        QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write("earlier export\r\n") > 0);
+        existing.close();
+        QFile::remove(folder + "/fresh.csv");
+        auto view = openView<ReportTableView>(rep(), db->get(), 1001, W("Truck-1"));
+        QStringList questions;
+        FileDialogTyping::typeIntoNextDialog(folder, typed, questions);
+        view->actionExportToExcel();
+        if (asked) {
+            QCOMPARE(questions.size(), 1);
+            QVERIFY2(questions[0].startsWith(QStringLiteral("existing.csv")), qPrintable(questions[0]));
+            QCOMPARE(exportedLines(folder + "/existing.csv"), QStringList{QStringLiteral("earlier export")});
+        } else {
+            QCOMPARE(questions, QStringList());
+            QCOMPARE(exportedLines(folder + "/fresh.csv").value(0), QStringLiteral("Rep;"));
+        }
+        if (!typed.endsWith(QStringLiteral(".csv")))
+            QVERIFY(!QFileInfo::exists(folder + "/" + typed));
+    }
+
+    // The export goes in place whole, as the other saves do.
+    void exportGoesInPlaceWhole()
     {
         auto view = openView<ReportTableView>(rep(), db->get(), 1001, W("Truck-1"));
         AnsweringDialogs dialogs;
-        dialogs.fileAnswer = file("plain");
-        view->actionExportToExcel();
-        QVERIFY(QFileInfo(file("plain.csv")).isFile());
-        QVERIFY(!QFileInfo::exists(file("plain")));
-        QCOMPARE(exportedLines(file("plain.csv")).value(0), QStringLiteral("Rep;"));
-
         // A named pipe with a reader on it: nothing goes into it.
         const QByteArray pipe = QFile::encodeName(file("pipe.csv"));
         QCOMPARE(mkfifo(pipe.constData(), 0600), 0);
@@ -301,15 +333,43 @@ private slots:
         const Report table = tableReport("T", {tagVariable("N", 5), duration});
         auto view = openView<ReportTableView>(table, big.get(), 31, "A");
         QVERIFY2(view->documentHtml().contains(QStringLiteral("<b>4000000000</b>")) &&
-                     view->documentHtml().contains(QStringLiteral("<b>1111111:06:40</b>")),
+                     view->documentHtml().contains(QStringLiteral("1111111:06:40</div></b>")),
                  qPrintable(view->documentHtml()));
 
         Report group = table;
         group.Type = GroupReport;
         auto groupView = openView<ReportGroupView>(group, big.get(), 0, "Big");
         QVERIFY2(groupView->documentHtml().contains(QStringLiteral("<b>4000000000</b>")) &&
-                     groupView->documentHtml().contains(QStringLiteral("<b>1111111:06:40</b>")),
+                     groupView->documentHtml().contains(QStringLiteral("1111111:06:40</div></b>")),
                  qPrintable(groupView->documentHtml()));
+    }
+
+    // Qt breaks a line after a colon: in a narrow window a duration showed
+    // as "0:00:" above "10" in its cell.
+    void durationsStayOnOneLine()
+    {
+        VariableDescriptor duration = tagVariable("Время работы", 5);
+        duration.TagValueType = VariableLibrary::TagDuration;
+        const Report table = tableReport("T", {duration, tagVariable("Всего", 5, 1)});
+        Report group = table;
+        group.Type = GroupReport;
+        auto tableView = openView<ReportTableView>(table, db->get(), 1001, W("Truck-1"));
+        auto groupView = openView<ReportGroupView>(group, db->get(), 0, Vaultra::AllGroupsName);
+        for (ReportDocumentView* view :
+             {static_cast<ReportDocumentView*>(tableView.get()), static_cast<ReportDocumentView*>(groupView.get())}) {
+            QTextDocument* document = view->textEdit()->document();
+            document->setTextWidth(90);
+            document->documentLayout()->documentSize();
+            int durations = 0;
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                if (!block.text().startsWith(QStringLiteral("0:00:")))
+                    continue;
+                ++durations;
+                QVERIFY2(block.layout()->lineCount() == 1,
+                         qPrintable(block.text() + QStringLiteral(" on %1 lines").arg(block.layout()->lineCount())));
+            }
+            QVERIFY(durations > 0);
+        }
     }
 
     void groupReport()

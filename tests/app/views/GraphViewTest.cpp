@@ -15,6 +15,7 @@
 #include <qwt_plot_renderer.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_map.h>
+#include <qwt_scale_widget.h>
 #include <qwt_text.h>
 
 #include "app/views/DateTimeConversion.h"
@@ -154,6 +155,53 @@ private slots:
                  qPrintable(QStringLiteral("%1 vs %2").arg(map.transform(0)).arg(canvas.left())));
         QVERIFY2(std::abs(map.transform(view->periodMinutes()) - canvas.right()) <= 1,
                  qPrintable(QStringLiteral("%1 vs %2").arg(map.transform(view->periodMinutes())).arg(canvas.right())));
+    }
+
+    // The time labels slant, each a line of text above the next: at any
+    // size they stand that far apart (in a small window they ran into one
+    // another), and each is whole in its axis.
+    void timeLabelsApartAndWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        // Its canvas as narrow as in a first-start window on 1024 x 768.
+        QTest::newRow("narrow") << QSize(390, 330);
+        QTest::newRow("first start on 1280 x 1024") << QSize(820, 620);
+        QTest::newRow("maximized on 1280 x 1024") << QSize(1270, 940);
+    }
+
+    void timeLabelsApartAndWhole()
+    {
+        QFETCH(QSize, size);
+        // Tag 7 reads 5 and 12: the value axis is narrow.
+        auto view = openGraph(graphReport({tagVariable("Val", 7)}), db->get(), at(1, 6, 0), at(1, 18, 0));
+        view->resize(size);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QApplication::processEvents();
+        view->plot()->replot();
+        const QwtScaleWidget* axis = view->plot()->axisWidget(QwtPlot::xBottom);
+        const QwtScaleDraw* draw = axis->scaleDraw();
+        const QList<double> ticks = view->plot()->axisScaleDiv(QwtPlot::xBottom).ticks(QwtScaleDiv::MajorTick);
+        QVERIFY(ticks.size() >= 2);
+        const double lineHeight = draw->label(ticks[0]).textSize(axis->font()).height();
+        const double slant = std::sin(std::abs(draw->labelRotation()) * M_PI / 180.0);
+        for (int i = 0; i + 1 < ticks.size(); ++i) {
+            const double gap = draw->scaleMap().transform(ticks[i + 1]) - draw->scaleMap().transform(ticks[i]);
+            QVERIFY2(gap * slant >= lineHeight,
+                     qPrintable(QStringLiteral("%1 px apart, %2 px high").arg(gap).arg(lineHeight)));
+        }
+        for (double tick : ticks) {
+            const QRect label = draw->boundingLabelRect(axis->font(), tick);
+            QVERIFY2(QRect(QPoint(0, 0), axis->size()).contains(label),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                                    .arg(draw->label(tick).text())
+                                    .arg(label.x())
+                                    .arg(label.y())
+                                    .arg(label.width())
+                                    .arg(label.height())
+                                    .arg(axis->width())
+                                    .arg(axis->height())));
+        }
     }
 
     void bands()

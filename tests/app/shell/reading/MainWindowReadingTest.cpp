@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -17,11 +18,13 @@
 #include "app/shell/connection/CurrentDatabase.h"
 #include "app/shell/reading/AutoReadThread.h"
 #include "app/shell/reading/AutoReading.h"
+#include "app/views/FileDialogs.h"
 #include "common/Cp1251.h"
 #include "database/DatabaseFactory.h"
 #include "tests/app/shell/reading/ReadingFixture.h"
 #include "tests/app/shell/support/GpxText.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
+#include "tests/app/views/FileDialogTyping.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -254,13 +257,13 @@ TEST(MainWindowReading, TrackExport)
     EXPECT_EQ(Matches(text, "<time>([^<]*)</time>"),
               (std::vector<std::string>{"2009-03-07T05:04:03", "2009-03-07T05:04:05"}));
 
-    // The chosen object's track only; a name without a suffix gets ".gpx".
+    // The chosen object's track only.
     const std::string empty = folder.File("empty.gpx");
-    dialogs.files.push_back(QString::fromStdString(folder.File("empty")));
+    dialogs.files.push_back(QString::fromStdString(empty));
     dialogs.forms.push_back(choose("702"));
     window.exportTrack();
     const std::string written = TestSupport::ReadFile(empty);
-    EXPECT_NE(written.find("<trkseg"), std::string::npos) << "written as empty.gpx";
+    EXPECT_NE(written.find("<trkseg"), std::string::npos);
     EXPECT_TRUE(Matches(written, "(<trkpt)").empty());
 
     const QString unwritable = QString::fromStdString(folder.File("missing/track.gpx"));
@@ -287,6 +290,58 @@ TEST(MainWindowReading, TrackExport)
     ASSERT_EQ(dialogs.kinds(), QStringList({"save", "exec", "critical"}));
     EXPECT_EQ(dialogs.shown.back().text, "Не удалось прочитать данные GPS объекта Трактор");
     EXPECT_EQ(TestSupport::ReadFile(kept), "an earlier track");
+}
+
+// The shell's steps scripted but for the save-file dialog: the program's own.
+class OwnSaveDialog : public ScriptedShellDialogs {
+public:
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) override
+    {
+        ScriptedShellDialogs::saveFileName(parent, caption, folder, filter);
+        return askSaveFileName(parent, caption, folder, filter);
+    }
+};
+
+// A name typed without a suffix gets ".gpx" before the dialog asks whether to
+// replace the file, so that it asks about the file written.
+TEST(MainWindowReading, TrackExportAsksBeforeReplacingTheFileWritten)
+{
+    Common::InterfacePtr<Vaultra::IDatabase> database =
+        ProgramDatabase({701}, {{701, Common::Utf8ToCp1251("Трактор")}});
+    ASSERT_TRUE(database->AddGPSDataList(701, {Fix("2009-03-07 05:04:03", 55.751244f, 37.618423f)}));
+    OwnSaveDialog dialogs;
+    ReadingWindow window;
+    TestSupport::TempFolder folder;
+    const std::string existing = folder.File("existing.gpx");
+    std::ofstream(existing) << "an earlier track";
+    const struct {
+        const char* typed;
+        bool asked;
+    } cases[] = {{"existing", true}, {"existing.gpx", true}, {"fresh", false}};
+    for (const auto& typing : cases) {
+        SCOPED_TRACE(typing.typed);
+        QStringList questions;
+        FileDialogTyping::typeIntoNextDialog(QString::fromStdString(folder.Path()), typing.typed, questions);
+        // Asked and answered No, the dialog is cancelled: no chooser.
+        if (!typing.asked)
+            dialogs.forms.push_back([](QDialog& chooser) {
+                auto* box = chooser.findChild<QComboBox*>();
+                box->setCurrentIndex(box->findText("Трактор"));
+                return int(QDialog::Accepted);
+            });
+        dialogs.shown.clear();
+        window.exportTrack();
+        if (typing.asked) {
+            ASSERT_EQ(questions.size(), 1);
+            EXPECT_TRUE(questions[0].startsWith("existing.gpx")) << questions[0].toStdString();
+            EXPECT_EQ(dialogs.kinds(), QStringList({"save"}));
+            EXPECT_EQ(TestSupport::ReadFile(existing), "an earlier track");
+        } else {
+            EXPECT_TRUE(questions.isEmpty());
+            EXPECT_EQ(Matches(TestSupport::ReadFile(folder.File("fresh.gpx")), "(<trkpt)").size(), 1u);
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder.File("fresh"))));
+        }
+    }
 }
 
 }  // namespace

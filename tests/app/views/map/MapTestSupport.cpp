@@ -1,5 +1,6 @@
 #include "tests/app/views/map/MapTestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +45,57 @@ void appendBigEndian(QByteArray& out, uint32_t value)
         out.append(char(value >> shift & 0xFF));
 }
 
+void appendLittleEndian(QByteArray& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char(value >> (8 * i) & 0xFF));
+}
+
+uint8_t patternIndex(int x, int y)
+{
+    return uint8_t((x * 7 + y * 3 + x * y) % 256);
+}
+
+// Qt writes no GIF. Codes of 9 bits, each a pixel's palette index, with a
+// clear code before the table would need wider ones.
+QByteArray gifPicture(int width, int height)
+{
+    QByteArray gif("GIF89a");
+    appendLittleEndian(gif, uint32_t(width), 2);
+    appendLittleEndian(gif, uint32_t(height), 2);
+    gif.append("\xF7\x00\x00", 3);  // a palette of 256 colours
+    for (int i = 0; i < 256; ++i)
+        gif.append(char(i)).append(char(255 - i)).append(char(i / 2));
+    gif.append(char(0x2C));
+    appendLittleEndian(gif, 0, 4);
+    appendLittleEndian(gif, uint32_t(width), 2);
+    appendLittleEndian(gif, uint32_t(height), 2);
+    gif.append("\x00\x08", 2);
+    QByteArray codes;
+    uint32_t pending = 0;
+    int bits = 0;
+    const auto put = [&](uint32_t code) {
+        pending |= code << bits;
+        for (bits += 9; bits >= 8; bits -= 8, pending >>= 8)
+            codes.append(char(pending & 0xFF));
+    };
+    const int clear = 256, end = 257;
+    for (int i = 0; i < width * height; ++i) {
+        if (i % 254 == 0)
+            put(clear);
+        put(patternIndex(i % width, i / width));
+    }
+    put(end);
+    if (bits > 0)
+        codes.append(char(pending & 0xFF));
+    for (int at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif.append(char(block.size())).append(block);
+    }
+    gif.append("\x00\x3B", 2);
+    return gif;
+}
+
 }  // namespace
 
 void writePngHeader(const std::string& path, int width, int height)
@@ -59,6 +111,34 @@ void writePngHeader(const std::string& path, int width, int height)
         appendBigEndian(png, crc32(chunk));
     }
     writeFile(path, png.toStdString());
+}
+
+QByteArray patternPicture(const char* format, int width, int height)
+{
+    if (qstrcmp(format, "gif") == 0)
+        return gifPicture(width, height);
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb(patternIndex(x, y), x % 256, y % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, format))
+        qFatal("cannot write a %s picture", format);
+    return bytes;
+}
+
+QByteArray gzipped(const QByteArray& bytes)
+{
+    // qCompress gives the length, a zlib header, the deflated data and a
+    // checksum; gzip wants the deflated data in a frame of its own.
+    const QByteArray zlib = qCompress(bytes);
+    QByteArray gzip("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    gzip += zlib.mid(6, zlib.size() - 10);
+    appendLittleEndian(gzip, crc32(bytes), 4);
+    appendLittleEndian(gzip, uint32_t(bytes.size()), 4);
+    return gzip;
 }
 
 void writeCorruptPicture(const std::string& path, int width, int height)

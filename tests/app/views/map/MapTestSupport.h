@@ -2,6 +2,7 @@
 // What the map tests share: map files with pictures made on the spot, GPS
 // records, and scenes rendered 1:1.
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <string>
@@ -21,6 +22,11 @@ void writePngHeader(const std::string& path, int width, int height);
 // A white PNG of the given size whose compressed pixels are then overwritten:
 // the header reads, the picture does not decode.
 void writeCorruptPicture(const std::string& path, int width, int height);
+// A picture of a pattern of colours in `format` ("png", "jpeg", "bmp" or
+// "gif"), as its file holds it.
+QByteArray patternPicture(const char* format, int width, int height);
+// `bytes` packed as gzip does it (an SVGZ of an SVG, say).
+QByteArray gzipped(const QByteArray& bytes);
 // "x.map" holding "x.png 56.0 37.5 55.5 38.0" beside a white 1000 x 500
 // "x.png" in the run's folder `folder`; returns the ".map" path.
 std::string standardMap(const std::string& folder = "x");

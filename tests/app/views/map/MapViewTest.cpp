@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QSettings>
@@ -14,8 +15,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <memory>
 
@@ -234,6 +235,40 @@ private slots:
             << base + "/wholebig.map"
             << QStringLiteral("Рисунок карты слишком велик (8000 x 8000 точек, допускается не более 50 млн точек): ") +
                    base + "/wholebig.ppm";
+        // Known by their content, whatever their name: an SVG is parsed
+        // whole, however large it unpacks to, only to tell its size.
+        const QByteArray svg(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><rect width='100' "
+            "height='100'/></svg>");
+        const std::pair<const char*, QByteArray> vectors[] = {{"svg", svg}, {"svgz", MapTests::gzipped(svg)}};
+        for (const auto& [name, bytes] : vectors) {
+            MapTests::writeFile(folder + "/" + name + ".map", std::string(name) + " 56.0 37.5 55.5 38.0\n");
+            MapTests::writeFile(folder + "/" + name, bytes.toStdString());
+            QTest::newRow(qPrintable(QStringLiteral("%1 named without a suffix").arg(name)))
+                << base + "/" + name + ".map" << QStringLiteral("Рисунок карты не читается: ") + base + "/" + name;
+        }
+        // A picture cut to a third: some readers fill in the rest without a
+        // word. Whole, each of them loads.
+        for (const char* format : {"jpeg", "png", "gif", "bmp"}) {
+            const QByteArray bytes = MapTests::patternPicture(format, 1200, 900);
+            for (const bool cut : {false, true}) {
+                const std::string name = std::string(cut ? "cut." : "whole.") + format;
+                MapTests::writeFile(folder + "/" + name + ".map", name + " 56.0 37.5 55.5 38.0\n");
+                MapTests::writeFile(folder + "/" + name, (cut ? bytes.left(bytes.size() / 3) : bytes).toStdString());
+                const QString path = base + "/" + QString::fromStdString(name);
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(format, cut ? "cut short" : "whole")))
+                    << path + ".map" << (cut ? QStringLiteral("Рисунок карты не читается: ") + path : QString());
+            }
+        }
+        // Refused from its size, before a byte is read: empty but for that.
+        MapTests::writeFile(folder + "/bigfile.map", "bigfile.png 56.0 37.5 55.5 38.0\n");
+        QFile bigFile(base + "/bigfile.png");
+        QVERIFY(bigFile.open(QIODevice::WriteOnly) && bigFile.resize((qint64(512) << 20) + 1));
+        bigFile.close();
+        QTest::newRow("picture file too large")
+            << base + "/bigfile.map"
+            << QStringLiteral("Файл рисунка карты слишком велик (513 МБ, допускается не более 512 МБ): ") + base +
+                   "/bigfile.png";
         QTest::newRow("damaged") << base + "/damaged.map"
                                  << QStringLiteral("Файл карты повреждён (нужны имя рисунка и четыре границы): ") +
                                         base + "/damaged.map";
@@ -282,13 +317,21 @@ private slots:
                  qPrintable(view->totalDataText()->toPlainText()));
         view->on_slider_timer_timeout();
         const QString point = view->pointDataText()->toPlainText();
-        QVERIFY2(point.contains(QStringLiteral("Широта:\n55.75")), qPrintable(point));
-        QVERIFY2(point.contains(QStringLiteral("Долгота:\n37.75")), qPrintable(point));
+        // Reals read as in every window: a decimal comma, two decimals at
+        // least.
+        QVERIFY2(point.contains(QStringLiteral("Широта:\n55,75")), qPrintable(point));
+        QVERIFY2(point.contains(QStringLiteral("Долгота:\n37,75")), qPrintable(point));
         QVERIFY2(point.contains(QStringLiteral("Скорость (км/ч):\n75")), qPrintable(point));
         QVERIFY2(point.contains(QStringLiteral("A<B:")), qPrintable(point));
         view->slider()->setValue(2);
         const QString fast = view->pointDataText()->toPlainText();
         QVERIFY2(fast.contains(QStringLiteral("Скорость (км/ч):\n130")), qPrintable(fast));
+
+        // One record, not at the slider's start: no position, no bare "0".
+        auto lone = openMap(mapReport(mapFile), db->get(), 1006);
+        const QString none = lone->pointDataText()->toPlainText();
+        QVERIFY2(none.contains(QStringLiteral("Широта:\n0,00")) && none.contains(QStringLiteral("Долгота:\n0,00")),
+                 qPrintable(none));
 
         view->totalDataPanel()->close();
         QVERIFY(!view->action(ReportMapView::TotalData)->isChecked());

@@ -1,0 +1,36 @@
+#pragma once
+// A picture file as an image reader reads it, noting whether the reader
+// wanted more than the file holds. The JPEG, GIF and BMP readers keep the
+// rows of a picture that breaks off and fill the rest without a word, so
+// their picture alone does not show that it was cut.
+
+#include <QFile>
+#include <QIODevice>
+#include <QString>
+
+class PictureFile : public QIODevice {
+public:
+    explicit PictureFile(const QString& path);
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return file_.size(); }
+    bool seek(qint64 position) override;
+
+    // Read only, each request of the reader passed on as it is asked.
+    bool openForReading();
+    // Forgets the reads so far (those of the header, say).
+    void forgetReads();
+    // Whether a read asked for anything at the end of the file or, from a
+    // reader that asks for just the bytes it needs, for more than was left.
+    bool brokeOff(bool exactReader) const { return askedAtEnd_ || (exactReader && askedPastEnd_); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    // Buffered: the readers' small requests cost no system call each.
+    QFile file_;
+    bool askedAtEnd_ = false;
+    bool askedPastEnd_ = false;
+};
