@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/views/ChildWindow.h"
+#include "database/DatabaseTesting.h"
 #include "tests/app/shell/support/OutOfSight.h"
 #include "tests/app/shell/support/ShellTest.h"
 #include "tests/support/StoredPosition.h"
@@ -476,6 +477,50 @@ TEST_F(ObjectsTest, RenamingAndRemovingGroups)
         }
     }
     EXPECT_EQ(window->rows(group("A")), QStringList{"Truck"});
+}
+
+// Each database call of adding a group named like another one, and of
+// renaming a group to it, failed in turn. A list of groups that cannot be
+// read tells nothing about the name: a second group of it would be added, or
+// a group renamed to it, which no group command can part again. Nothing
+// changes; a rename always says so, as its own failure does.
+TEST_F(ObjectsTest, GroupNamesThatCannotBeLookedUpAreNotTaken)
+{
+    open();
+    struct Case {
+        const char* what;
+        const char* group;  // the current row, or null
+        std::function<void()> run;
+    };
+    const Case table[] = {
+        {"add", nullptr, [&] { window->addObjectGroup(); }},
+        {"rename", "Empty", [&] { window->editObjectGroup(); }},
+    };
+    for (const Case& c : table) {
+        for (long call = 1;; ++call) {
+            SCOPED_TRACE(std::string(c.what) + ", client call " + std::to_string(call) + " failed");
+            dialogs.shown.clear();
+            dialogs.texts = {"A"};
+            window->fillObjectTree();
+            if (c.group)
+                window->select(group(c.group));
+            ASSERT_TRUE(Vaultra::Testing::FailClientCall(db, call));
+            c.run();
+            const bool reached = Vaultra::Testing::ClientCallFailed(db);
+            ASSERT_TRUE(Vaultra::Testing::FailClientCall(db, 0));
+            window->fillObjectTree();
+            EXPECT_EQ(window->rows(window->objectsRoot()), QStringList({"A", "Empty"}));
+            if (c.group) {
+                EXPECT_EQ(dialogs.shown.back().kind, "critical");
+            }
+            if (!reached) {
+                EXPECT_EQ(dialogs.shown.back().text, "Группа с таким именем существует");
+                break;
+            }
+            if (HasFailure())
+                break;
+        }
+    }
 }
 
 TEST_F(ObjectsTest, GroupExistsComparesExactly)
