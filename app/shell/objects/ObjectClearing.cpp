@@ -35,6 +35,19 @@ bool readsNone(Read&& read)
     return read(records, collisions) && records.empty();
 }
 
+template <class Tag>
+using TagReader = bool (IDatabase::*)(int, int, std::vector<Tag>&, const IDatabase::DateTime*,
+                                      const IDatabase::DateTime*, bool, IDatabase::Collisions&);
+
+// True when the object is known to hold no tag of the reader's kind.
+template <class Tag>
+bool noTags(IDatabase& database, int serial, TagReader<Tag> read)
+{
+    return readsNone<Tag>([&](auto& records, auto& collisions) {
+        return (database.*read)(serial, kEveryTag, records, nullptr, nullptr, false, collisions);
+    });
+}
+
 // The deletions, each of which must succeed. The engine list gives no result
 // of its own: one that could not be read, or that missed an engine, shows in
 // what is left.
@@ -62,8 +75,8 @@ bool nothingLeft(IDatabase& database, int serial)
 {
     for (int engine = 0; engine <= kHighestEngine; ++engine) {
         const bool none = readsNone<CommonData::DieselData>([&](auto& records, auto& collisions) {
-            return database.GetDieselDataList(serial, static_cast<unsigned short>(engine), records, nullptr,
-                                              nullptr, false, collisions);
+            return database.GetDieselDataList(serial, static_cast<unsigned short>(engine), records, nullptr, nullptr,
+                                              false, collisions);
         });
         if (!none)
             return false;
@@ -72,24 +85,17 @@ bool nothingLeft(IDatabase& database, int serial)
     CommonData::DateTime last;
     if (database.GetDataTimeRange(serial, tabDiesel, &first, &last))
         return false;
-    return readsNone<CommonData::GPSData>([&](auto& records, auto& collisions) {
-               return database.GetGPSDataList(serial, records, nullptr, nullptr, false, collisions);
-           }) &&
-           readsNone<CommonData::SysData>([&](auto& records, auto& collisions) {
-               return database.GetSysDataList(serial, records, nullptr, nullptr, false, collisions);
-           }) &&
-           readsNone<CommonData::BitTag>([&](auto& records, auto& collisions) {
-               return database.GetBitTagList(serial, kEveryTag, records, nullptr, nullptr, false, collisions);
-           }) &&
-           readsNone<CommonData::ByteTag>([&](auto& records, auto& collisions) {
-               return database.GetByteTagList(serial, kEveryTag, records, nullptr, nullptr, false, collisions);
-           }) &&
-           readsNone<CommonData::IntTag>([&](auto& records, auto& collisions) {
-               return database.GetIntTagList(serial, kEveryTag, records, nullptr, nullptr, false, collisions);
-           }) &&
-           readsNone<CommonData::FloatTag>([&](auto& records, auto& collisions) {
-               return database.GetFloatTagList(serial, kEveryTag, records, nullptr, nullptr, false, collisions);
-           });
+    const bool noGPS = readsNone<CommonData::GPSData>([&](auto& records, auto& collisions) {
+        return database.GetGPSDataList(serial, records, nullptr, nullptr, false, collisions);
+    });
+    const bool noSys = readsNone<CommonData::SysData>([&](auto& records, auto& collisions) {
+        return database.GetSysDataList(serial, records, nullptr, nullptr, false, collisions);
+    });
+    if (!noGPS || !noSys)
+        return false;
+    return noTags(database, serial, &IDatabase::GetBitTagList) &&
+           noTags(database, serial, &IDatabase::GetByteTagList) &&
+           noTags(database, serial, &IDatabase::GetIntTagList) && noTags(database, serial, &IDatabase::GetFloatTagList);
 }
 
 void resetPosition(IDatabase& database, int serial)
