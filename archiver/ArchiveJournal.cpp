@@ -122,35 +122,42 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
     // of the first record not read: the next read goes on from there.
     if (!complete)
         Trace(this, TraceError, "Журнал устройства %d прочитан не полностью", sn);
-    bool stored = StoreJournal(sn, journal, storedBefore, position, device.ClearDevAfterRead && complete);
+    const StoreResult stored = StoreJournal(sn, journal, storedBefore, position, device.ClearDevAfterRead && complete);
 
     if (!device.ClearDevAfterRead)
-        return complete && stored;
+        return complete && stored == StoreResult::Stored;
     // Clearing takes records off the device: only once every record read is
     // safely in the database.
     if (!complete) {
         Trace(this, TraceWarning, "Журнал устройства %d не очищен: чтение не завершено", sn);
         return false;
     }
-    if (!stored) {
+    switch (stored) {
+    case StoreResult::Stored:
+        return ClearDevice(sn, logger, journal, position);
+    case StoreResult::NotStored:
         Trace(this, TraceWarning, "Журнал устройства %d не очищен: данные не сохранены", sn);
         return false;
+    case StoreResult::Unconfirmed:
+        // Committed, so quite possibly stored: the log must not say otherwise.
+        Trace(this, TraceWarning, "Журнал устройства %d не очищен: сохранение данных не подтверждено", sn);
+        return false;
     }
-    return ClearDevice(sn, logger, journal, position);
+    return false;
 }
 
-bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosition& from, const ReadPosition& position,
-                                bool confirm)
+StoreResult ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosition& from,
+                                       const ReadPosition& position, bool confirm)
 {
     IDatabase* database = ConnectDatabase();
     if (!database)
-        return false;
+        return StoreResult::NotStored;
     Vaultra::ScopedTransaction transaction(database);
     // Outside a transaction the records would be stored without their
     // position, or in part.
     if (!transaction.Started()) {
         Trace(this, TraceError, "Транзакция устройства %d не начата", sn);
-        return false;
+        return StoreResult::NotStored;
     }
     bool stored =
         StoreList(this, sn, tabGPS, database, &IDatabase::AddGPSDataList, journal, &IDeviceJournal::GetGPSData) &&
@@ -175,16 +182,16 @@ bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosit
         // Records without their position would be read and stored again.
         transaction.Rollback();
         Trace(this, TraceError, "Данные устройства %d не сохранены, позиция чтения не изменена", sn);
-        return false;
+        return StoreResult::NotStored;
     }
     if (transaction.Commit()) {
         // A commit's word is no proof: a service may answer it done and keep
         // nothing. Records about to be cleared off the logger are first found
         // in the database.
         if (!confirm || ConfirmStored(sn, position))
-            return true;
+            return StoreResult::Stored;
         Trace(this, TraceError, "Позиция чтения устройства %d не найдена после применения транзакции", sn);
-        return false;
+        return StoreResult::Unconfirmed;
     }
     // A commit that fails has rolled back what it still could; but the reply
     // may be what was lost, after the records were stored. A new transaction
@@ -192,10 +199,10 @@ bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosit
     // position that did not move tells nothing.
     if (!SamePosition(position, from) && ConfirmStored(sn, position)) {
         Trace(this, TraceWarning, "Ответ на применение транзакции устройства %d утерян, данные сохранены", sn);
-        return true;
+        return StoreResult::Stored;
     }
     Trace(this, TraceError, "Транзакция устройства %d не применена", sn);
-    return false;
+    return StoreResult::NotStored;
 }
 
 bool ArchiverImpl::ClearDevice(int sn, Linkora::IDevice* logger, IDeviceJournal* journal, const ReadPosition& position)

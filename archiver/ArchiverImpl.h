@@ -19,6 +19,15 @@ struct ReadPosition {
     int sessionID = 0;
 };
 
+// What became of a run's records and read position in the database.
+enum class StoreResult {
+    Stored,
+    NotStored,
+    // Committed, but not found stored in a transaction begun after the
+    // commit: they may be there or not.
+    Unconfirmed,
+};
+
 inline bool SamePosition(const ReadPosition& a, const ReadPosition& b)
 {
     return a.framePtr == b.framePtr && a.rotationCount == b.rotationCount && a.sessionID == b.sessionID;
@@ -57,8 +66,8 @@ private:
     bool ArchiveJournal(const CommonData::Device& device, const std::atomic<bool>& stop);
     // `from` is the position the read started from, `position` the new one;
     // with `confirm` a commit counts only once the position is found stored.
-    bool StoreJournal(int sn, Linkora::IDeviceJournal* journal, const ReadPosition& from, const ReadPosition& position,
-                      bool confirm);
+    StoreResult StoreJournal(int sn, Linkora::IDeviceJournal* journal, const ReadPosition& from,
+                             const ReadPosition& position, bool confirm);
     // Clears the device once the journal holds nothing after `position`, the
     // stored read position.
     bool ClearDevice(int sn, Linkora::IDevice* device, Linkora::IDeviceJournal* journal, const ReadPosition& position);

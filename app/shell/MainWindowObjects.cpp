@@ -2,6 +2,8 @@
 // clearing objects, and the object groups.
 
 #include <QMdiArea>
+#include <algorithm>
+#include <optional>
 
 #include "app/resources/ResourceImages.h"
 #include "app/shell/MainWindow.h"
@@ -43,6 +45,17 @@ void showGroupExists(QWidget* parent)
 std::string objectKey(int serial)
 {
     return std::to_string(serial);
+}
+
+// Whether a stored group bears `name` (compared exactly); nothing when the
+// list cannot be read, which tells nothing about the name.
+std::optional<bool> storedGroupNamed(Vaultra::IDatabase& db, const std::string& name)
+{
+    std::vector<CommonData::DeviceGroup> groups;
+    if (!db.GetGroupList(groups))
+        return std::nullopt;
+    return std::any_of(groups.begin(), groups.end(),
+                       [&name](const CommonData::DeviceGroup& group) { return group.Name == name; });
 }
 
 }  // namespace
@@ -191,7 +204,12 @@ void MainWindow::addObjectGroup()
         QString name;
         if (!askGroupName(this, QString(), name))
             return;
-        if (groupExists(name)) {
+        // Without the list a second group of the name could be added: nothing
+        // is, and nothing is shown, as for a group that cannot be added.
+        const std::optional<bool> exists = storedGroupNamed(*db, toNarrow(name));
+        if (!exists)
+            return;
+        if (*exists) {
             showGroupExists(this);
             return;
         }
@@ -214,7 +232,13 @@ void MainWindow::editObjectGroup()
         QString name;
         if (!askGroupName(this, fromNarrow(group.Name), name) || toNarrow(name) == group.Name)
             return;
-        if (groupExists(name)) {
+        // Without the list two groups could end up with one name.
+        const std::optional<bool> exists = storedGroupNamed(*db, toNarrow(name));
+        if (!exists) {
+            showDatabaseError();
+            return;
+        }
+        if (*exists) {
             showGroupExists(this);
             return;
         }
@@ -258,13 +282,7 @@ bool MainWindow::groupExists(QString name)
     if (!db)
         return false;
     try {
-        std::vector<CommonData::DeviceGroup> groups;
-        db->GetGroupList(groups);
-        const std::string wanted = toNarrow(name);
-        for (const CommonData::DeviceGroup& group : groups) {
-            if (group.Name == wanted)
-                return true;
-        }
+        return storedGroupNamed(*db, toNarrow(name)).value_or(false);
     } catch (...) {
         showDatabaseError();
     }

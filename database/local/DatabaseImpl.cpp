@@ -103,11 +103,14 @@ bool DatabaseImpl::Connect(const char* server, const char* database, const char*
         creation.dialect = kDialect;
         database_->Create(creation);
     } catch (const std::exception& error) {
-        // Another process may have created it since the attach above (through
-        // a server both can be attached at once): then it is that database,
-        // which gets its tables like one created here.
+        // The file may be there after all: created by another process since
+        // the attach above (through a server both can be attached at once), or
+        // there all along and the attach failed for another reason. Either
+        // way it is a database someone else made, possibly of an earlier
+        // version: it gets the upgrade before the tables it lacks, as any
+        // attached database does.
         if (AttachedAgain())
-            return CreateAndPrepare();
+            return PrepareAttached(serverName, databaseName);
         Trace(this, TraceError, "Невозможно созадать базу данных %s/%s", serverName, databaseName);
         TraceReason(TraceError, error);
         database_.reset();

@@ -26,6 +26,12 @@ protected:
         Strings requests = logger_.Requests();
         return std::find(requests.begin(), requests.end(), "W byte 4 1") != requests.end();
     }
+    // Whether the archiver's log holds `record` after its first `from` records.
+    bool LoggedSince(size_t from, const std::string& record) const
+    {
+        const Strings records = LogRecords();
+        return std::find(records.begin() + std::min(from, records.size()), records.end(), record) != records.end();
+    }
 };
 
 // With records stored already, a position that reads as 0 would store them
@@ -76,6 +82,7 @@ TEST_P(EachDatabaseCall, FailedInTurnKeepsEveryRecordOnce)
         const Ints storedBefore = StoredRecords();
         const Position positionBefore = StoredPosition();
         logger_.ClearLog();
+        const size_t logFrom = LogRecords().size();
         ASSERT_TRUE(FailClientCall(db_, call, GetParam()));
         const bool archived = Archive(true);
         const bool reached = ClientCallFailed(db_);
@@ -96,6 +103,13 @@ TEST_P(EachDatabaseCall, FailedInTurnKeepsEveryRecordOnce)
             EXPECT_EQ(StoredRecords(), Written()) << ArchiverLog();
             EXPECT_EQ(StoredPosition(), DevicePosition());
             EXPECT_FALSE(LoggerCleared());
+            // Whoever reads the log is told what is known: committed, not
+            // confirmed; never that nothing was stored.
+            EXPECT_TRUE(LoggedSince(
+                logFrom, "(Предупреждение) - Журнал устройства 4021 не очищен: сохранение данных не подтверждено"))
+                << ArchiverLog();
+            EXPECT_FALSE(
+                LoggedSince(logFrom, "(Предупреждение) - Журнал устройства 4021 не очищен: данные не сохранены"));
         }
         ASSERT_TRUE(Archive()) << "the next clean run\n" << ArchiverLog();
         ASSERT_EQ(StoredRecords(), Written()) << "every record once after the clean run";

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/views/ChildWindow.h"
+#include "database/DatabaseTesting.h"
 #include "tests/app/shell/support/OutOfSight.h"
 #include "tests/app/shell/support/ShellTest.h"
 #include "tests/support/StoredPosition.h"
@@ -175,9 +176,11 @@ TEST_F(ObjectsTest, ClearingEmptiesEveryTableAndResetsTheReadPosition)
     EXPECT_EQ(window->rows(group("A")), QStringList{"Truck"}) << "the object stays";
 }
 
-// A database that refuses one of the deletions, or holds diesel records of
-// an engine the engine list does not name as stored: everything stays, and
-// the operator is told.
+// A database that refuses one of the deletions, holds diesel records of an
+// engine the engine list does not name as stored (so that no count of
+// engines tells whether any are left), refuses the new read position (whose
+// writes report nothing) or refuses the commit: everything stays, and the
+// operator is told.
 TEST_F(ObjectsTest, ClearingThatCannotEmptyEverythingKeepsEverything)
 {
     struct Case {
@@ -193,6 +196,23 @@ TEST_F(ObjectsTest, ClearingThatCannotEmptyEverythingKeepsEverything)
         {"engines numbered above 255",
          "set term ^;\n"
          "create trigger HIGH_ENGINES for Diesel before insert as begin new.Number = new.Number + 256; end^\n"
+         "set term ;^\ncommit;"},
+        {"engines without a number",
+         "set term ^;\n"
+         "create trigger NO_ENGINES for Diesel before insert as begin new.Number = null; end^\n"
+         "set term ;^\ncommit;"},
+        {"read position refused",
+         "create exception KEEP 'kept'; commit;\n"
+         "set term ^;\n"
+         "create trigger KEEP_POSITION for JournalParam before update as begin\n"
+         "  if (new.FramePtr = 0) then exception KEEP; end^\n"
+         "set term ;^\ncommit;"},
+        // Any commit that would leave the object's read position at the start.
+        {"commit refused",
+         "create exception KEEP 'kept'; commit;\n"
+         "set term ^;\n"
+         "create trigger KEEP_ALL on transaction commit as begin\n"
+         "  if (exists(select 1 from JournalParam where Device = 5 and FramePtr = 0)) then exception KEEP; end^\n"
          "set term ;^\ncommit;"},
     };
     for (const Case& c : cases) {
@@ -212,7 +232,11 @@ TEST_F(ObjectsTest, ClearingThatCannotEmptyEverythingKeepsEverything)
         EXPECT_EQ(dialogs.shown[1].title, "Очистка объекта");
         EXPECT_EQ(dialogs.shown[1].text, "Ошибка базы данных");
         EXPECT_EQ(db->GetRowCount(tabGPS, 5, 0), 1);
-        EXPECT_EQ(db->GetDieselCount(5), 2);
+        CommonData::DateTime first;
+        CommonData::DateTime last;
+        EXPECT_TRUE(db->GetDataTimeRange(5, tabDiesel, &first, &last));
+        EXPECT_EQ(int(first.day), 1) << "diesel records kept";
+        EXPECT_EQ(int(last.day), 2);
         EXPECT_EQ(db->GetRowCount(tabIntTag, 5, 0), 1);
         EXPECT_EQ(TestSupport::StoredFramePtr(db, 5), 33) << "the next read must not store the kept records again";
         EXPECT_EQ(TestSupport::StoredRotationCount(db, 5), 2);
@@ -453,6 +477,50 @@ TEST_F(ObjectsTest, RenamingAndRemovingGroups)
         }
     }
     EXPECT_EQ(window->rows(group("A")), QStringList{"Truck"});
+}
+
+// Each database call of adding a group named like another one, and of
+// renaming a group to it, failed in turn. A list of groups that cannot be
+// read tells nothing about the name: a second group of it would be added, or
+// a group renamed to it, which no group command can part again. Nothing
+// changes; a rename always says so, as its own failure does.
+TEST_F(ObjectsTest, GroupNamesThatCannotBeLookedUpAreNotTaken)
+{
+    open();
+    struct Case {
+        const char* what;
+        const char* group;  // the current row, or null
+        std::function<void()> run;
+    };
+    const Case table[] = {
+        {"add", nullptr, [&] { window->addObjectGroup(); }},
+        {"rename", "Empty", [&] { window->editObjectGroup(); }},
+    };
+    for (const Case& c : table) {
+        for (long call = 1;; ++call) {
+            SCOPED_TRACE(std::string(c.what) + ", client call " + std::to_string(call) + " failed");
+            dialogs.shown.clear();
+            dialogs.texts = {"A"};
+            window->fillObjectTree();
+            if (c.group)
+                window->select(group(c.group));
+            ASSERT_TRUE(Vaultra::Testing::FailClientCall(db, call));
+            c.run();
+            const bool reached = Vaultra::Testing::ClientCallFailed(db);
+            ASSERT_TRUE(Vaultra::Testing::FailClientCall(db, 0));
+            window->fillObjectTree();
+            EXPECT_EQ(window->rows(window->objectsRoot()), QStringList({"A", "Empty"}));
+            if (c.group) {
+                EXPECT_EQ(dialogs.shown.back().kind, "critical");
+            }
+            if (!reached) {
+                EXPECT_EQ(dialogs.shown.back().text, "Группа с таким именем существует");
+                break;
+            }
+            if (HasFailure())
+                break;
+        }
+    }
 }
 
 TEST_F(ObjectsTest, GroupExistsComparesExactly)

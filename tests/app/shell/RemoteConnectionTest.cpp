@@ -2,7 +2,8 @@
 // (the naming service and its servant) give an instance for a service that
 // answers and null for one that does not, without a dialog of their own.
 // A program of its own: the CORBA back-end's ORB is the process's. Over
-// both, the objects of a service without groups are listed and reported.
+// both, the objects of a service without groups are listed and reported, and
+// an object is cleared only when the clearing is known to be whole.
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,14 @@
 #include "app/reports/SourceTypes.h"
 #include "app/shell/connection/DatabaseConnection.h"
 #include "app/shell/explorer/Explorer.h"
+#include "app/shell/objects/ObjectClearing.h"
 #include "app/views/ReportGroupView.h"
 #include "app/views/ViewFactory.h"
 #include "app/views/designer/TreeView.h"
 #include "common/InterfacePtr.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
+#include "tests/servers/common/TransactionFaults.h"
+#include "tests/support/StoredPosition.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -143,6 +147,66 @@ TEST_P(RemoteConnectionTest, ObjectsOfAServiceWithoutGroupsAreListedAndReported)
     report.reset();
 
     reached->RemoveDevice(object.SN);
+    reached->Disconnect();
+}
+
+// A service fault, once for the object, that leaves the clearing's outcome
+// unknown: the engine list fails (and a remote count of engines is always 0,
+// so an empty list is no proof that no diesel record is left), or the commit
+// keeps nothing and answers done. The clearing reports a failure and keeps
+// everything, the read position too, or the next read would store the whole
+// journal again beside what was kept; the next clearing empties the object.
+TEST_P(RemoteConnectionTest, ClearingWhoseOutcomeIsUnknownKeepsEverything)
+{
+    Common::InterfacePtr<Vaultra::IDatabase> reached = ReachTheService();
+    ASSERT_NE(reached.Get(), nullptr);
+    for (int sn : {TestServices::FailDieselNumbersSN, TestServices::FakeCommitSN}) {
+        SCOPED_TRACE("device " + std::to_string(sn));
+        CommonData::Device object;
+        object.SN = sn;
+        object.Name = "Engines";
+        object.COMPort = "COM1";
+        object.BaudRate = 9600;
+        reached->RemoveDevice(sn);
+        ASSERT_TRUE(reached->AddDevice(object));  // arms the fault
+        std::vector<CommonData::DieselData> diesel(2);
+        diesel[0].Time.year = diesel[1].Time.year = 2024;
+        diesel[0].Time.month = diesel[1].Time.month = 5;
+        diesel[0].Time.day = 1;
+        diesel[1].Time.day = 2;
+        diesel[0].Number = 1;
+        diesel[1].Number = 2;
+        ASSERT_TRUE(reached->AddDieselDataList(sn, diesel));
+        std::vector<CommonData::GPSData> gps(1);
+        gps[0].Time = diesel[0].Time;
+        ASSERT_TRUE(reached->AddGPSDataList(sn, gps));
+        reached->SetFramePtr(sn, 33);
+        reached->SetRotationCount(sn, 2);
+        reached->SetSessionID(sn, 9);
+        const auto stored = [&](enTableType table) {
+            std::vector<CommonData::DieselData> engine;
+            std::vector<CommonData::GPSData> points;
+            Vaultra::IDatabase::Collisions collisions;
+            const bool read = table == tabDiesel
+                                  ? reached->GetDieselDataList(sn, 2, engine, nullptr, nullptr, false, collisions)
+                                  : reached->GetGPSDataList(sn, points, nullptr, nullptr, false, collisions);
+            EXPECT_TRUE(read);
+            return engine.size() + points.size();
+        };
+
+        EXPECT_FALSE(clearObjectRecords(*reached, sn));
+        EXPECT_EQ(stored(tabDiesel), 1u);
+        EXPECT_EQ(stored(tabGPS), 1u);
+        EXPECT_EQ(TestSupport::StoredFramePtr(reached, sn), 33);
+        EXPECT_EQ(TestSupport::StoredSessionID(reached, sn), 9);
+
+        EXPECT_TRUE(clearObjectRecords(*reached, sn));
+        EXPECT_EQ(stored(tabDiesel), 0u);
+        EXPECT_EQ(stored(tabGPS), 0u);
+        EXPECT_EQ(TestSupport::StoredFramePtr(reached, sn), 0);
+        EXPECT_EQ(TestSupport::StoredSessionID(reached, sn), 0);
+        reached->RemoveDevice(sn);
+    }
     reached->Disconnect();
 }
 

@@ -63,17 +63,49 @@ protected:
     }
 };
 
-class UpgradeFromVersion : public SchemaUpgradeTest, public ::testing::WithParamInterface<const char*> {};
+struct OldDatabase {
+    const char* name;
+    const char* script;
+    const char* extraSql;
+};
+
+void PrintTo(const OldDatabase& old, std::ostream* out)
+{
+    *out << old.name;
+}
+
+class UpgradeFromVersion : public SchemaUpgradeTest, public ::testing::WithParamInterface<OldDatabase> {};
 
 TEST_P(UpgradeFromVersion, ReachesVersion16WithEveryDeviceInTheFirstGroup)
 {
-    Build(GetParam());
+    Build(GetParam().script, GetParam().extraSql);
     Connect();
     ExpectUpgradedTo16();
 }
 
+// The attach fails once, the create then fails on the file that is there, and
+// the connect attaches again: the database it finds is upgraded like any
+// attached one. Creating only the missing tables would leave Device without
+// its new columns, and an unversioned database marked 1.6 for good.
+TEST_P(UpgradeFromVersion, ReachesVersion16AlsoWhenAttachedOnlyAfterTheCreateFailed)
+{
+    Build(GetParam().script, GetParam().extraSql);
+    db = NewInstance();
+    ASSERT_TRUE(Vaultra::Testing::FailClientCall(db, 1));
+    ASSERT_TRUE(db->Connect("", path.c_str(), "SYSDBA", "", true)) << Log();
+    ASSERT_TRUE(Vaultra::Testing::ClientCallFailed(db)) << "the first attach failed";
+    ExpectUpgradedTo16();
+}
+
 INSTANTIATE_TEST_SUITE_P(OldDatabases, UpgradeFromVersion,
-                         ::testing::Values("schema-1.3.sql", "schema-1.4.sql", "schema-1.5.sql"));
+                         ::testing::Values(OldDatabase{"v13", "schema-1.3.sql", ""},
+                                           OldDatabase{"v14", "schema-1.4.sql", ""},
+                                           OldDatabase{"v15", "schema-1.5.sql", ""},
+                                           // Older still: no version table at all.
+                                           OldDatabase{"Unversioned", "schema-1.3.sql", "drop table DBVersion;"}),
+                         [](const ::testing::TestParamInfo<OldDatabase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SchemaUpgradeTest, StepAlreadyAppliedIsSkippedAndTheLaterStepsRun)
 {

@@ -23,7 +23,8 @@
 // - LoseCommitRequestSN: the commit of a transaction that wrote for the
 //   device is lost (not done, no answer), and so is the rollback after it;
 // - FakeCommitSN: the commit of a transaction that wrote for the device rolls
-//   it back and answers done, as a service that keeps nothing would.
+//   it back and answers done, as a service that keeps nothing would;
+// - FailDieselNumbersSN: the list of the device's engine numbers fails.
 
 namespace TestServices {
 
@@ -37,6 +38,7 @@ constexpr int FailSessionReadSN = 9009;
 constexpr int LoseRollbackSN = 9010;
 constexpr int LoseCommitRequestSN = 9011;
 constexpr int FakeCommitSN = 9012;
+constexpr int FailDieselNumbersSN = 9013;
 
 // LoseRequest: nothing is done and no answer comes. RollBackInstead: the
 // commit rolls back and answers done.

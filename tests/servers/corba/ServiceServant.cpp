@@ -362,6 +362,8 @@ CORBA::Long ServiceServant::GetDieselCount(CORBA::ULong SN)
 void ServiceServant::GetDieselNumbers(CORBA::ULong SN, CORBACommonData::CharSeq_out disNumbers)
 {
     Log("GetDieselNumbers SN=%lu", static_cast<unsigned long>(SN));
+    if (faults_.FailRead(static_cast<int>(SN), TestServices::FailDieselNumbersSN))
+        throw CORBA::PERSIST_STORE(0, CORBA::COMPLETED_NO);
     std::list<unsigned char> numbers;
     database_->GetDieselNumbers(static_cast<int>(SN), numbers);
     disNumbers = new CORBACommonData::CharSeq;

@@ -215,6 +215,8 @@ public:
     }
     int GetDieselNumbers(_vw__GetDieselNumbers* request, _vw__GetDieselNumbersResponse& response) override
     {
+        if (faults_.FailRead(request->SN, TestServices::FailDieselNumbersSN))
+            return soap_receiver_fault(soap, "The engines cannot be listed", nullptr);
         std::list<unsigned char> numbers;
         database_->GetDieselNumbers(request->SN, numbers);
         response.disNumbers = soap_new_vw__ArrayOfShort(soap);
