@@ -25,14 +25,6 @@ const char* Text(const char* text)
     return text ? text : "";
 }
 
-// Embedded databases only: through a server every process may be attached at
-// once, and the path is the server's.
-void LockFolderIfEmbedded(std::optional<FolderLock>& lock, const char* server, const char* database)
-{
-    if (!*Text(server))
-        lock.emplace(Text(database));
-}
-
 }  // namespace
 
 DatabaseImpl::DatabaseImpl() : DatabaseBackend("")
@@ -80,7 +72,10 @@ bool DatabaseImpl::Connect(const char* server, const char* database, const char*
     }
 
     std::optional<FolderLock> folderLock;
-    LockFolderIfEmbedded(folderLock, server, database);
+    if (!LockFolderIfEmbedded(folderLock, server, database)) {
+        database_.reset();
+        return false;
+    }
     try {
         database_->Attach();
         UpgradeSchema();
@@ -114,6 +109,25 @@ bool DatabaseImpl::Connect(const char* server, const char* database, const char*
         return false;
     }
     return CreateAndPrepare();
+}
+
+bool DatabaseImpl::LockFolderIfEmbedded(std::optional<FolderLock>& lock, const char* server, const char* database)
+{
+    // Through a server every process may be attached at once, and the path is
+    // the server's.
+    if (*Text(server))
+        return true;
+    lock.emplace(Text(database));
+    switch (lock->Result()) {
+    case FolderLock::Outcome::Busy:
+        Trace(this, TraceError, "Папка базы данных занята другим процессом: %s", lock->Folder().c_str());
+        return false;
+    case FolderLock::Outcome::Stopped:
+        Trace(this, TraceWarning, "Ожидание папки базы данных прервано: %s", lock->Folder().c_str());
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool DatabaseImpl::AttachedAgain()
@@ -171,7 +185,8 @@ bool DatabaseImpl::CheckConnection(const char* server, const char* database, con
         return false;
     }
     std::optional<FolderLock> folderLock;
-    LockFolderIfEmbedded(folderLock, server, database);
+    if (!LockFolderIfEmbedded(folderLock, server, database))
+        return false;
     try {
         probe->Attach();
     } catch (const std::exception& error) {

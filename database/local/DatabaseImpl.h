@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "database/DatabaseBackend.h"
@@ -21,6 +22,8 @@ class Attachment;
 class Statement;
 class Transaction;
 }  // namespace Fb
+
+class FolderLock;
 
 class DatabaseImpl : public DatabaseBackend {
 public:
@@ -119,6 +122,10 @@ private:
     // Connection (DatabaseImpl.cpp)
     AttachmentPtr MakeDatabaseObject(const char* server, const char* database, const char* user,
                                      const char* password);
+    // Embedded databases only: takes the folder's lock in `lock`; false,
+    // traced, when another process held it for the whole wait or the
+    // thread's stop came meanwhile.
+    bool LockFolderIfEmbedded(std::optional<FolderLock>& lock, const char* server, const char* database);
     bool CreateAndPrepare();
     bool AttachedAgain();
     void EndOuterTransaction();
