@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/shell/LetGoThreads.h"
 #include "app/shell/connection/DatabaseConnection.h"
 #include "app/shell/settings/ConnectionSettings.h"
 #include "common/Cp1251.h"
@@ -45,6 +46,9 @@ int RunTests(int argc, char** argv)
     for (const char* folder : {"/common", "/common/Norvath", "/data", "/data/Norvath"})
         mkdir((Home() + folder).c_str(), 0700);
     QApplication application(argc, argv);
+    // The tests wait for every reader they stop; a busy machine must not turn
+    // one into a reader let go. The tests of letting go set less.
+    setThreadEndLimit(std::chrono::minutes(1));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
