@@ -6,6 +6,7 @@
 #include "database/ScopedTransaction.h"
 #include "devices/DeviceFactory.h"
 #include "devices/IDeviceFuelFlow.h"
+#include "devices/StopScope.h"
 #include "devices/StreamFactory.h"
 
 namespace ArchiverService {
@@ -58,7 +59,7 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
     Trace(this, TraceMessage, "Архивирование журнала устройства: %d", sn);
     // A manual read beside an automatic one waits here for the other to store
     // its records and position.
-    auto deviceLock = deviceLocks_.Lock(sn);
+    auto deviceLock = deviceLocks_.Lock(sn, stop);
     const auto stopped = [&] {
         const bool now = stop.load();
         if (now)
@@ -67,6 +68,10 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
     };
     if (stopped())
         return false;
+    // Every request to the logger from here on gives up at a stop, after the
+    // attempt in progress: the probe, the device's creation, the read and the
+    // clear.
+    Linkora::StopScope stopScope(&stop);
 
     InterfacePtr<Linkora::IDataStream> stream(
         Linkora::StreamFactory::CreateCOMPortInstance(device.COMPort.c_str(), device.BaudRate));
@@ -74,13 +79,16 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
         Trace(this, TraceError, "Невозможно открыть COM порт, %s", device.COMPort.c_str());
         return false;
     }
-    if (!stream->Probe(unsigned(sn))) {
+    const bool found = stream->Probe(unsigned(sn));
+    if (stopped())
+        return false;
+    if (!found) {
         Trace(this, TraceError, "Невозможно подключиться к устройству, %d", sn);
         return false;
     }
+    InterfacePtr<Linkora::IDevice> logger(Linkora::DeviceFactory::CreateInstance(unsigned(sn), stream));
     if (stopped())
         return false;
-    InterfacePtr<Linkora::IDevice> logger(Linkora::DeviceFactory::CreateInstance(unsigned(sn), stream));
     if (!logger) {
         Trace(this, TraceError, "Невозможно подключиться к устройству, %d", sn);
         return false;
@@ -128,7 +136,7 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
         Trace(this, TraceWarning, "Журнал устройства %d не очищен: данные не сохранены", sn);
         return false;
     }
-    return ClearDevice(sn, logger, journal);
+    return ClearDevice(sn, logger, journal, position);
 }
 
 bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosition& from, const ReadPosition& position)
@@ -182,8 +190,20 @@ bool ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosit
     return false;
 }
 
-bool ArchiverImpl::ClearDevice(int sn, Linkora::IDevice* logger, IDeviceJournal* journal)
+bool ArchiverImpl::ClearDevice(int sn, Linkora::IDevice* logger, IDeviceJournal* journal, const ReadPosition& position)
 {
+    // Records after the stored position (a diesel group held back until its
+    // parts come, records written since the read) would be lost with the
+    // clear: they stay on the logger for the next run.
+    const int unread = journal->CountUnread(position.framePtr, position.rotationCount, position.sessionID);
+    if (unread < 0) {
+        Trace(this, TraceWarning, "Журнал устройства %d не очищен: состояние журнала не прочитано", sn);
+        return false;
+    }
+    if (unread > 0) {
+        Trace(this, TraceWarning, "Журнал устройства %d не очищен: записей после позиции чтения: %d", sn, unread);
+        return true;
+    }
     Trace(this, TraceMessage, "Очистка журнала устройства %d", sn);
     if (!journal->ClearJournal()) {
         Trace(this, TraceError, "Невозможно очистить журнал устройства %d", sn);

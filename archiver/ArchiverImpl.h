@@ -57,7 +57,9 @@ private:
     bool ArchiveJournal(const CommonData::Device& device, const std::atomic<bool>& stop);
     // `from` is the position the read started from, `position` the new one.
     bool StoreJournal(int sn, Linkora::IDeviceJournal* journal, const ReadPosition& from, const ReadPosition& position);
-    bool ClearDevice(int sn, Linkora::IDevice* device, Linkora::IDeviceJournal* journal);
+    // Clears the device once the journal holds nothing after `position`, the
+    // stored read position.
+    bool ClearDevice(int sn, Linkora::IDevice* device, Linkora::IDeviceJournal* journal, const ReadPosition& position);
 
     // JournalPosition.cpp: the read position in the database, traced.
     // False when any of it could not be read.

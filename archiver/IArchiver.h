@@ -67,8 +67,9 @@ public:
     // Frames read as 64-byte pieces: slower, for lines that garble long
     // replies.
     virtual void SetSplitFrameRead(bool split) = 0;
-    // As ArchiveDevice, but given up as soon as `stop` holds true: before the
-    // device is asked, or before the next frame of its journal. A read given
+    // As ArchiveDevice, but given up as soon as `stop` holds true: a request
+    // to the logger ends after its attempt in progress and no other follows,
+    // and a wait for another read of the same device ends too. A read given
     // up stores nothing and clears nothing, so the next read reads its records
     // again; false then.
     virtual bool ArchiveDeviceUntilStopped(const CommonData::Device& device, const std::atomic<bool>& stop) = 0;

@@ -9,7 +9,7 @@ function(compile_alone folder)
 endfunction()
 
 compile_alone(database local/LocalInstanceRegistry.cpp remote/corba/CORBAInstanceRegistry.cpp remote/soap/SOAPInstanceRegistry.cpp)
-compile_alone(devices logger/DeviceJournalImpl.cpp modbus/MBDeviceImpl.cpp modbus/MBDeviceTachometerImpl.cpp)
+compile_alone(devices logger/DeviceFuelLevelImpl.cpp logger/DeviceJournalImpl.cpp modbus/MBDeviceImpl.cpp modbus/MBDeviceTachometerImpl.cpp)
 compile_alone(tests/app/reports XmlFileTest.cpp)
 compile_alone(tests/database local/CollisionFilterTest.cpp local/DevicesAndGroupsTest.cpp local/RecordReadersTest.cpp local/RecordWritersTest.cpp
   local/TableUtilitiesTest.cpp)

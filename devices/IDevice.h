@@ -31,7 +31,8 @@ public:
     virtual bool ReadDevicePage512(void* buffer) = 0;
     virtual bool WriteDevicePage512(const void* buffer) = 0;
     virtual bool ReadDevicePage1024B(void* buffer) = 0;
-    // Asks the device which features it has and sets the option mask.
+    // Asks the device which features it has and sets the option mask; the
+    // mask stays as it was when a tag could not be asked for.
     virtual void DetectCapabilities() = 0;
     // True when any bit of `mask` is in the option mask.
     virtual bool IsSupported(unsigned mask) = 0;

@@ -45,7 +45,10 @@ public:
     virtual int GetFramePtr() = 0;
     // Integer tag 5: how often the ring wrapped; 0 when unreadable.
     virtual int GetRotationCount() = 0;
-    // Byte tag 4 := 1; whether the device accepted it.
+    // Byte tag 4 := 1, sent once; whether the device accepted it. When the
+    // reply is lost, the session number (integer tag 11, which a clear moves
+    // on) tells whether the journal was cleared; false when that cannot be
+    // told.
     virtual bool ClearJournal() = 0;
     // Integer tag 11; 0 when unreadable.
     virtual int GetSessionID() = 0;
@@ -55,10 +58,17 @@ public:
     virtual bool IsJournalOn() = 0;
     virtual int GetLastStatus() = 0;
 
-    // Makes every later Read end before its next frame once `*stop` holds
-    // true, as after a failed frame read; null: reads run to the end. The
-    // flag must outlive the reads.
+    // Makes the journal's later requests give up once `*stop` holds true,
+    // after the attempt in progress (StopScope): a Read ends as after a failed
+    // frame read. Null: they run to their end. The flag must outlive the
+    // journal's use.
     virtual void SetStopFlag(const std::atomic<bool>* stop) = 0;
+
+    // The records the device holds after the position (framePtr,
+    // rotationCount, sessionID), as a Read from there would find them now: 0
+    // when that position is the journal's end. -1 when the device's pointers
+    // or geometry cannot be read.
+    virtual int CountUnread(int framePtr, int rotationCount, int sessionID) = 0;
 
 protected:
     ~IDeviceJournal() = default;

@@ -22,6 +22,7 @@ enum TagStatus : uint8_t {
     tagStatusShortWrite = 4,  // the stream wrote fewer bytes than the frame holds
     tagStatusShortRead = 5,   // fewer bytes arrived than expected (time-out)
     tagStatusBadReply = 6,    // reply checksum, address, tag or command differ
+    tagStatusStopped = 7,     // the thread was asked to stop: nothing was sent (StopScope)
 };
 
 // Tag numbers from here on address the frames of the data flash.

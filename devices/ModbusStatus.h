@@ -11,6 +11,7 @@ enum ModbusStatus : int {
     modbusEchoMismatch = -10,   // a write reply echoes another address, value or count
     modbusBadMode = -14,        // framing mode other than RTU, ASCII, TCP; also any exchange in TCP
     modbusWrongFunction = -15,  // the reply's function code differs (exception replies included)
+    modbusStopped = -22,        // the thread was asked to stop (StopScope); nothing sent
 };
 
 // Hex coding: an odd, too short or too long text.

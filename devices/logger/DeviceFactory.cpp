@@ -51,7 +51,12 @@ IDevice* DeviceFactory::CreateInstance(unsigned address, IDataStream* stream)
 
     auto* created = new DeviceImpl(address);
     created->SetStream(probe->GetStream());
-    created->DetectCapabilities();
+    // A device is probed once: one whose features are not all known is not
+    // kept, and the next request asks again.
+    if (!created->ProbeCapabilities()) {
+        delete created;
+        return nullptr;
+    }
 
     // Another thread may have created the same address meanwhile: one device
     // per address, so the first registered wins.

@@ -18,6 +18,9 @@ protected:
     explicit DeviceFeature(DeviceImpl* device) : device_(device), impl_(device), tag_(device->Tag()) {}
 
     IDevice* Device() const { return device_.Get(); }
+    // The device's tag protocol, for what the interface does not offer (its
+    // retry count); under the device lock.
+    LowLevelTagImpl* Protocol() const { return impl_->Tag(); }
     std::unique_lock<std::recursive_mutex> LockDevice() { return std::unique_lock<std::recursive_mutex>(impl_->Mutex()); }
     // Requests at the device's address; hold the device lock while using them.
     TagRequests Requests() { return TagRequests(tag_.Get(), device_->GetAddress()); }

@@ -1,6 +1,5 @@
 #include "devices/logger/DeviceImpl.h"
 
-#include "devices/LowLevelTagFactory.h"
 #include "devices/logger/DeviceFeatures.h"
 #include "devices/tag/TagNumbers.h"
 
@@ -53,8 +52,7 @@ bool HasTag(TagRequests& requests, const CapabilityTag& capability)
 
 }  // namespace
 
-DeviceImpl::DeviceImpl(unsigned address)
-    : address_(address), tag_(LowLevelTagFactory::CreateInstance(nullptr))
+DeviceImpl::DeviceImpl(unsigned address) : address_(address), tag_(new LowLevelTagImpl)
 {
     SetOwner(this);
 }
@@ -122,21 +120,32 @@ bool DeviceImpl::ReadDevicePage1024B(void* buffer)
 
 void DeviceImpl::DetectCapabilities()
 {
+    ProbeCapabilities();
+}
+
+bool DeviceImpl::ProbeCapabilities()
+{
     Lock lock(mutex_);
     TagRequests requests = Requests();
     unsigned options = 0;
-    for (const CapabilityTag& capability : kCapabilitiesBeforeType) {
-        if (HasTag(requests, capability))
-            options |= capability.option;
-    }
+    // A tag that could not be asked for (a silent line, a stop) is not taken
+    // for an absent one: the mask would hide the feature for the device's
+    // whole life.
+    bool answered = true;
+    auto ask = [&](bool present, unsigned option) {
+        answered = answered && requests.Status() == tagStatusOk;
+        if (present)
+            options |= option;
+    };
+    for (const CapabilityTag& capability : kCapabilitiesBeforeType)
+        ask(HasTag(requests, capability), capability.option);
     int type = 0;
-    if (requests.ReadInt(kDeviceTypeTag, type) && type == kRefuellerDeviceType)
-        options |= optRefueller;
-    for (const CapabilityTag& capability : kCapabilitiesAfterType) {
-        if (HasTag(requests, capability))
-            options |= capability.option;
-    }
-    options_.store(options);
+    ask(requests.ReadInt(kDeviceTypeTag, type) && type == kRefuellerDeviceType, optRefueller);
+    for (const CapabilityTag& capability : kCapabilitiesAfterType)
+        ask(HasTag(requests, capability), capability.option);
+    if (answered)
+        options_.store(options);
+    return answered;
 }
 
 IDeviceOption* DeviceImpl::GetOption(unsigned option)

@@ -9,6 +9,7 @@
 #include "common/InterfacePtr.h"
 #include "devices/IDevice.h"
 #include "devices/ILowLevelTag.h"
+#include "devices/tag/LowLevelTagImpl.h"
 #include "devices/tag/TagRequests.h"
 
 namespace Linkora {
@@ -22,7 +23,7 @@ public:
     // their requests. Recursive, because initialisation and the journal call
     // feature operations while holding it.
     std::recursive_mutex& Mutex() { return mutex_; }
-    ILowLevelTag* Tag() { return tag_.Get(); }
+    LowLevelTagImpl* Tag() { return tag_.Get(); }
     // Requests at this device's address; hold the lock while using them.
     TagRequests Requests() { return TagRequests(tag_.Get(), GetAddress()); }
 
@@ -40,7 +41,11 @@ public:
     bool ReadDevicePage512(void* buffer) override;
     bool WriteDevicePage512(const void* buffer) override;
     bool ReadDevicePage1024B(void* buffer) override;
+    // The capability probe; the option mask stays as it was when a tag could
+    // not be asked for.
     void DetectCapabilities() override;
+    // The same; false when a tag could not be asked for.
+    bool ProbeCapabilities();
     bool IsSupported(unsigned mask) override { return (options_.load() & mask) != 0; }
     IDeviceOption* GetOption(unsigned option) override;
     bool InitializeDevice() override;
@@ -59,7 +64,7 @@ private:
     const unsigned address_;
     std::atomic<unsigned> options_{0};
     std::recursive_mutex mutex_;
-    Common::InterfacePtr<ILowLevelTag> tag_;
+    Common::InterfacePtr<LowLevelTagImpl> tag_;
 };
 
 }  // namespace Linkora

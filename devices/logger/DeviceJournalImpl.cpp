@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "devices/StopScope.h"
+
 namespace Linkora {
 
 namespace {
@@ -19,36 +21,74 @@ const uint8_t kClearCommand = 1;
 int DeviceJournalImpl::GetFramePtr()
 {
     auto lock = LockDevice();
+    StopScope watch(stop_);
     return Requests().IntOr(kFramePtrTag, 0);
 }
 
 int DeviceJournalImpl::GetRotationCount()
 {
     auto lock = LockDevice();
+    StopScope watch(stop_);
     return Requests().IntOr(kRotationCountTag, 0);
 }
 
 int DeviceJournalImpl::GetSessionID()
 {
     auto lock = LockDevice();
+    StopScope watch(stop_);
     return Requests().IntOr(kSessionTag, 0);
 }
 
 bool DeviceJournalImpl::ClearJournal()
 {
     auto lock = LockDevice();
-    return Requests().WriteByte(kCommandByte, kClearCommand);
+    StopScope watch(stop_);
+    // A clear starts a new session: the session number tells afterwards
+    // whether a clear whose reply was lost took place.
+    TagRequests requests = Requests();
+    int session = 0;
+    const bool sessionKnown = requests.ReadInt(kSessionTag, session);
+    bool accepted = false;
+    bool answered = false;
+    {
+        // Sent again after a lost reply, the command would erase what the
+        // logger wrote since it carried out the first one.
+        SingleAttempts once(Protocol());
+        answered = Protocol()->WriteByte(Device()->GetAddress(), kCommandByte, kClearCommand, &accepted);
+    }
+    if (answered)
+        return accepted;
+    int now = 0;
+    return sessionKnown && requests.ReadInt(kSessionTag, now) && now != session;
+}
+
+int DeviceJournalImpl::CountUnread(int framePtr, int rotationCount, int sessionID)
+{
+    StopScope watch(stop_);
+    Flash flash;
+    JournalPointers device;
+    if (!Prepare(flash, device))
+        return -1;
+    JournalPointers stored{uint32_t(framePtr), rotationCount, sessionID};
+    uint64_t unread = 0;
+    for (const JournalPass& pass : PlanJournalRead(stored, device, flash.ringEnd).passes) {
+        if (pass.end > pass.start)
+            unread += pass.end - pass.start;
+    }
+    return int(std::min<uint64_t>(unread, INT_MAX));
 }
 
 void DeviceJournalImpl::SetJournalOn(bool on)
 {
     auto lock = LockDevice();
+    StopScope watch(stop_);
     Requests().WriteBit(kJournalOnTag, on);
 }
 
 bool DeviceJournalImpl::IsJournalOn()
 {
     auto lock = LockDevice();
+    StopScope watch(stop_);
     return Requests().BitOr(kJournalOnTag, false);
 }
 
@@ -96,8 +136,7 @@ bool DeviceJournalImpl::RunPass(const Flash& flash, const JournalPass& pass, boo
         const uint64_t frameStart = index * perFrame;
         // A slow line takes seconds a frame: whoever stops the read is not
         // kept waiting for the rest.
-        const bool stopped = stop_ && stop_->load();
-        if (stopped || !flash.dataFlash->ReadFrame(unsigned(index), frame.data(), splitFrames)) {
+        if (StopRequested() || !flash.dataFlash->ReadFrame(unsigned(index), frame.data(), splitFrames)) {
             stop.position = std::max(pass.start, frameStart);
             stop.rotationCount = pass.rotationCount;
             return false;
@@ -113,6 +152,7 @@ bool DeviceJournalImpl::RunPass(const Flash& flash, const JournalPass& pass, boo
 bool DeviceJournalImpl::Read(int& framePtr, int& rotationCount, int& sessionID, bool splitFrames)
 {
     records_.Clear();
+    StopScope watch(stop_);
     Flash flash;
     JournalPointers device;
     if (!Prepare(flash, device))

@@ -26,6 +26,7 @@ public:
     int GetFramePtr() override;
     int GetRotationCount() override;
     bool ClearJournal() override;
+    int CountUnread(int framePtr, int rotationCount, int sessionID) override;
     int GetSessionID() override;
     void SetJournalOn(bool on) override;
     bool IsJournalOn() override;

@@ -164,14 +164,15 @@ void JournalParser::StartGroup(const uint8_t* record, const CommonData::DateTime
 void JournalParser::ParsePart(const uint8_t* record, int8_t kind)
 {
     // Without a head before it in this read a part has no group. A logger
-    // writes each part once per head: a second copy of a part the group has
-    // means that a later group whose head was lost has begun. That closes this
-    // group, and the parts up to the next head, whose group is unknown, are
-    // dropped rather than mixed into it.
+    // writes head, part 1 and part 2, each part once per head: a second copy
+    // of a part the group has, or a part 1 after its part 2, means that a
+    // later group whose head was lost has begun. That closes this group, and
+    // the parts up to the next head, whose group is unknown, are dropped
+    // rather than mixed into it.
     const uint8_t part = kind == kindDieselPart1 ? kHasPart1 : kHasPart2;
     if (!pending_)
         return;
-    if (partsRead_ & part) {
+    if ((partsRead_ & part) || (part == kHasPart1 && (partsRead_ & kHasPart2))) {
         EndGroup();
         return;
     }

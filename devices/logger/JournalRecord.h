@@ -47,7 +47,7 @@ struct JournalPlace {
 // (kind 3), then part 1 (kind 4) and part 2 (kind 5); other records, corrupt
 // ones included, may lie between them, and a group may span frames and the end
 // of the ring. The group stays pending until it has both parts or the next
-// head comes; each part fills in once.
+// head comes; each part fills in once, and part 1 only before part 2.
 class JournalParser {
 public:
     explicit JournalParser(JournalRecords& records) : records_(records) {}

@@ -6,6 +6,7 @@
 
 #include "devices/ModBusLowLevelFactory.h"
 #include "devices/ModbusStatus.h"
+#include "devices/StopScope.h"
 #include "devices/modbus/ModBusDrain.h"
 #include "devices/modbus/ModBusReceivers.h"
 #include "devices/modbus/ModBusWaits.h"
@@ -82,6 +83,10 @@ int ModBusLowLevelImpl::Exchange(uint8_t unit, const uint8_t* request, int reque
         return frameLength;
     if (!stream)
         return modbusNoReply;
+    // Neither the wait for a quiet line nor the reply wait of a request keeps
+    // a stopped thread.
+    if (StopRequested())
+        return modbusStopped;
 
     auto line = HoldLine(stream);
     // A late reply to an earlier request must not answer this one.

@@ -5,6 +5,7 @@
 
 #include "common/Paths.h"
 #include "devices/LowLevelTagFactory.h"
+#include "devices/StopScope.h"
 #include "devices/stream/ISerialLine.h"
 
 namespace Linkora {
@@ -53,6 +54,23 @@ void LowLevelTagImpl::CountAttempts(int attempts)
         line->CountAttempts(attempts);
 }
 
+// A stop is looked at between attempts: whoever asked for it waits for the
+// attempt in progress only, not for the retries of a silent line.
+template <class Attempt>
+void LowLevelTagImpl::Attempts(Attempt attempt)
+{
+    if (StopRequested()) {
+        status_ = tagStatusStopped;
+        return;
+    }
+    int attempts = 0;
+    do {
+        ++attempts;
+        status_ = attempt();
+    } while (status_ != tagStatusOk && attempts < retryCount_ + 1 && !StopRequested());
+    CountAttempts(attempts);
+}
+
 bool LowLevelTagImpl::ReadTag(uint32_t address, uint32_t tag, TagType type, uint8_t* value, bool* valid)
 {
     if (!HasOpenStream())
@@ -66,12 +84,7 @@ bool LowLevelTagImpl::ReadTag(uint32_t address, uint32_t tag, TagType type, uint
     size_t length = TagValueLength(type);
     std::vector<uint8_t> reply(length + kChecksumSize);
     bool present = false;
-    int attempts = 0;
-    do {
-        ++attempts;
-        status_ = ReadAttempt(request, sent, reply.data(), length, present);
-    } while (status_ != tagStatusOk && attempts < retryCount_ + 1);
-    CountAttempts(attempts);
+    Attempts([&] { return ReadAttempt(request, sent, reply.data(), length, present); });
 
     if (status_ == tagStatusOk && present)
         memcpy(value, reply.data(), length);
@@ -137,12 +150,7 @@ bool LowLevelTagImpl::WriteTag(uint32_t address, uint32_t tag, TagType type, con
     bool accepted = false;
     if (ok)
         *ok = false;
-    int attempts = 0;
-    do {
-        ++attempts;
-        status_ = WriteAttempt(header, value, length, checksum, sent, accepted);
-    } while (status_ != tagStatusOk && attempts < retryCount_ + 1);
-    CountAttempts(attempts);
+    Attempts([&] { return WriteAttempt(header, value, length, checksum, sent, accepted); });
 
     if (ok)
         *ok = status_ == tagStatusOk && accepted;

@@ -52,6 +52,10 @@ private:
     // The value is the tag's value length; zeros after a failed read.
     bool ReadTag(uint32_t address, uint32_t tag, TagType type, uint8_t* value, bool* valid);
     bool WriteTag(uint32_t address, uint32_t tag, TagType type, const uint8_t* value, bool* ok);
+    // Runs `attempt` until the status is 0, the retries are used up or the
+    // thread is asked to stop; a stopped thread sends nothing (status 7).
+    template <class Attempt>
+    void Attempts(Attempt attempt);
     uint8_t ReadAttempt(const uint8_t* request, const TagHeader& sent, uint8_t* reply, size_t length, bool& valid);
     uint8_t WriteAttempt(const uint8_t* header, const uint8_t* value, size_t length, const uint8_t* checksum,
                          const TagHeader& sent, bool& ok);
@@ -63,6 +67,21 @@ private:
     uint8_t status_ = tagStatusOk;
     Common::InterfacePtr<IDataStream> stream_;
     int retryCount_ = kDefaultRetryCount;
+};
+
+// One attempt for each request made while it lives, for a command that must
+// not be carried out twice; the retry count is restored afterwards. Under the
+// device lock, like the requests.
+class SingleAttempts {
+public:
+    explicit SingleAttempts(LowLevelTagImpl* tag) : tag_(tag), retries_(tag->GetRetryCount()) { tag->SetRetryCount(0); }
+    ~SingleAttempts() { tag_->SetRetryCount(retries_); }
+    SingleAttempts(const SingleAttempts&) = delete;
+    SingleAttempts& operator=(const SingleAttempts&) = delete;
+
+private:
+    LowLevelTagImpl* tag_;
+    int retries_;
 };
 
 }  // namespace Linkora

@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
 
 #include "tests/archiver/ArchiverFixture.h"
+#include "tests/support/BlockedThread.h"
 
 namespace ArchiverTests {
 namespace {
@@ -238,6 +241,70 @@ TEST_F(ArchiveJournal, AReadStoppedBetweenFramesStoresAndClearsNothing)
     ASSERT_TRUE(Archive(true)) << ArchiverLog();
     EXPECT_EQ(StoredRecords(), Written());
 }
+
+// The logger falls silent for good while the archiver probes it, and the
+// read is stopped: the probe ends after the attempt in progress.
+TEST_F(ArchiveJournal, AStopWhileTheProbeWaitsEndsItAfterTheAttemptInProgress)
+{
+    UseTestDatabase();
+    AddRing(64, 8);
+    Write(6);
+    logger_.Inject(Sim::Fault::Silence, Sim::Logger::kForever);
+    std::atomic<bool> stop{false};
+    auto archived =
+        std::async(std::launch::async, [&] { return archiver_->ArchiveDeviceUntilStopped(Object(kSN, true), stop); });
+    const size_t seen = StopAtSilence(stop);
+    EXPECT_FALSE(archived.get());
+    ExpectEndedAfterTheAttemptInProgress(seen);
+    EXPECT_TRUE(Logged("(Предупреждение) - Чтение устройства 4021 остановлено, данные не сохранены")) << ArchiverLog();
+    EXPECT_FALSE(Logged("(Ошибка) - Невозможно подключиться к устройству, 4021"));
+    EXPECT_EQ(StoredPosition(), (Position{-1, -1, -1}));
+
+    logger_.ClearFaults();
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Written());
+}
+
+// The journal ends in a diesel group that has only its head, or its head and
+// part 1: the read holds the group back until its parts come, so the logger is
+// not cleared, and the next run stores the group whole.
+class OpenDieselGroup : public ArchiverTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OpenDieselGroup, IsNotClearedAwayAndIsStoredWholeNextRun)
+{
+    const int partsBefore = GetParam();
+    const int16_t thermocouples[5] = {21, 22, 23, 24, 25};
+    const Sim::Bytes parts[] = {Sim::DieselPart1(kRecordTime, 30, 31, 32, 33, 34, 35),
+                                Sim::DieselPart2(kRecordTime, thermocouples)};
+    UseTestDatabase();
+    Sim::JournalRing& ring = AddRing(64, 8);
+    Write(3);
+    ring.Append(Sim::DieselHead(kRecordTime, 2, 1, 10, 20));
+    for (int part = 0; part < partsBefore; ++part)
+        ring.Append(parts[part]);
+
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Written());
+    EXPECT_EQ(StoredPosition(), (Position{3, 0, 1}));
+    EXPECT_EQ(ring.Session(), 1) << "not cleared";
+    EXPECT_TRUE(Logged("(Предупреждение) - Журнал устройства 4021 не очищен: записей после позиции чтения: " +
+                       std::to_string(1 + partsBefore)))
+        << ArchiverLog();
+
+    for (int part = partsBefore; part < 2; ++part)
+        ring.Append(parts[part]);
+    Write(1);
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Written());
+    EXPECT_EQ(Direct().Integer("select count(*) from Diesel where Device = 4021"), 1);
+    EXPECT_EQ(Direct().Integer("select FuelLevel + Thermopair5 from Diesel where Device = 4021"), 34 + 25);
+    EXPECT_EQ(ring.Session(), 2) << "cleared once all was stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(ArchiveJournal, OpenDieselGroup, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("HeadAlone") : std::string("HeadAndFirstPart");
+                         });
 
 TEST_F(ArchiveJournal, ATraceForEachStep)
 {
@@ -490,6 +557,70 @@ TEST_F(ArchiveJournal, TwoThreadsArchivingOneDeviceStoreEachRecordOnce)
         EXPECT_EQ(StoredRecords(), Written());
         EXPECT_EQ(StoredPosition(), DevicePosition());
     }
+}
+
+// Holds the first read that reports progress until released.
+class HoldFirstRead : public ProgressCallbackImpl {
+public:
+    void OnProgress(int, int) override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (held_)
+            return;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+    }
+    bool WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return held_; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+// A read waiting for another read of the same device to end is stopped: it
+// gives up at once instead of waiting, maybe minutes, for the other one.
+TEST_F(ArchiveJournal, AStopReachesAReadWaitingForAnotherOfTheSameDevice)
+{
+    UseTestDatabase();
+    AddRing(64, 8);
+    Write(6);
+    HoldFirstRead hold;
+    archiver_->Connect(&hold);
+    auto first = std::async(std::launch::async, [&] { return Archive(); });
+    ASSERT_TRUE(hold.WaitUntilHeld());
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<pid_t> tid{0};
+    auto second = std::async(std::launch::async, [&] {
+        tid = TestSupport::CurrentThreadId();
+        const bool archived = archiver_->ArchiveDeviceUntilStopped(Object(), stop);
+        finished = true;
+        return archived;
+    });
+    ASSERT_TRUE(TestSupport::WaitUntilFinishedOrBlocked(finished, tid));
+    stop = true;
+    // The bound only guards against a hang.
+    const bool through = second.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    hold.Release();
+    EXPECT_TRUE(through);
+    EXPECT_FALSE(second.get());
+    EXPECT_TRUE(first.get()) << ArchiverLog();
+    archiver_->Disconnect(&hold);
+    EXPECT_EQ(StoredRecords(), Written());
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 #include "common/InterfacePtr.h"
 #include "common/Paths.h"
@@ -75,6 +78,34 @@ protected:
         }
         EXPECT_GE(logger_.WaitForRequests(1), 1u);
         EXPECT_LE(logger_.RequestCount(), attempts) << Log();
+    }
+
+    // Asks for `stop` once the logger has left a request unanswered (a silent
+    // address, a silence fault), while the caller waits for that attempt's
+    // time-out. Returns the requests the logger had seen then; 0 when none went
+    // unanswered within a minute, which only guards against a hang.
+    size_t StopAtSilence(std::atomic<bool>& stop)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::vector<Sim::Exchange> log = logger_.Log();
+            for (const Sim::Exchange& exchange : log) {
+                if (exchange.reply.empty()) {
+                    stop = true;
+                    return log.size();
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 0;
+    }
+    // A stop asked for while `seen` requests had reached the logger ended the
+    // work after the attempt in progress: its request was the last, or, when
+    // the stop came just as that attempt timed out, the next one was.
+    void ExpectEndedAfterTheAttemptInProgress(size_t seen)
+    {
+        ASSERT_GT(seen, 0u) << "no request went unanswered\n" << Log();
+        EXPECT_LE(logger_.RequestCount(), seen + 1) << Log();
     }
 
     // Creates the device at `address` on `stream` and takes its feature for

@@ -53,7 +53,7 @@ TEST_F(Initialization, WritesEveryFeaturesDefaultsInOrder)
     EXPECT_TRUE(device->InitializeDevice());
     time_t after = time(nullptr);
 
-    Strings expected = {"W byte 4 1", "W bit 10 1", "W bit 0 0", "W int 46 1", "R int 278"};
+    Strings expected = {"R int 11", "W byte 4 1", "W bit 10 1", "W bit 0 0", "W int 46 1", "R int 278"};
     for (int channel = 0; channel < 2; ++channel) {
         Strings one = FlowChannel(channel, "W int 42 1000");
         expected.insert(expected.end(), one.begin(), one.end());

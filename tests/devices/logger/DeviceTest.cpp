@@ -161,6 +161,26 @@ TEST_F(Devices, NoTypeNoDevice)
     EXPECT_EQ(DeviceFactory::CreateInstance(kAddress, nullptr), nullptr);
 }
 
+// A capability tag that could not be asked for is not taken as absent: the
+// device, probed only once, would lack that feature for its whole life. It
+// is not kept, and the next request asks again.
+TEST_F(Devices, ACapabilityThatCannotBeAskedForMakesNoDevice)
+{
+    AddDevice(kAddress).SetInt(90, 0);  // fuel level
+    logger_.InjectForTag(90, Sim::Fault::BadChecksum);
+    EXPECT_EQ(Create(), nullptr) << Log();
+
+    logger_.ClearFaults();
+    InterfacePtr<IDevice> device(Create());
+    ASSERT_NE(device.Get(), nullptr);
+    EXPECT_TRUE(device->IsSupported(Linkora::optLevelmeter));
+
+    // Probed again on a failing line, a device keeps the features it has.
+    logger_.InjectForTag(90, Sim::Fault::BadChecksum);
+    device->DetectCapabilities();
+    EXPECT_TRUE(device->IsSupported(Linkora::optLevelmeter));
+}
+
 TEST_F(Devices, OneDevicePerAddressReboundToTheLatestStream)
 {
     AddDevice(kAddress).SetInt(9, 0);

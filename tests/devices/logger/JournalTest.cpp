@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <future>
 #include <utility>
 
 #include "devices/IDeviceJournal.h"
@@ -427,10 +430,14 @@ INSTANTIATE_TEST_SUITE_P(
         DieselCase{"CorruptSecondPart", {Head(1), Part1(11), Corrupt(Part2(12))}, {{1, 11, 0}}},
         DieselCase{"CorruptRecordBetweenTheParts", {Head(1), Part1(11), Corrupt(kOther), Part2(12)}, {{1, 11, 12}}},
         DieselCase{"UnknownKind", {Head(1), Sim::Record(kTime, 6, {}), Part1(11), Part2(12)}, {{1, 11, 12}}},
-        DieselCase{"SecondPartFirst", {Head(1), Part2(12), Part1(11)}, {{1, 11, 12}}},
-        // A part the group already has belongs to a group whose head was
+        // A part the group already has, or a part 1 after its part 2 (the
+        // logger writes part 1 first), belongs to a group whose head was
         // lost: it closes the group, and the parts up to the next head are
         // dropped. A whole group takes no more parts.
+        DieselCase{"FirstPartAfterTheSecond", {Head(1), Part2(12), Part1(21)}, {{1, 0, 12}}},
+        DieselCase{"FirstPartAndNextHeadLost",
+                   {Head(1), Corrupt(Part1(11)), Part2(12), Corrupt(Head(2)), Part1(21), Part2(22)},
+                   {{1, 0, 12}}},
         DieselCase{"FirstPartTwice", {Head(1), Part1(11), Part1(21), Part2(22)}, {{1, 11, 0}}},
         DieselCase{"SecondPartTwice", {Head(1), Part1(11), Part2(12), Part2(22)}, {{1, 11, 12}}},
         DieselCase{"SecondPartTwiceBeforeTheFirst", {Head(1), Part2(12), Part2(22), Part1(21)}, {{1, 0, 12}}},
@@ -654,7 +661,7 @@ TEST_F(Journal, PointersCommandsAndSwitch)
     EXPECT_TRUE(journal->IsJournalOn());
     EXPECT_TRUE(journal->ClearJournal());
     EXPECT_EQ(logger_.Requests(), Strings({"R int 1", "R int 5", "R int 11", "R bit 10", "W bit 10 1", "R bit 10",
-                                           "W byte 4 1"}));
+                                           "R int 11", "W byte 4 1"}));
     EXPECT_EQ(journal->GetLastStatus(), 0);
 
     sim_.RefuseWrites(Type::Byte, 4);
@@ -665,6 +672,119 @@ TEST_F(Journal, PointersCommandsAndSwitch)
     logger_.Inject(Sim::Fault::Silence, Sim::Logger::kForever);
     EXPECT_EQ(journal->GetFramePtr(), 0);
     EXPECT_EQ(journal->GetLastStatus(), 5);
+}
+
+// The clear's reply is lost. The session number, which a clear moves on,
+// tells whether the logger cleared its journal; the command goes once, since a
+// second one would erase what the logger wrote after the first.
+struct LostClearCase {
+    const char* name;
+    bool carriedOut;       // the logger carried the first command out
+    bool sessionReadable;  // its session number can be read afterwards
+    bool result;
+};
+
+void PrintTo(const LostClearCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LostClearReply : public Journal, public ::testing::WithParamInterface<LostClearCase> {};
+
+TEST_P(LostClearReply, TheSessionTellsAndTheCommandGoesOnce)
+{
+    const LostClearCase& c = GetParam();
+    Sim::JournalRing ring(sim_, 64, 4);
+    ring.Append(Sim::TagRecord(kTime, 2, 1, 0));
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    // The logger writes a record at once after the first clear it carries out.
+    int commands = 0;
+    sim_.OnWrite(Type::Byte, 4, [&](Sim::Device& device, const Bytes&) {
+        if (commands++ == 0 && !c.carriedOut)
+            return;
+        const bool first = ring.Session() == 1;
+        ring.StartSession();
+        if (first)
+            ring.Append(Sim::TagRecord(kTime, 2, 1, 1));
+        if (!c.sessionReadable)
+            device.Remove(Type::Int, 11);
+    });
+    logger_.InjectForTag(4, Sim::Fault::Silence, 1);
+
+    EXPECT_EQ(journal->ClearJournal(), c.result) << Log();
+    Strings requests = logger_.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "W byte 4 1"), 1) << Log();
+    EXPECT_EQ(ring.Session(), c.carriedOut ? 2 : 1);
+    if (c.carriedOut) {
+        EXPECT_EQ(ring.ReadPosition(), 1u) << "the record written after the clear is kept";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, LostClearReply,
+                         ::testing::Values(LostClearCase{"Cleared", true, true, true},
+                                           LostClearCase{"NotCleared", false, true, false},
+                                           LostClearCase{"SessionUnreadable", true, false, false}),
+                         [](const ::testing::TestParamInfo<LostClearCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Journal, CountsTheRecordsAfterAPosition)
+{
+    FillRing();
+    SetDevice(149, 3, 7);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->CountUnread(100, 3, 7), 50);
+    EXPECT_EQ(journal->CountUnread(150, 3, 7), 0);
+    EXPECT_EQ(journal->CountUnread(900, 2, 7), 250) << "the rest of the older lap, then the new one";
+    EXPECT_EQ(journal->CountUnread(150, 3, 6), 150) << "another session";
+    sim_.Remove(Type::Int, 11);
+    EXPECT_EQ(journal->CountUnread(150, 3, 7), -1);
+}
+
+// Makes the logger fall silent for good when the journal is about to ask for
+// a frame.
+class SilenceAtFrame : public ProgressCallbackImpl {
+public:
+    SilenceAtFrame(Sim::Logger& logger, int frame) : logger_(logger), frame_(frame) {}
+    void OnProgress(int current, int) override
+    {
+        if (current == frame_)
+            logger_.Inject(Sim::Fault::Silence, Sim::Logger::kForever);
+    }
+
+private:
+    Sim::Logger& logger_;
+    int frame_;
+};
+
+// The logger falls silent in the middle of a read, and the read is stopped:
+// it ends after the attempt in progress, not after the retries of a silent
+// line, and hands over what it read before.
+TEST_F(Journal, AStopOnASilentLineEndsTheReadAfterTheAttemptInProgress)
+{
+    for (bool splitFrames : {false, true}) {
+        SCOPED_TRACE(splitFrames ? "read in pieces" : "read whole");
+        logger_.ClearFaults();
+        FillRing(512, 8);  // 32 records a frame
+        SetDevice(255, 0, 1);
+        IDeviceJournal* journal = Bind();
+        ASSERT_NE(journal, nullptr);
+        std::atomic<bool> stop{false};
+        journal->SetStopFlag(&stop);
+        SilenceAtFrame silence(logger_, 2);
+        journal->Connect(&silence);
+
+        Pointers stored{0, 0, 1};
+        auto read = std::async(std::launch::async, [&] { return Read(journal, stored, splitFrames); });
+        const size_t seen = StopAtSilence(stop);
+        EXPECT_FALSE(read.get());
+        journal->Disconnect(&silence);
+        ExpectEndedAfterTheAttemptInProgress(seen);
+        EXPECT_EQ(Delivered(journal), Range(0, 64));
+        EXPECT_EQ(stored, (Pointers{64, 0, 1}));
+    }
 }
 
 TEST_F(Journal, TheSimulatedRingKeepsItsPointersLikeALogger)

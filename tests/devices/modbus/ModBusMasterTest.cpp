@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "devices/ModbusStatus.h"
+#include "devices/StopScope.h"
 #include "tests/devices/modbus/ModbusFixture.h"
 
 namespace ModbusTests {
@@ -82,6 +83,20 @@ TEST_F(ModBusMasterTest, BitReadsEndByTheStreamsTimeOut)
     ASSERT_EQ(bits.size(), 12u);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(bits[size_t(i)], i % 3 == 0) << i;
+}
+
+// A thread asked to stop sends nothing more, and waits for nothing.
+TEST_F(ModBusMasterTest, AStoppedThreadSendsNoRequest)
+{
+    IModBusLowLevel* master = NewMaster();
+    slave_.Map().SetInput(1, 0x1234);
+    const std::atomic<bool> stop{true};
+    Linkora::StopScope scope(&stop);
+    short value = 99;
+    EXPECT_EQ(master->ReadInputRegister(1, 1, &value), modbusStopped);
+    EXPECT_EQ(master->WriteHoldingRegister(1, 1000, -3), modbusStopped);
+    EXPECT_EQ(value, 99);
+    EXPECT_EQ(slave_.Log().Exchanges().size(), 0u) << slave_.Log().Text();
 }
 
 TEST_F(ModBusMasterTest, ExceptionReplyIsAnotherFunction)

@@ -10,10 +10,12 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 #include <vector>
 
 #include "devices/LowLevelTagFactory.h"
+#include "devices/StopScope.h"
 #include "tests/devices/LineFixture.h"
 #include "tests/support/WithoutAccessOverride.h"
 
@@ -245,6 +247,23 @@ TEST_F(SerialStream, ProbeAsksForTheDeviceTypeWithThreeRetries)
     EXPECT_FALSE(stream->Probe(14));
     ExpectAttemptsSeen(4, Attempts::SomeMayBeDropped);
     EXPECT_FLOAT_EQ(stream->GetCommQuality(), 300.0f / 6.0f) << "samples of 1, 1 and 4 attempts";
+    EXPECT_TRUE(stream->IsOpen());
+}
+
+// A stop while the probe waits on a silent port ends it after the attempt in
+// progress, not after its four attempts.
+TEST_F(SerialStream, AStopEndsAProbeAfterTheAttemptInProgress)
+{
+    InterfacePtr<IDataStream> stream(OpenStream());
+    ASSERT_NE(stream.Get(), nullptr);
+    std::atomic<bool> stop{false};
+    auto probe = std::async(std::launch::async, [&] {
+        Linkora::StopScope scope(&stop);
+        return stream->Probe(14);
+    });
+    const size_t seen = StopAtSilence(stop);
+    EXPECT_FALSE(probe.get());
+    ExpectEndedAfterTheAttemptInProgress(seen);
     EXPECT_TRUE(stream->IsOpen());
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "common/Cp1251.h"
 #include "devices/LowLevelTagFactory.h"
+#include "devices/StopScope.h"
 #include "tests/devices/LineFixture.h"
 
 namespace DeviceTests {
@@ -311,6 +315,55 @@ TEST_F(TagProtocol, ADroppedLineFailsWithoutWaitingForTimeOuts)
     EXPECT_FALSE(tag_->ReadInt(kAddress, 1, &value, nullptr));
     EXPECT_TRUE(tag_->GetLastStatus() == 4 || tag_->GetLastStatus() == 5) << tag_->GetLastStatus();
     EXPECT_LT(std::chrono::steady_clock::now() - started, kWithoutTheTimeOut);
+}
+
+// A thread asked to stop sends nothing more: no request starts, whatever the
+// retries left. The stop is the thread's own; another thread's requests go on.
+TEST_F(TagProtocol, AStoppedThreadSendsNoRequest)
+{
+    device_.SetInt(1, 4);
+    std::atomic<bool> stop{true};
+    {
+        Linkora::StopScope scope(&stop);
+        int value = 9;
+        bool valid = true;
+        EXPECT_FALSE(tag_->ReadInt(kAddress, 1, &value, &valid));
+        EXPECT_EQ(value, 0);
+        EXPECT_FALSE(valid);
+        EXPECT_EQ(tag_->GetLastStatus(), Linkora::tagStatusStopped);
+        bool ok = true;
+        EXPECT_FALSE(tag_->WriteInt(kAddress, 1, 5, &ok));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(logger_.RequestCount(), 0u) << Log();
+
+        std::thread other([&] {
+            int read = 0;
+            EXPECT_TRUE(tag_->ReadInt(kAddress, 1, &read, nullptr));
+            EXPECT_EQ(read, 4);
+        });
+        other.join();
+        EXPECT_EQ(logger_.RequestCount(), 1u) << Log();
+    }
+    int value = 0;
+    EXPECT_TRUE(tag_->ReadInt(kAddress, 1, &value, nullptr)) << "the scope is over";
+    EXPECT_EQ(value, 4);
+}
+
+// A stop while a request waits on a silent line: the request ends after the
+// attempt in progress, not after the retries.
+TEST_F(TagProtocol, AStopEndsARequestAfterTheAttemptInProgress)
+{
+    logger_.Inject(Sim::Fault::Silence, Sim::Logger::kForever);
+    std::atomic<bool> stop{false};
+    auto read = std::async(std::launch::async, [&] {
+        Linkora::StopScope scope(&stop);
+        int value = 0;
+        return tag_->ReadInt(kAddress, 1, &value, nullptr);
+    });
+    const size_t seen = StopAtSilence(stop);
+    EXPECT_FALSE(read.get());
+    ExpectEndedAfterTheAttemptInProgress(seen);
+    EXPECT_EQ(tag_->GetLastStatus(), Linkora::tagStatusShortRead);
 }
 
 TEST_F(TagProtocol, EachObjectReopensTheTraceLog)
