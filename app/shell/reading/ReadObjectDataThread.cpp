@@ -3,6 +3,7 @@
 #include "app/views/NarrowText.h"
 #include "database/WaitStop.h"
 #include "devices/DeviceFactory.h"
+#include "devices/StopScope.h"
 #include "devices/StreamFactory.h"
 
 ReadObjectDataThread::ReadObjectDataThread(Common::InterfacePtr<ArchiverService::IArchiver> archiver,
@@ -45,7 +46,9 @@ bool ReadObjectDataThread::batteryNormal(int serialNumber)
 
 void ReadObjectDataThread::run()
 {
-    // Also an attach of the archiver's that waits for the database's folder.
+    // Also the battery's requests after a read, and an attach of the
+    // archiver's that waits for the database's folder.
+    Linkora::StopScope deviceStop(&givenUp_);
     Vaultra::WaitStop waitStop(&givenUp_);
     for (const CommonData::Device& object : objects_) {
         emit readObjectBegin(object.SN);

@@ -180,11 +180,12 @@ ended 60 || fail "stop: the program still ran 60 s after SIGTERM"
 [ "$status" -eq 0 ] || fail "stop: the program ended with $status: $(cat "$folder/stop.out")"
 stored stop 0
 
-# A second signal during a read by hand still ends the program at once.
+# A second signal during a read by hand still ends the program at once. Two
+# of one kind sent at once may arrive as one.
 fresh_database
 start_in again manual-silent
 kill -TERM "$pid"
-kill -TERM "$pid"
+kill -INT "$pid"
 ended 60 || fail "again: the program still ran 60 s after two signals"
 [ "$status" -gt 128 ] || fail "again: the program ended with $status, not by the second signal: $(cat "$folder/again.out")"
 
@@ -200,19 +201,22 @@ grep -qx "database free" "$folder/teardown.out" || fail "teardown: $(cat "$folde
 
 # Another process holds the database's folder while the program starts: the
 # connect waits for it, and SIGTERM ends the wait and the program.
+# The lock is this script's own, on descriptor 9, which the program does not
+# inherit: closing it lets go.
 log=$folder/data/Norvath/Vaultra.log
-flock -x "$folder/common/Norvath" sleep 120 &
-holder=$!
+exec 9<"$folder/common/Norvath"
+flock -x 9 || fail "held: the folder could not be locked"
 attaches=$(iconv -f CP1251 -t UTF-8 "$log" | grep -c "Подкючение")
-start held
+export XDG_CONFIG_HOME=$folder/held
+"$program" >"$folder/held.out" 2>&1 9<&- &
+pid=$!
 for _ in $(seq 1 1200); do
   [ "$(iconv -f CP1251 -t UTF-8 "$log" | grep -c "Подкючение")" -gt "$attaches" ] && break
   sleep 0.1
 done
 kill -TERM "$pid"
 ended 60 || fail "held: the program still ran 60 s after SIGTERM while another process held the database's folder"
-kill "$holder" 2>/dev/null
-wait "$holder" 2>/dev/null
+exec 9<&-
 [ "$status" -eq 0 ] || fail "held: the program ended with $status: $(cat "$folder/held.out")"
 iconv -f CP1251 -t UTF-8 "$log" | grep -q "Ожидание папки базы данных прервано: $folder/common/Norvath" ||
   fail "held: the signal did not end the wait for the folder: $(iconv -f CP1251 -t UTF-8 "$log" | tail -n 5)"
