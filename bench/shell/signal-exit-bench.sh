@@ -77,7 +77,7 @@ run() {
 
 echo "$(nproc) cores, the program on cores 0 and 1 with stress-ng --cpu 2 there;" \
   "load average$(uptime | sed 's/.*load average//')"
-printf "%-8s %8s %8s %8s   (ms from SIGTERM to the end, %d runs)\n" state fastest median slowest "$runs"
+printf "%-14s %8s %8s %8s   (ms from SIGTERM to the end, %d runs)\n" state fastest median slowest "$runs"
 over=0
 for state in "${states[@]}"; do
   times=()
@@ -90,7 +90,7 @@ for state in "${states[@]}"; do
   done
   [ ${#times[@]} -gt 0 ] || continue
   mapfile -t sorted < <(printf "%s\n" "${times[@]}" | sort -n)
-  printf "%-8s %8d %8d %8d\n" "$state" "${sorted[0]}" "${sorted[$((${#sorted[@]} / 2))]}" "${sorted[-1]}"
+  printf "%-14s %8d %8d %8d\n" "$state" "${sorted[0]}" "${sorted[$((${#sorted[@]} / 2))]}" "${sorted[-1]}"
   [ "${sorted[-1]}" -le "$limit_ms" ] || over=1
 done
 if [ "$over" -ne 0 ]; then

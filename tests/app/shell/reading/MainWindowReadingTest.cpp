@@ -153,14 +153,8 @@ TEST(MainWindowReading, ClosingDoesNotWaitForAReaderThatHangs)
     window->close();
     delete window;
     setThreadEndLimit(std::chrono::minutes(1));
-    const bool stillReading = reader && reader->isRunning();
-    hung = false;
-    EXPECT_TRUE(stillReading) << "the close waited for the reader";
+    EXPECT_TRUE(WasLetGo(reader.data(), hung)) << "the close waited for the reader";
     EXPECT_TRUE(threadsLetGo());
-    if (stillReading) {
-        ASSERT_TRUE(reader->wait(60000));
-        delete reader;
-    }
     EXPECT_EQ(StoredRecords(database, 606), Ints()) << "nothing of a read given up is stored";
 }
 

@@ -384,16 +384,9 @@ TEST(ManualReading, AfterASignalTheDialogDoesNotWaitForAReadThatHangs)
     setThreadEndLimit(std::chrono::milliseconds(100));
     EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(404)}));
     setThreadEndLimit(std::chrono::minutes(1));
-    const bool stillReading = thread && thread->isRunning();
-    hung = false;
-
+    EXPECT_TRUE(WasLetGo(thread.data(), hung)) << "the dialog waited for the read";
     EXPECT_TRUE(closedByItself);
-    EXPECT_TRUE(stillReading) << "the dialog waited for the read";
     EXPECT_TRUE(threadsLetGo());
-    if (stillReading) {
-        ASSERT_TRUE(thread->wait(60000));
-        delete thread;
-    }
     EXPECT_EQ(StoredRecords(database, 404), Ints()) << "stored part of a read given up";
 }
 

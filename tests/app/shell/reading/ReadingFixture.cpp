@@ -169,6 +169,17 @@ void FrameGate::OnProgress(int, int)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+bool WasLetGo(QPointer<QThread> thread, std::atomic<bool>& hung)
+{
+    const bool running = thread && thread->isRunning();
+    hung = false;
+    if (running) {
+        EXPECT_TRUE(thread->wait(60000));
+        delete thread.data();
+    }
+    return running;
+}
+
 Ints StoredRecords(Vaultra::IDatabase* database, int sn)
 {
     std::vector<CommonData::IntTag> records;
