@@ -196,7 +196,7 @@ void computeReport(Vaultra::IDatabase* database)
     view->setUseRange(false);
     view->show();
     // Timers run while the report computes.
-    auto* computing = new bool(true);
+    auto computing = std::make_shared<bool>(true);
     QTimer::singleShot(200, view, [computing] {
         if (*computing)
             sayReady();
