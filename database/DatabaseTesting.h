@@ -2,7 +2,8 @@
 // For tests only: fails a chosen client call of a local instance's
 // connections (attach, statement calls, transaction start, commit and
 // rollback), so that a test can fail each database call of an operation, or
-// of a connect, in turn. The program never calls it.
+// of a connect, in turn, and shortens an embedded connect's wait for its
+// folder. The program never calls them.
 
 #include "database/IDatabase.h"
 #include "database/VaultraApi.h"
@@ -22,6 +23,9 @@ enum class ClientCallFault {
 VAULTRA_API bool FailClientCall(IDatabase* database, long call, ClientCallFault fault = ClientCallFault::NotDone);
 // Whether the chosen call was reached, and failed, since FailClientCall.
 VAULTRA_API bool ClientCallFailed(IDatabase* database);
+// How long an embedded connect waits for another process to let go of its
+// database's folder (30 s unless set).
+VAULTRA_API void SetFolderWaitLimit(unsigned milliseconds);
 
 }  // namespace Testing
 }  // namespace Vaultra

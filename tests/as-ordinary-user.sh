@@ -22,7 +22,7 @@ echo "Device tests as an unprivileged user:"
 if [ ! -e /tmp/firebird ] && id firebird >/dev/null 2>&1; then
   install -d -o firebird -g firebird -m 0770 /tmp/firebird
 fi
-cp "$build/bin/Quillmark" "$build/bin/close_window" "$build/bin/auto_reading_run" "$build/bin/archiver_tests" "$build/bin/libVaultra.so" \
+cp "$build/bin/Quillmark" "$build/bin/close_window" "$build/bin/program_in_state" "$build/bin/archiver_tests" "$build/bin/libVaultra.so" \
   "$build/bin/libArchiver.so" "$top/tests/app/shell/smoke/smoke.sh" "$unprivileged/"
 chmod -R a+rX "$unprivileged"
 # The template as the build left it: the first start must be able to read it.
@@ -36,7 +36,7 @@ as_operator() {
 }
 echo "The desktop program's first start as an unprivileged user:"
 as_operator bash "$unprivileged/smoke.sh" "$unprivileged/Quillmark" "$unprivileged/close_window" \
-  "$unprivileged/auto_reading_run"
+  "$unprivileged/program_in_state"
 echo "An archiver round trip as an unprivileged user:"
 as_operator "$unprivileged/archiver_tests" --gtest_brief=1 \
   --gtest_filter='Archiver/RingWalk.EveryRingModeStoresEachRecordOnce/0'

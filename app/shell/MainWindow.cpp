@@ -20,6 +20,7 @@
 
 #include "app/core/SettingsKeys.h"
 #include "app/resources/ResourceImages.h"
+#include "app/shell/LetGoThreads.h"
 #include "app/shell/ShellDialogs.h"
 #include "app/shell/connection/CurrentDatabase.h"
 #include "app/shell/explorer/Explorer.h"
@@ -95,6 +96,13 @@ MainWindow::~MainWindow()
     // The base class hides the dock while it tears the window down; that
     // must no longer reach this window's slots.
     explorerDock_->disconnect(this);
+}
+
+void MainWindow::shutDown()
+{
+    autoReading_->stopForGood();
+    if (!threadsLetGo())
+        connection_->close();
 }
 
 void MainWindow::createActions()

@@ -71,6 +71,13 @@ public:
     explicit MainWindow(QWidget* parent = nullptr, const QString& programFolder = QString());
     ~MainWindow() override;
 
+    // The program ends: automatic reading stops (a reader that has not ended
+    // within threadEndLimit() is let go, LetGoThreads.h), and then the
+    // database closes, so that its file is free at once, unless a reader was
+    // let go, which may still be storing. Only the program's own run calls it;
+    // the window may be destroyed as ever afterwards.
+    void shutDown();
+
 signals:
     void settingsChanged();
 

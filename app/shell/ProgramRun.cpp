@@ -9,8 +9,18 @@
 #include "app/resources/ResourceImages.h"
 #include "app/shell/MainLoop.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/ProgramEnd.h"
 #include "app/shell/StartUp.h"
 #include "app/shell/TerminationSignals.h"
+#include "database/WaitStop.h"
+
+namespace {
+
+// What is left once the window is gone and the database closed: on a quiet
+// machine a fifth of that.
+const std::chrono::milliseconds kTeardownLimit(1000);
+
+}  // namespace
 
 int runProgram(int argc, char** argv, const std::function<void(MainWindow&)>& shown)
 {
@@ -22,9 +32,11 @@ int runProgram(int argc, char** argv, const std::function<void(MainWindow&)>& sh
     try {
         QApplication application(argc, argv);
         // Ctrl+C, `kill` and the end of a session close the program as its
-        // close button does; a read by hand stops after the object it reads,
-        // an automatic one at the next frame.
+        // close button does, and a read, by hand or automatic, is given up at
+        // its next attempt.
         TerminationSignals termination([] { closeEveryWindow(); });
+        // A connect of the start that waits for the database's folder too.
+        Vaultra::WaitStop signalStop(&TerminationSignals::flag());
         loadResourceImages();
         applyStyleAndLocale(application);
 
@@ -33,12 +45,18 @@ int runProgram(int argc, char** argv, const std::function<void(MainWindow&)>& sh
         splash.showMessage(splashText(), Qt::AlignLeft | Qt::AlignBottom, Qt::black);
         holdSplash(application);
 
-        MainWindow window;
-        window.show();
-        splash.finish(&window);
-        if (shown)
-            shown(window);
-        return runMainLoop(window);
+        int status = 0;
+        {
+            MainWindow window;
+            window.show();
+            splash.finish(&window);
+            if (shown)
+                shown(window);
+            status = runMainLoop(window);
+            window.shutDown();
+        }
+        boundProcessEnd(status, kTeardownLimit);
+        return status;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Quillmark stopped: %s\n", error.what());
     } catch (...) {

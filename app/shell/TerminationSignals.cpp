@@ -88,6 +88,11 @@ bool TerminationSignals::requested()
     return signalled;
 }
 
+const std::atomic<bool>& TerminationSignals::flag()
+{
+    return signalled;
+}
+
 void TerminationSignals::takeBack()
 {
     if (watching)

@@ -4,6 +4,7 @@
 // process at once.
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 
 class QSocketNotifier;
@@ -18,6 +19,8 @@ public:
     // True once a signal came, whether or not `close` has run yet, while the
     // object lives.
     static bool requested();
+    // The same as a flag, for waits that look at it themselves.
+    static const std::atomic<bool>& flag();
     // Puts the handlers back while an object lives. The Firebird client
     // library puts its own in place when it attaches its first database; a
     // signal then would shut the database down under the program instead of

@@ -25,14 +25,6 @@ const char* Text(const char* text)
     return text ? text : "";
 }
 
-// Embedded databases only: through a server every process may be attached at
-// once, and the path is the server's.
-void LockFolderIfEmbedded(std::optional<FolderLock>& lock, const char* server, const char* database)
-{
-    if (!*Text(server))
-        lock.emplace(Text(database));
-}
-
 }  // namespace
 
 DatabaseImpl::DatabaseImpl() : DatabaseBackend(""), faults_(std::make_shared<Fb::CallFaults>()) {}
@@ -79,7 +71,10 @@ bool DatabaseImpl::Connect(const char* server, const char* database, const char*
     }
 
     std::optional<FolderLock> folderLock;
-    LockFolderIfEmbedded(folderLock, server, database);
+    if (!LockFolderIfEmbedded(folderLock, server, database)) {
+        database_.reset();
+        return false;
+    }
     bool attached = false;
     try {
         database_->Attach();
@@ -140,6 +135,25 @@ bool DatabaseImpl::PrepareAttached(const char* server, const char* database)
     return false;
 }
 
+bool DatabaseImpl::LockFolderIfEmbedded(std::optional<FolderLock>& lock, const char* server, const char* database)
+{
+    // Through a server every process may be attached at once, and the path is
+    // the server's.
+    if (*Text(server))
+        return true;
+    lock.emplace(Text(database));
+    switch (lock->Result()) {
+    case FolderLock::Outcome::Busy:
+        Trace(this, TraceError, "Папка базы данных занята другим процессом: %s", lock->Folder().c_str());
+        return false;
+    case FolderLock::Outcome::Stopped:
+        Trace(this, TraceWarning, "Ожидание папки базы данных прервано: %s", lock->Folder().c_str());
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool DatabaseImpl::AttachedAgain()
 {
     try {
@@ -195,7 +209,8 @@ bool DatabaseImpl::CheckConnection(const char* server, const char* database, con
         return false;
     }
     std::optional<FolderLock> folderLock;
-    LockFolderIfEmbedded(folderLock, server, database);
+    if (!LockFolderIfEmbedded(folderLock, server, database))
+        return false;
     try {
         probe->Attach();
     } catch (const std::exception& error) {

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "database/DatabaseBackend.h"
@@ -23,6 +24,8 @@ class CallFaults;
 class Statement;
 class Transaction;
 }  // namespace Fb
+
+class FolderLock;
 
 class DatabaseImpl : public DatabaseBackend {
 public:
@@ -121,6 +124,10 @@ private:
     AttachmentPtr MakeDatabaseObject(const char* server, const char* database, const char* user, const char* password,
                                      std::shared_ptr<Fb::CallFaults> faults);
     bool PrepareAttached(const char* server, const char* database);
+    // Embedded databases only: takes the folder's lock in `lock`; false,
+    // traced, when another process held it for the whole wait or the
+    // thread's stop came meanwhile.
+    bool LockFolderIfEmbedded(std::optional<FolderLock>& lock, const char* server, const char* database);
     bool CreateAndPrepare();
     bool AttachedAgain();
     void EndOuterTransaction();

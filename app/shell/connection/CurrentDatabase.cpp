@@ -55,11 +55,16 @@ bool CurrentDatabase::localFileReady(const DatabaseSettings& settings, bool& cre
 
 QString CurrentDatabase::refusalReason(const DatabaseSettings& wanted)
 {
+    if (wanted.connectionType != 0 || !wanted.server.empty() || wanted.database.empty())
+        return QStringLiteral("Не возможно подключиться к базе данных");
     // A second copy of the program: the first one's engine holds the file.
-    if (wanted.connectionType == 0 && wanted.server.empty() && !wanted.database.empty() &&
-        openedByAnotherEngine(wanted.database))
+    if (openedByAnotherEngine(wanted.database))
         return QStringLiteral("База данных открыта другой копией программы или другим процессом: ") +
                QFile::decodeName(wanted.database.c_str());
+    // One that hangs while it attaches, or anyone holding the folder.
+    if (folderHeldByAnother(wanted.database))
+        return QStringLiteral("Папка базы данных занята другой копией программы или другим процессом: ") +
+               QFile::decodeName(Common::FolderToOpen(wanted.database).c_str());
     return QStringLiteral("Не возможно подключиться к базе данных");
 }
 

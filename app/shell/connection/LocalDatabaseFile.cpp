@@ -62,6 +62,18 @@ void copyWithoutOverwriting(const std::string& source, const std::string& target
     ::close(from);
 }
 
+// Whether another open of `path` holds an exclusive lock on it. A probe
+// only: it holds nothing.
+bool lockedElsewhere(const std::string& path, int openFlags)
+{
+    const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 }  // namespace
 
 void prepareLocalDatabase(const std::string& userFolder, const std::string& commonFolder,
@@ -82,10 +94,10 @@ void prepareLocalDatabase(const std::string& userFolder, const std::string& comm
 
 bool openedByAnotherEngine(const std::string& databasePath)
 {
-    const int fd = ::open(databasePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
+    return lockedElsewhere(databasePath, O_RDONLY);
+}
+
+bool folderHeldByAnother(const std::string& databasePath)
+{
+    return lockedElsewhere(Common::FolderToOpen(databasePath), O_RDONLY | O_DIRECTORY);
 }

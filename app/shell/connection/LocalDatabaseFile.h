@@ -16,3 +16,8 @@ void prepareLocalDatabase(const std::string& userFolder, const std::string& comm
 // engine holds its files locked exclusively (flock), and a second one is
 // refused. A probe only, taken after a refusal: it holds nothing.
 bool openedByAnotherEngine(const std::string& databasePath);
+
+// Whether another process holds the folder of the database file: copies of
+// the program take turns at attaching to and creating the databases of one
+// folder, and wait only so long for it. A probe only, as above.
+bool folderHeldByAnother(const std::string& databasePath);

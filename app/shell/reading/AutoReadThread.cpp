@@ -3,6 +3,7 @@
 #include <set>
 
 #include "app/shell/reading/PreparedArchiver.h"
+#include "database/WaitStop.h"
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
@@ -115,6 +116,8 @@ void AutoReadThread::readDueObjects(ArchiverService::IArchiver& archiver)
 
 void AutoReadThread::run()
 {
+    // Also an attach of the archiver's that waits for the database's folder.
+    Vaultra::WaitStop waitStop(&stopRequested_);
     Common::InterfacePtr<ArchiverService::IArchiver> archiver = preparedArchiver(settings_);
     while (archiver && !stopRequested_) {
         std::vector<CommonData::Device> listed;

@@ -34,7 +34,7 @@ public:
     // over.
     // False, starting nothing, without a database or while still running.
     bool start(const Common::InterfacePtr<Vaultra::IDatabase>& database, const DatabaseSettings& settings);
-    // Asks the thread to end, giving up the object it reads at the next frame
+    // Asks the thread to end, giving up the object it reads at the next attempt
     // (nothing of it is stored) and ending a pause at once; returns at once.
     void stop();
     bool stopRequested() const { return stopRequested_; }

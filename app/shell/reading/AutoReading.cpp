@@ -2,11 +2,12 @@
 
 #include <QTimer>
 
+#include "app/shell/LetGoThreads.h"
 #include "app/shell/reading/AutoReadThread.h"
 
 AutoReading::AutoReading(QObject* parent) : QObject(parent), reader_(new AutoReadThread(this)), timer_(new QTimer(this))
 {
-    // A stopped reader ends at the next frame of the object it reads, and one
+    // A stopped reader ends at the next attempt of the object it reads, and one
     // without an archiver ends at once; only then may anyone else use the
     // archiver.
     connect(reader_, &QThread::finished, this, [this] {
@@ -25,7 +26,7 @@ AutoReading::~AutoReading()
 
 bool AutoReading::start(const Common::InterfacePtr<Vaultra::IDatabase>& database, const DatabaseSettings& settings)
 {
-    if (state_ != State::Idle || !reader_->start(database, settings))
+    if (state_ != State::Idle || readerLetGo_ || !reader_->start(database, settings))
         return false;
     timer_->start(tickMs_);
     setState(State::Running);
@@ -45,8 +46,10 @@ void AutoReading::stop()
 void AutoReading::stopForGood()
 {
     timer_->stop();
-    reader_->stop();
-    reader_->wait();
+    if (!readerLetGo_) {
+        reader_->stop();
+        readerLetGo_ = !endedOrLetGo(*reader_, threadEndLimit());
+    }
     setState(State::Idle);
 }
 

@@ -2,7 +2,7 @@
 // Automatic reading as the main window runs it: the reader thread, the timer
 // that counts its countdowns down once a second, and whether it is idle,
 // running, or stopping (asked to stop, and giving up the object it reads at
-// the next frame).
+// the next attempt).
 
 #include <QObject>
 
@@ -31,8 +31,10 @@ public:
     // Stops the timer and asks the reader to stop, without waiting for it: a
     // reader still reading is stopping until it ends. Nothing while idle.
     void stop();
-    // Stops and waits for the reader to end, which it does at the next frame
-    // of the object it reads.
+    // Stops and waits for the reader to end, which it does at the next
+    // attempt of the object it reads, but no longer than threadEndLimit(): a
+    // reader still reading then is let go (LetGoThreads.h) and is no longer
+    // this object's.
     void stopForGood();
     // One tick of the timer: the countdowns go down a second, and the next
     // second starts.
@@ -50,6 +52,8 @@ private:
     void setState(State state);
 
     AutoReadThread* reader_;
+    // The reader was let go: it is left alone from then on.
+    bool readerLetGo_ = false;
     QTimer* timer_;
     State state_ = State::Idle;
     int tickMs_ = 1000;

@@ -1,7 +1,9 @@
 #include "app/shell/reading/ReadObjectDataThread.h"
 
 #include "app/views/NarrowText.h"
+#include "database/WaitStop.h"
 #include "devices/DeviceFactory.h"
+#include "devices/StopScope.h"
 #include "devices/StreamFactory.h"
 
 ReadObjectDataThread::ReadObjectDataThread(Common::InterfacePtr<ArchiverService::IArchiver> archiver,
@@ -23,6 +25,12 @@ void ReadObjectDataThread::cancel()
     cancelled_ = true;
 }
 
+void ReadObjectDataThread::giveUp()
+{
+    givenUp_ = true;
+    cancelled_ = true;
+}
+
 void ReadObjectDataThread::OnProgress(int current, int total)
 {
     const float quality = stream_ ? stream_->GetCommQuality() : 0.0f;
@@ -38,13 +46,17 @@ bool ReadObjectDataThread::batteryNormal(int serialNumber)
 
 void ReadObjectDataThread::run()
 {
+    // Also the battery's requests after a read, and an attach of the
+    // archiver's that waits for the database's folder.
+    Linkora::StopScope deviceStop(&givenUp_);
+    Vaultra::WaitStop waitStop(&givenUp_);
     for (const CommonData::Device& object : objects_) {
         emit readObjectBegin(object.SN);
         // A port that cannot be opened here is opened by the archiver itself;
         // the link quality then reads 0.
         stream_ = Linkora::StreamFactory::CreateCOMPortInstance(object.COMPort.c_str(), object.BaudRate);
         const bool denied = !stream_ && Linkora::StreamFactory::GetLastOpenStatus() == Linkora::streamAccessDenied;
-        if (archiver_->ArchiveDevice(object))
+        if (archiver_->ArchiveDeviceUntilStopped(object, givenUp_))
             emit readObjectEnd(object.SN, batteryNormal(object.SN));
         else if (denied)
             emit readObjectPortDenied(object.SN, fromNarrow(object.COMPort));

@@ -24,6 +24,10 @@ public:
 
     // The object being read is read to its end; the next one is not begun.
     void cancel();
+    // The program ends: the object being read is given up at its next attempt
+    // (nothing of it is stored; it is read whole next time), and the next one
+    // is not begun.
+    void giveUp();
     void OnProgress(int current, int total) override;
 
 signals:
@@ -44,6 +48,7 @@ private:
     Common::InterfacePtr<ArchiverService::IArchiver> archiver_;
     std::vector<CommonData::Device> objects_;
     std::atomic<bool> cancelled_{false};
+    std::atomic<bool> givenUp_{false};
     // The port of the object being read (worker thread only); its link
     // quality goes with each progress step.
     Common::InterfacePtr<Linkora::IDataStream> stream_;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/shell/LetGoThreads.h"
 #include "app/shell/ShellDialogs.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/reading/ReadObjectDataThread.h"
@@ -267,8 +268,25 @@ void ReadObjectForm::closeEvent(QCloseEvent* event)
         return;
     }
     event->ignore();
-    // The program is asked to end: the read stops after the object being
-    // read, as the button stops it, and the dialog then lets the close through.
     if (TerminationSignals::requested())
-        cancel();
+        giveUp();
+}
+
+void ReadObjectForm::giveUp()
+{
+    if (givingUp_ || !thread_)
+        return;
+    givingUp_ = true;
+    thread_->giveUp();
+    button_->setText(QStringLiteral("Отмена чтения..."));
+    // One attempt on a silent line can take seconds: the program does not
+    // wait them out. The thread stores nothing of the object it gives up.
+    QTimer::singleShot(threadEndLimit(), this, [this] {
+        if (finished_ || !thread_)
+            return;
+        thread_->disconnect(this);
+        if (!endedOrLetGo(*thread_, std::chrono::milliseconds(0)))
+            thread_ = nullptr;
+        readEnd();
+    });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The modal reading dialog: one row per object, filled from the reading
 // thread's signals, and a button that stops the read after the current object
-// and, once the read has ended, closes the dialog.
+// and, once the read has ended, closes the dialog. A termination signal gives
+// the current object up instead.
 
 #include <QDialog>
 #include <QPersistentModelIndex>
@@ -27,7 +28,8 @@ public:
     using Clock = std::function<qint64()>;
 
     explicit ReadObjectForm(QWidget* parent);
-    // Waits for a reading thread that is still winding up.
+    // Waits for a reading thread that is still winding up (one let go is
+    // left alone).
     ~ReadObjectForm() override;
 
     // Fills the rows, starts the reading thread and runs the dialog modally;
@@ -55,6 +57,10 @@ protected:
 private:
     // Widens the columns and, where it must, the window to show them whole.
     void fitColumns();
+    // The program is asked to end: the object being read is given up at its
+    // next attempt, and the dialog lets its close through once the thread has
+    // ended, or threadEndLimit() later without it.
+    void giveUp();
     void setCell(const QModelIndex& index, const QString& text);
     void showElapsedTime();
 
@@ -70,5 +76,6 @@ private:
     QTableView* table_;
     QPushButton* button_;
     bool finished_ = false;
+    bool givingUp_ = false;
     ReadObjectDataThread* thread_ = nullptr;
 };

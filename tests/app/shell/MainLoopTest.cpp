@@ -1,5 +1,5 @@
-// How the program ends: its event loop over the main window and the signals
-// that close it, on the offscreen platform.
+// How the program ends: its event loop over the main window, the signals
+// that close it, on the offscreen platform, and the end of the process.
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,15 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
 
+#include "app/shell/LetGoThreads.h"
 #include "app/shell/MainLoop.h"
+#include "app/shell/ProgramEnd.h"
 #include "app/shell/TerminationSignals.h"
 #include "tests/support/TempFolder.h"
 
@@ -87,6 +93,43 @@ TEST(MainLoopTest, SecondSignalEndsTheProcessAtOnce)
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGTERM), "");
+}
+
+// Once the program's own work is done, the teardown of Qt and the libraries
+// gets only so long (here an exit step would take two minutes), and the
+// process ends with the program's status all the same.
+TEST(ProgramEndTest, TheTeardownIsBounded)
+{
+    EXPECT_EXIT(
+        {
+            std::atexit([] {
+                std::this_thread::sleep_for(std::chrono::minutes(2));
+                std::_Exit(9);
+            });
+            boundProcessEnd(7, std::chrono::milliseconds(100));
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+// With a thread let go, nothing may be torn down under it: the process ends
+// at once, without its exit steps.
+TEST(ProgramEndTest, AThreadLetGoEndsTheProcessAtOnce)
+{
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::_Exit(9); });
+            std::atomic<bool> hung{true};
+            QThread* stuck = QThread::create([&hung] {
+                while (hung)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            });
+            stuck->start();
+            const bool ended = endedOrLetGo(*stuck, std::chrono::milliseconds(10));
+            boundProcessEnd(ended ? 8 : 5, std::chrono::minutes(1));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(5), "");
 }
 
 }  // namespace

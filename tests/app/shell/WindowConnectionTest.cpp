@@ -2,6 +2,7 @@
 // start, the configured server, unknown types, and the connect action.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,13 +17,18 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "app/core/SettingsKeys.h"
 #include "app/reports/ReportList.h"
 #include "app/views/ChildWindow.h"
 #include "database/DatabaseFactory.h"
+#include "database/DatabaseTesting.h"
 #include "tests/app/shell/support/ShellTest.h"
 #include "tests/support/TempFolder.h"
 
@@ -139,6 +145,45 @@ TEST_F(WindowConnectionTest, ADatabaseInUseByAnotherCopyIsReportedSo)
     close(output[0]);
     waitpid(other, nullptr, 0);
     // Once the other copy has let go, it opens.
+    window->databaseConnectAction()->trigger();
+    EXPECT_TRUE(window->database());
+}
+
+// Another process holds the database's folder (a copy hanging while it
+// attaches, or anyone who may read the folder): the connect waits only so
+// long and then says which folder keeps it, instead of stalling the window.
+TEST_F(WindowConnectionTest, AFolderHeldByAnotherProcessIsReportedSo)
+{
+    const std::string folder = home.Path() + "/common/Norvath";
+    mkdir(folder.c_str(), 0700);
+    createDatabaseFile(commonDatabase());
+    Vaultra::Testing::SetFolderWaitLimit(200);
+    std::mutex mutex;
+    std::condition_variable done;
+    bool shown = false;
+    const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    // Let go after a minute in any case: a connect that waits for good then
+    // goes through, and the test fails instead of hanging.
+    std::thread holder([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait_for(lock, std::chrono::minutes(1), [&] { return shown; });
+        close(held);
+    });
+    auto window = newWindow();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        shown = true;
+    }
+    done.notify_all();
+    holder.join();
+    Vaultra::Testing::SetFolderWaitLimit(30000);
+
+    EXPECT_FALSE(window->database());
+    ASSERT_EQ(dialogs.kinds(), QStringList({"critical"}));
+    EXPECT_EQ(dialogs.shown[0].text, "Папка базы данных занята другой копией программы или другим процессом: " +
+                                         QString::fromStdString(folder));
+    // Once it has let go, it opens.
     window->databaseConnectAction()->trigger();
     EXPECT_TRUE(window->database());
 }

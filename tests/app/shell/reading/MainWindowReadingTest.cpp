@@ -7,13 +7,17 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 
 #include "app/core/SettingsKeys.h"
+#include "app/shell/LetGoThreads.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/connection/CurrentDatabase.h"
 #include "app/shell/reading/AutoReadThread.h"
@@ -127,6 +131,34 @@ TEST(MainWindowReading, ClosingInTheMiddleOfAnAutomaticReadGivesItUp)
     EXPECT_TRUE(archiver->ArchiveDevice(Object(601)));
     EXPECT_GT(loggers.RequestsTo(601), asked);
     EXPECT_EQ(StoredRecords(database, 601), loggers.Written(601)) << "and read again whole";
+}
+
+// A reader that has not ended within the bound once the window closed (one
+// attempt on a line fallen silent can take seconds; here the read is held at
+// its first frame) does not hold the close up: it is let go, and gives its
+// object up on its own, storing nothing of it.
+TEST(MainWindowReading, ClosingDoesNotWaitForAReaderThatHangs)
+{
+    Loggers loggers;
+    loggers.Serve(606, 6);
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({606});
+    ScriptedShellDialogs dialogs;
+    auto* window = new ReadingWindow;
+    window->show();
+    // Gone with the window unless let go.
+    QPointer<AutoReadThread> reader = window->Reader();
+    std::atomic<bool> hung{true};
+    FrameGate gate([&hung] { return !hung; });
+    window->startAutoRead();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, 60000));
+
+    setThreadEndLimit(std::chrono::milliseconds(100));
+    window->close();
+    delete window;
+    setThreadEndLimit(std::chrono::minutes(1));
+    EXPECT_TRUE(WasLetGo(reader.data(), hung)) << "the close waited for the reader";
+    EXPECT_TRUE(threadsLetGo());
+    EXPECT_EQ(StoredRecords(database, 606), Ints()) << "nothing of a read given up is stored";
 }
 
 TEST(MainWindowReading, AutomaticReadingTakesTheConnectionOpenWhenItStarts)

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <memory>
 
+#include "app/shell/LetGoThreads.h"
 #include "app/shell/MainLoop.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/reading/ManualReading.h"
@@ -310,36 +315,79 @@ TEST(ManualReading, FailureGoesOnAndCancelStopsAfterTheObject)
     EXPECT_TRUE(StoredRecords(database, 203).empty());
 }
 
-// A signal to end the program during a read by hand: the read stops after
-// the object being read, as the button stops it, and the dialog closes by
-// itself once that read is done. The signal comes with the second object, as
-// the reading thread may have begun the first before the dialog listens.
-TEST(ManualReading, ASignalToEndStopsAfterTheObjectAndClosesTheDialog)
+// A signal to end the program during a read by hand: the object being read
+// is given up at its next attempt, as an automatic read is (nothing of it is
+// stored), the next one is not begun, and the dialog closes by itself. The
+// next read reads the object whole. The read is held at its first frame until
+// the dialog has taken the signal.
+TEST(ManualReading, ASignalToEndGivesTheObjectUpAndClosesTheDialog)
 {
     Loggers loggers;
-    for (int sn : {401, 402, 403})
-        loggers.Serve(sn, 4);
-    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({401, 402, 403});
+    for (int sn : {402, 403})
+        loggers.Serve(sn, 24);
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({402, 403});
     ASSERT_NE(database.Get(), nullptr);
-    loggers.logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 40);
-    TerminationSignals termination([] { closeEveryWindow(); });
     ScriptedShellDialogs dialogs;
+    auto termination = std::make_unique<TerminationSignals>([] { closeEveryWindow(); });
+    std::atomic<bool> taken{false};
+    FrameGate gate([&taken] { return taken.load(); });
     bool closedByItself = false;
-    dialogs.forms.push_back([&closedByItself](QDialog& dialog) {
-        auto* thread = dialog.findChild<ReadObjectDataThread*>();
-        QObject::connect(thread, &ReadObjectDataThread::readObjectBegin, &dialog, [](int sn) {
-            if (sn == 402)
-                std::raise(SIGTERM);
-        });
+    dialogs.forms.push_back([&](QDialog& dialog) {
         dialog.show();
-        closedByItself = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 120000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, 60000));
+        std::raise(SIGTERM);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Button(dialog)->text() == "Отмена чтения..."; }, 60000));
+        taken = true;
+        closedByItself = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 60000);
         return dialog.result();
     });
 
-    EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(401), Object(402), Object(403)}));
+    EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(402), Object(403)}));
     EXPECT_TRUE(closedByItself);
-    EXPECT_EQ(StoredRecords(database, 402), loggers.Written(402));
+    EXPECT_EQ(StoredRecords(database, 402), Ints()) << "stored part of a read given up";
     EXPECT_EQ(loggers.RequestsTo(403), 0);
+
+    // The next start of the program.
+    termination.reset();
+    Outcome outcome;
+    dialogs.forms.push_back(WatchRead(outcome));
+    EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(402)}));
+    EXPECT_EQ(StoredRecords(database, 402), loggers.Written(402));
+    system(("iconv -f cp1251 -t utf-8 " + Home() + "/data/Norvath/Archiver.log | tail -60").c_str());
+}
+
+// A read that does not end within the bound after the signal (one attempt on
+// a silent line can take seconds; here the read is held at its first frame)
+// does not hold the dialog: it closes, and the thread is let go, to give the
+// object up on its own.
+TEST(ManualReading, AfterASignalTheDialogDoesNotWaitForAReadThatHangs)
+{
+    Loggers loggers;
+    loggers.Serve(404, 24);
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({404});
+    ASSERT_NE(database.Get(), nullptr);
+    TerminationSignals termination([] { closeEveryWindow(); });
+    ScriptedShellDialogs dialogs;
+    std::atomic<bool> hung{true};
+    FrameGate gate([&hung] { return !hung; });
+    // Gone with the dialog unless let go.
+    QPointer<ReadObjectDataThread> thread;
+    bool closedByItself = false;
+    dialogs.forms.push_back([&](QDialog& dialog) {
+        thread = dialog.findChild<ReadObjectDataThread*>();
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, 60000));
+        std::raise(SIGTERM);
+        closedByItself = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 60000);
+        return dialog.result();
+    });
+    setThreadEndLimit(std::chrono::milliseconds(100));
+    EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(404)}));
+    setThreadEndLimit(std::chrono::minutes(1));
+    EXPECT_TRUE(WasLetGo(thread.data(), hung)) << "the dialog waited for the read";
+    EXPECT_TRUE(closedByItself);
+    EXPECT_TRUE(threadsLetGo());
+    EXPECT_EQ(StoredRecords(database, 404), Ints()) << "stored part of a read given up";
 }
 
 // An object whose port the user may not open: its row says so.

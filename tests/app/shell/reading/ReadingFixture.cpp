@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/shell/LetGoThreads.h"
 #include "app/shell/connection/DatabaseConnection.h"
 #include "app/shell/settings/ConnectionSettings.h"
 #include "common/Cp1251.h"
@@ -45,6 +46,9 @@ int RunTests(int argc, char** argv)
     for (const char* folder : {"/common", "/common/Norvath", "/data", "/data/Norvath"})
         mkdir((Home() + folder).c_str(), 0700);
     QApplication application(argc, argv);
+    // The tests wait for every reader they stop; a busy machine must not turn
+    // one into a reader let go. The tests of letting go set less.
+    setThreadEndLimit(std::chrono::minutes(1));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
@@ -163,6 +167,17 @@ void FrameGate::OnProgress(int, int)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!release_() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool WasLetGo(QPointer<QThread> thread, std::atomic<bool>& hung)
+{
+    const bool running = thread && thread->isRunning();
+    hung = false;
+    if (running) {
+        EXPECT_TRUE(thread->wait(60000));
+        delete thread.data();
+    }
+    return running;
 }
 
 Ints StoredRecords(Vaultra::IDatabase* database, int sn)

@@ -6,6 +6,8 @@
 // and how often. The archiver is the process's own: it stores where the
 // settings it is handed point.
 
+#include <QPointer>
+#include <QThread>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -87,6 +89,11 @@ private:
     std::function<bool()> release_;
     std::atomic<bool> reached_{false};
 };
+
+// A reading thread that a close should have let go while its read was held
+// (`hung`): whether it still ran when asked. Its read then goes on, and the
+// thread, which nobody else destroys, is waited for and deleted.
+bool WasLetGo(QPointer<QThread> thread, std::atomic<bool>& hung);
 
 // The integer tag 1 values stored for `sn`, in ascending order.
 Ints StoredRecords(Vaultra::IDatabase* database, int sn);

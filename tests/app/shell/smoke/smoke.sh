@@ -3,14 +3,18 @@
 # where it must say so and fail, then under a virtual X server of its own,
 # where its main window must come up on folders of its own and end in order,
 # saving its layout, on the standard close request and on SIGTERM; a second
-# signal ends it at once. SIGTERM in the middle of an automatic read ends it
-# within 5 s, with its database whole and free for the next start.
+# signal ends it at once. SIGTERM in the middle of a read, automatic or by
+# hand, of a logger that answers or of one fallen silent, gives the read up
+# instead of waiting it out, and leaves the database whole and free for the
+# next start; so does Stop. The end of the process is not held up by its
+# teardown, nor a start by another process holding the database's folder.
+# (How fast each end is, on a busy machine: bench/shell/signal-exit-bench.sh.)
 # Arguments: the Quillmark program, the close-request helper, the program
-# with a slowly read object (AutoReadingRun.cpp).
+# brought into a state (ProgramInState.cpp).
 set -uo pipefail
 program=$1
 close_window=$2
-auto_reading=$3
+in_state=$3
 
 folder=$(mktemp -d)
 xvfb_pid=
@@ -120,29 +124,102 @@ ended 60 || fail "terminated: the program still ran 60 s after SIGTERM: $(cat "$
 [ "$status" -eq 0 ] || fail "terminated: the program ended with $status after SIGTERM: $(cat "$folder/terminated.out")"
 saved_layout terminated
 
-# SIGTERM while an object is read automatically: the read is given up at the
-# next frame instead of being waited out. Five seconds is the promise to the
-# operator, counted from the signal to the end of the process.
-export XDG_CONFIG_HOME=$folder/reading
-"$auto_reading" >"$folder/reading.out" 2>&1 &
-pid=$!
-for _ in $(seq 1 1200); do
-  grep -qx reading "$folder/reading.out" && break
-  kill -0 "$pid" 2>/dev/null || break
+# Starts the program in `state` (with options) with a settings folder named
+# `name`, in `pid`, and waits until it says the state is reached.
+start_in() {
+  local name=$1
+  shift
+  export XDG_CONFIG_HOME=$folder/$name
+  "$in_state" "$@" >"$folder/$name.out" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 1200); do
+    grep -qx ready "$folder/$name.out" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "$name: the state was not reached: $(cat "$folder/$name.out")"
+}
+
+# The database opens for the next start and holds `records` of the object's
+# 1200 journal records: all of a read, or none of one given up.
+stored() {
+  "$in_state" --check >"$folder/check.out" 2>&1 || fail "$1: afterwards $(cat "$folder/check.out")"
+  grep -qx "records $2 of 1200" "$folder/check.out" || fail "$1: expected $2 records stored: $(cat "$folder/check.out")"
+}
+
+# Each run adds the object afresh.
+fresh_database() {
+  rm -f "$folder/common/Norvath/Verdan.fdb"
+}
+
+# SIGTERM during a read: the read is given up at its next attempt instead of
+# being waited out, nothing of it is stored, and the program ends in order.
+# The logger answers slowly (a read of about 15 s), or answers 30 requests and
+# then falls silent (each request then costs 51 attempts of 3 s).
+for state in auto silent manual manual-silent; do
+  fresh_database
+  start_in "$state" "$state"
+  kill -TERM "$pid"
+  ended 60 || fail "$state: the program still ran 60 s after SIGTERM: $(cat "$folder/$state.out")"
+  [ "$status" -eq 0 ] || fail "$state: the program ended with $status: $(cat "$folder/$state.out")"
+  saved_layout "$state"
+  stored "$state" 0
+done
+
+# Stop in the middle of a read of a logger fallen silent: automatic reading is
+# idle again, and reading by hand possible, once the attempt under way ends.
+fresh_database
+start_in stop silent --stop
+for _ in $(seq 1 600); do
+  grep -qx idle "$folder/stop.out" && break
   sleep 0.1
 done
-grep -qx reading "$folder/reading.out" || fail "reading: no automatic read began: $(cat "$folder/reading.out")"
-sent=$(date +%s%N)
+grep -qx idle "$folder/stop.out" || fail "stop: automatic reading was not idle 60 s after Stop"
 kill -TERM "$pid"
-ended 60 || fail "reading: the program still ran 60 s after SIGTERM during an automatic read"
-took_ms=$((($(date +%s%N) - sent) / 1000000))
-[ "$status" -eq 0 ] || fail "reading: the program ended with $status: $(cat "$folder/reading.out")"
-[ "$took_ms" -le 5000 ] || fail "reading: the program took $took_ms ms to end after SIGTERM during an automatic read"
-saved_layout reading
-# A second start opens the database at once and finds the read either whole
-# or not stored at all.
-"$auto_reading" --check >"$folder/check.out" 2>&1 || fail "reading: afterwards $(cat "$folder/check.out")"
-grep -Eqx "records (0|1200) of 1200" "$folder/check.out" || fail "reading: half a read was stored: $(cat "$folder/check.out")"
+ended 60 || fail "stop: the program still ran 60 s after SIGTERM"
+[ "$status" -eq 0 ] || fail "stop: the program ended with $status: $(cat "$folder/stop.out")"
+stored stop 0
+
+# A second signal during a read by hand still ends the program at once. Two
+# of one kind sent at once may arrive as one.
+fresh_database
+start_in again manual-silent
+kill -TERM "$pid"
+kill -INT "$pid"
+ended 60 || fail "again: the program still ran 60 s after two signals"
+[ "$status" -gt 128 ] || fail "again: the program ended with $status, not by the second signal: $(cat "$folder/again.out")"
+
+# Once the window is gone and the database closed, the rest of the teardown
+# may take only so long: here it would take two minutes. The database is free
+# meanwhile.
+fresh_database
+start_in teardown idle --slow-teardown
+kill -TERM "$pid"
+ended 60 || fail "teardown: the program still ran 60 s after SIGTERM"
+[ "$status" -eq 0 ] || fail "teardown: the program ended with $status: $(cat "$folder/teardown.out")"
+grep -qx "database free" "$folder/teardown.out" || fail "teardown: $(cat "$folder/teardown.out")"
+
+# Another process holds the database's folder while the program starts: the
+# connect waits for it, and SIGTERM ends the wait and the program.
+# The lock is this script's own, on descriptor 9, which the program does not
+# inherit: closing it lets go.
+log=$folder/data/Norvath/Vaultra.log
+exec 9<"$folder/common/Norvath"
+flock -x 9 || fail "held: the folder could not be locked"
+attaches=$(iconv -f CP1251 -t UTF-8 "$log" | grep -c "Подкючение")
+export XDG_CONFIG_HOME=$folder/held
+"$program" >"$folder/held.out" 2>&1 9<&- &
+pid=$!
+for _ in $(seq 1 1200); do
+  [ "$(iconv -f CP1251 -t UTF-8 "$log" | grep -c "Подкючение")" -gt "$attaches" ] && break
+  sleep 0.1
+done
+kill -TERM "$pid"
+ended 60 || fail "held: the program still ran 60 s after SIGTERM while another process held the database's folder"
+exec 9<&-
+[ "$status" -eq 0 ] || fail "held: the program ended with $status: $(cat "$folder/held.out")"
+iconv -f CP1251 -t UTF-8 "$log" | grep -q "Ожидание папки базы данных прервано: $folder/common/Norvath" ||
+  fail "held: the signal did not end the wait for the folder: $(iconv -f CP1251 -t UTF-8 "$log" | tail -n 5)"
 
 # A second signal before the close is done ends the program at once. It is
 # held stopped, so that both signals are waiting when it goes on.
@@ -156,4 +233,4 @@ ended 60 || fail "twice: the program still ran 60 s after two signals"
 [ "$status" -gt 128 ] || fail "twice: the program ended with $status, not by the second signal: $(cat "$folder/twice.out")"
 
 echo "The main window came up and closed in order on the close request and on SIGTERM, saving its layout," \
-  "also in the middle of an automatic read (in $took_ms ms); a second signal ended it at once."
+  "also in the middle of reads and of a start that waited for the database's folder; a second signal ended it at once."

@@ -1,0 +1,322 @@
+// The real program brought into one state, so that smoke.sh can end it there
+// and bench/shell/signal-exit-bench.sh can time its end. One object, serial
+// number 77 on port "SMOKE1", is added to the program's database once the
+// main window is up; a simulated logger behind that port serves a journal
+// that takes many seconds to read. The program prints "ready" once the state
+// is reached:
+//   idle            nothing more
+//   auto            automatic reading, at its first frame
+//   manual          a read by hand of every object, at its first frame
+//   silent          automatic reading of a logger that answers 30 requests
+//                   (150 ms each) and then falls silent, at its first
+//                   unanswered request
+//   manual-silent   the same, read by hand
+//   probe           automatic reading of an object nobody answers (serial
+//                   number 78), at the probe's first request
+//   report          a table report over 300,000 GPS records of the object,
+//                   while it computes
+// Options, after the state:
+//   --stop            (automatic states) once ready, presses Stop and prints
+//                     "idle" when automatic reading is idle again
+//   --slow-teardown   the process's teardown after the program's end takes
+//                     two minutes, as on a machine too busy to let it run; its
+//                     first step prints "database free" or "database held"
+// With --check it only opens the program's database, as a second start would,
+// and prints "records N of 1200" with the journal records stored of the
+// object. Exit status: the program's, or for --check 0 when the database
+// opened and listed its objects.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/core/SettingsKeys.h"
+#include "app/reports/Report.h"
+#include "app/reports/Scale.h"
+#include "app/reports/SourceTypes.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/ProgramRun.h"
+#include "app/shell/connection/DatabaseConnection.h"
+#include "app/views/ReportView.h"
+#include "app/views/ViewFactory.h"
+#include "archiver/IArchiver.h"
+#include "common/InterfacePtr.h"
+#include "common/Paths.h"
+#include "devices/Progress.h"
+#include "tests/devices/sim/SimJournal.h"
+
+namespace {
+
+const int kSerial = 77;
+const int kSilentSerial = 78;
+const int kRecords = 1200;
+const int kAnsweredRequests = 30;
+const int kGpsRecords = 300000;
+
+struct Options {
+    std::string state;
+    bool stop = false;
+    bool slowTeardown = false;
+};
+Options options;
+std::atomic<bool> reached{false};
+
+void say(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void sayReady()
+{
+    reached = true;
+    say("ready");
+}
+
+Common::InterfacePtr<Vaultra::IDatabase> programDatabase(bool createIfMissing)
+{
+    return createDatabase(0, "", 10000, "SYSDBA", Settings::DefaultPassword, createIfMissing);
+}
+
+// "ready" at the first frame of the first journal read.
+class FirstFrame : public ProgressCallbackImpl {
+public:
+    void OnProgress(int, int) override
+    {
+        if (!said_.exchange(true) && (options.state == "auto" || options.state == "manual"))
+            sayReady();
+    }
+
+private:
+    std::atomic<bool> said_{false};
+};
+
+// "ready" once the logger has had `count` requests.
+class RequestWatch {
+public:
+    RequestWatch(const Sim::Logger& logger, size_t count)
+        : thread_([this, &logger, count] {
+              while (!done_) {
+                  if (logger.RequestCount() >= count) {
+                      sayReady();
+                      return;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          })
+    {
+    }
+    ~RequestWatch()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+int check()
+{
+    Common::InterfacePtr<Vaultra::IDatabase> database = programDatabase(false);
+    std::vector<CommonData::Device> objects;
+    if (!database || !database->GetDeviceList(objects)) {
+        say("the database does not open");
+        return 1;
+    }
+    std::vector<CommonData::IntTag> records;
+    Vaultra::IDatabase::Collisions collisions;
+    if (!database->GetIntTagList(kSerial, 1, records, nullptr, nullptr, false, collisions)) {
+        say("the records cannot be read");
+        return 1;
+    }
+    std::printf("records %d of %d\n", int(records.size()), kRecords);
+    return 0;
+}
+
+bool addObject(Vaultra::IDatabase& database, int serial)
+{
+    CommonData::Device object;
+    object.SN = serial;
+    object.Name = "Smoke";
+    object.COMPort = "SMOKE1";
+    object.BaudRate = 9600;
+    object.Group = "Smoke";
+    return database.AddDevice(object);
+}
+
+bool addTrack(Vaultra::IDatabase& database)
+{
+    std::vector<CommonData::GPSData> track(kGpsRecords);
+    for (int i = 0; i < kGpsRecords; ++i) {
+        const int second = i % 86400;
+        track[size_t(i)].Time =
+            CommonData::MakeDateTime(2022, 3, 1 + i / 86400, second / 3600, second / 60 % 60, second % 60);
+        track[size_t(i)].Speed = i % 130;
+        track[size_t(i)].Longitude = 37.6f + float(i % 1000) * 1e-5f;
+        track[size_t(i)].Latitude = 55.7f;
+    }
+    return database.AddGPSDataList(kSerial, track);
+}
+
+// A table of the speed per hour, computed while the program runs on.
+void computeReport(Vaultra::IDatabase* database)
+{
+    VariableDescriptor speed;
+    speed.Name = "Speed";
+    speed.SourceType = VariableLibrary::SpeedSource;
+    speed.CalcType = VariableLibrary::CalcIntegral;
+    speed.ValType = VariableLibrary::ValTable;
+    speed.Visible = true;
+    Report report;
+    report.Name = "Smoke";
+    report.Type = TableReport;
+    report.UseScale = true;
+    report.ScaleIntervalType = VariableLibrary::ScaleHours;
+    report.ScaleIntervalValue = 1;
+    report.Variables = {speed};
+    ReportView* view = createReportView(report, nullptr);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setDatabase(database);
+    view->assignObjectId(kSerial);
+    view->setUseRange(false);
+    view->show();
+    // Timers run while the report computes.
+    auto computing = std::make_shared<bool>(true);
+    QTimer::singleShot(200, view, [computing] {
+        if (*computing)
+            sayReady();
+    });
+    view->analyse();
+    *computing = false;
+}
+
+QAction* action(MainWindow& window, const char* text)
+{
+    for (QAction* candidate : window.findChildren<QAction*>()) {
+        if (candidate->text() == QString::fromUtf8(text))
+            return candidate;
+    }
+    return nullptr;
+}
+
+// Stop, once ready: "idle" when automatic reading may start again.
+void stopWhenReady(MainWindow& window)
+{
+    QAction* start = action(window, "Начать автоматическое чтение");
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, start, poll] {
+        static bool stopped = false;
+        if (!stopped && reached) {
+            window.stopAutoRead();
+            stopped = true;
+        } else if (stopped && start->isEnabled()) {
+            say("idle");
+            poll->stop();
+        }
+    });
+    poll->start(20);
+}
+
+// A teardown step that takes two minutes, after a look at whether the
+// database is still held.
+void slowTeardown()
+{
+    const std::string path = Common::MakerFilePath(Common::GetCommonDataFolder(), "Verdan.fdb");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool held = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    say(held ? "database held" : "database free");
+    std::this_thread::sleep_for(std::chrono::minutes(2));
+}
+
+void enterState(MainWindow& window)
+{
+    if (options.slowTeardown)
+        std::atexit(slowTeardown);
+    Common::InterfacePtr<Vaultra::IDatabase> database = programDatabase(true);
+    CommonData::DeviceGroup group;
+    group.Name = "Smoke";
+    const int serial = options.state == "probe" ? kSilentSerial : kSerial;
+    if (!database || !database->AddGroup(group) || !addObject(*database, serial) ||
+        (options.state == "report" && !addTrack(*database))) {
+        say("the object could not be added");
+        return;
+    }
+    const std::string& state = options.state;
+    if (state == "idle") {
+        sayReady();
+    } else if (state == "report") {
+        QTimer::singleShot(0, &window, [database] { computeReport(database); });
+    } else if (state == "manual" || state == "manual-silent") {
+        // The explorer lists the objects it found when it connected.
+        window.databaseConnectDisconnect();
+        window.databaseConnectDisconnect();
+        QTimer::singleShot(0, &window, [&window] { window.readAllObjectsData(); });
+    } else {
+        window.startAutoRead();
+        if (options.stop)
+            stopWhenReady(window);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--check") == 0)
+        return check();
+    if (argc < 2) {
+        std::fprintf(stderr,
+                     "usage: %s idle|auto|manual|silent|manual-silent|probe|report [--stop] [--slow-teardown]\n",
+                     argv[0]);
+        return 2;
+    }
+    options.state = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        options.stop = options.stop || std::strcmp(argv[i], "--stop") == 0;
+        options.slowTeardown = options.slowTeardown || std::strcmp(argv[i], "--slow-teardown") == 0;
+    }
+
+    Sim::Logger logger;
+    logger.LinkAs(Common::GetPortsFolder(), "SMOKE1");
+    Sim::Device& device = logger.AddDevice(kSerial);
+    device.SetInt(0, 3);
+    device.SetBit(4, true);
+    Sim::JournalRing ring(device, 64, 512);
+    for (int i = 0; i < kRecords; ++i)
+        ring.Append(Sim::TagRecord(Sim::TimeWord(2022, 3, 4, 5, 6, 7), 2, 1, uint32_t(i)));
+    std::unique_ptr<RequestWatch> watch;
+    if (options.state == "silent" || options.state == "manual-silent") {
+        logger.Inject(Sim::Fault::Delay, kAnsweredRequests, 150);
+        logger.Inject(Sim::Fault::Silence, Sim::Logger::kForever);
+        // The log counts the requests.
+        watch = std::make_unique<RequestWatch>(logger, kAnsweredRequests + 1);
+    } else {
+        logger.KeepLog(options.state == "probe");
+        // Four records a frame, a frame a request: the read takes 300 requests.
+        logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 50);
+        if (options.state == "probe")
+            watch = std::make_unique<RequestWatch>(logger, 1);
+    }
+
+    FirstFrame firstFrame;
+    ArchiverService::IArchiver* archiver = ArchiverService::ArchiverFactory::CreateInstance();
+    archiver->Connect(&firstFrame);
+    const int status = runProgram(argc, argv, enterState);
+    archiver->Disconnect(&firstFrame);
+    return status;
+}
