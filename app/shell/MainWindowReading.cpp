@@ -48,14 +48,20 @@ void MainWindow::readObjectData()
     CommonData::Device selected;
     if (!db || !explorer_->currentObject(selected))
         return;
+    std::vector<CommonData::Device> objects(1);
+    objects[0].SN = selected.SN;
+    // Without its record the object's port and clearing are unknown:
+    // defaults in their place would read it the wrong way.
+    bool found = false;
     try {
-        std::vector<CommonData::Device> objects(1);
-        objects[0].SN = selected.SN;
-        db->GetDevice(objects[0]);
-        readObjects(objects);
+        found = db->GetDevice(objects[0]);
     } catch (...) {
-        showDatabaseError();
     }
+    if (!found) {
+        showDatabaseError();
+        return;
+    }
+    readObjects(objects);
 }
 
 void MainWindow::readObjects(std::vector<CommonData::Device>& objects)

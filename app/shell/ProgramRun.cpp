@@ -12,6 +12,8 @@
 #include "app/shell/ProgramEnd.h"
 #include "app/shell/StartUp.h"
 #include "app/shell/TerminationSignals.h"
+#include "app/views/BackgroundWork.h"
+#include "database/CancelOperations.h"
 #include "database/WaitStop.h"
 
 namespace {
@@ -33,8 +35,11 @@ int runProgram(int argc, char** argv, const std::function<void(MainWindow&)>& sh
         QApplication application(argc, argv);
         // Ctrl+C, `kill` and the end of a session close the program as its
         // close button does, and a read, by hand or automatic, is given up at
-        // its next attempt.
-        TerminationSignals termination([] { closeEveryWindow(); });
+        // its next attempt. A long query (a report over months) is cancelled,
+        // so that the application's thread gets back to close.
+        TerminationSignals termination([] { closeEveryWindow(); }, [] { Vaultra::CancelLocalOperations(); });
+        // So is one that a report begins once the end was asked for.
+        setBackgroundWorkInterrupt([] { Vaultra::CancelLocalOperations(); });
         // A connect of the start that waits for the database's folder too.
         Vaultra::WaitStop signalStop(&TerminationSignals::flag());
         loadResourceImages();

@@ -1,6 +1,7 @@
 #include "app/shell/TerminationSignals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
@@ -15,6 +16,9 @@ const int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Written by the handler, read on the application's thread.
 int requestPipe[2] = {-1, -1};
+// Written by the handler (the signal's number) and by the destructor (0: no
+// more), read by the interrupting thread, which waits in poll() for it.
+int interruptPipe[2] = {-1, -1};
 // Lock-free, so safe in a handler; taken whole, since two threads may each
 // take one of two signals at once.
 std::atomic<bool> signalled{false};
@@ -33,6 +37,7 @@ void onSignal(int number)
     const int saved = errno;
     const char byte = char(number);
     (void)!::write(requestPipe[1], &byte, 1);
+    (void)!::write(interruptPipe[1], &byte, 1);
     errno = saved;
 }
 
@@ -55,13 +60,52 @@ void takeSignals()
     }
 }
 
+void openInterruptPipe()
+{
+    if (interruptPipe[0] < 0 && ::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        interruptPipe[0] = interruptPipe[1] = -1;
+    // A request of an earlier object that had no thread to take it.
+    char bytes[16];
+    while (interruptPipe[0] >= 0 && ::read(interruptPipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+// The next byte written; 0 when there is no more to wait for.
+char nextInterrupt()
+{
+    pollfd watched{interruptPipe[0], POLLIN, 0};
+    for (;;) {
+        char byte = 0;
+        const ssize_t got = ::read(interruptPipe[0], &byte, 1);
+        if (got == 1)
+            return byte;
+        if (got == 0 || (errno != EAGAIN && errno != EINTR))
+            return 0;
+        if (::poll(&watched, 1, -1) < 0 && errno != EINTR)
+            return 0;
+    }
+}
+
+void sendInterrupt(char byte)
+{
+    while (::write(interruptPipe[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> close, QObject* parent)
-    : QObject(parent), close_(std::move(close))
+TerminationSignals::TerminationSignals(std::function<void()> close, std::function<void()> interrupt, QObject* parent)
+    : QObject(parent), close_(std::move(close)), interrupt_(std::move(interrupt))
 {
     if (requestPipe[0] < 0 && ::pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         requestPipe[0] = requestPipe[1] = -1;
+    openInterruptPipe();
+    if (interrupt_ && interruptPipe[0] >= 0) {
+        interrupter_ = std::thread([this] {
+            while (nextInterrupt() != 0)
+                interrupt_();
+        });
+    }
     notifier_ = new QSocketNotifier(requestPipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { readRequests(); });
     takeSignals();
@@ -80,6 +124,10 @@ TerminationSignals::~TerminationSignals()
     watching = false;
     for (int number : Signals)
         std::signal(number, SIG_DFL);
+    if (interrupter_.joinable()) {
+        sendInterrupt(0);
+        interrupter_.join();
+    }
     signalled = false;
 }
 

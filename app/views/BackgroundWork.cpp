@@ -4,12 +4,25 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "app/reports/ComputationStop.h"
 
 namespace {
+
+std::function<void()>& workInterrupt()
+{
+    static std::function<void()> interrupt;
+    return interrupt;
+}
+
+// How often the interrupt is made again: the work may begin another wait
+// after one was ended.
+const std::chrono::milliseconds kInterruptAgain(50);
 
 long long monotonicMs()
 {
@@ -33,6 +46,9 @@ void runInBackground(const std::function<void()>& work)
     QEventLoop loop;
     std::exception_ptr failure;
     std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
     std::thread worker([&] {
         VariableLibrary::setComputationStopFlag(&stop);
         try {
@@ -42,6 +58,11 @@ void runInBackground(const std::function<void()>& work)
         } catch (...) {
             failure = std::current_exception();
         }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        ended.notify_all();
         // Queued to the loop's thread: taken up once the loop runs, even when
         // the work ends before it starts.
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
@@ -50,9 +71,23 @@ void runInBackground(const std::function<void()>& work)
     // The loop ends before the work only when the application quits, which
     // ends every loop: the rest of the work is not wanted then.
     stop = true;
+    if (workInterrupt()) {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done) {
+            lock.unlock();
+            workInterrupt()();
+            lock.lock();
+            ended.wait_for(lock, kInterruptAgain, [&] { return done; });
+        }
+    }
     worker.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void setBackgroundWorkInterrupt(std::function<void()> interrupt)
+{
+    workInterrupt() = std::move(interrupt);
 }
 
 EventPump::EventPump(int intervalMs) : intervalMs_(intervalMs) {}

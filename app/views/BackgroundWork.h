@@ -12,6 +12,10 @@
 // Runs `work` as above; an exception it throws is thrown again here. Without
 // an application object the work runs directly.
 void runInBackground(const std::function<void()>& work);
+// What ends the waits of work that is no longer wanted, where the stop above
+// cannot reach (a long database call): run, until the work has ended, when
+// the application quits while work runs. The program sets it; none unless set.
+void setBackgroundWorkInterrupt(std::function<void()> interrupt);
 
 // Lets events through during a long loop of the GUI thread: at the first poll
 // and then whenever `intervalMs` have passed since the last, so a loop over

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
 # The time from a termination signal to the end of the desktop program's
-# process, in each state the signal may find it in: idle, a report computing,
-# a read by hand, an automatic read, a silent logger in the middle of a read,
-# the probe of a silent port. The promise is at most 5 s on two busy cores: the
-# program runs on cores 0 and 1 (taskset) beside `stress-ng --cpu 2` on the
-# same cores, under a virtual X server of its own, each run in folders of its
-# own. Prints the fastest, the median and the slowest end per state.
+# process, in each state the signal may find it in: idle, a report computing
+# (over 300,000 records, and over a month of one-second records), a read by
+# hand, an automatic read, a silent logger in the middle of a read, the probe
+# of a silent port. The promise is at most 5 s on two busy cores: the program
+# runs on cores 0 and 1 (taskset) beside `stress-ng --cpu 2` on the same cores,
+# under a virtual X server of its own, each run in folders of its own. Prints
+# the fastest, the median and the slowest end per state.
 # Build first (the tests' program_in_state): bash scripts/build.sh
+# The month's report reads a copy of the report benchmarks' database:
+# $NORVATH_BENCH_FOLDER/month.fdb (default ./report-bench/month.fdb), which
+# build/bin/report_engine_bench builds there on its first run (with
+# -DNORVATH_BUILD_BENCH=ON); without it that state is left out.
 # Usage: bash bench/shell/signal-exit-bench.sh [runs per state, default 5]
+# NORVATH_EXIT_STATES="report report-month" times only those states.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${NORVATH_BUILD_DIR:-$top/build}
 program="$build/bin/program_in_state"
 runs=${1:-5}
 limit_ms=5000
-states=(idle report manual auto silent manual-silent probe)
+read -ra states <<<"${NORVATH_EXIT_STATES:-idle report report-month manual auto silent manual-silent probe}"
+month=$(realpath -m "${NORVATH_BENCH_FOLDER:-report-bench}/month.fdb")
 for tool in Xvfb stress-ng taskset; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
@@ -49,6 +56,10 @@ run() {
   rm -rf "$home"
   mkdir -p "$home/data" "$home/common" "$home/config" "$home/runtime" "$home/work"
   chmod 700 "$home/runtime"
+  if [ "$state" = report-month ]; then
+    mkdir -p "$home/common/Norvath"
+    cp "$month" "$home/common/Norvath/Verdan.fdb"
+  fi
   out=$home/out
   (cd "$home/work" && XDG_DATA_HOME=$home/data NORVATH_COMMON_DATA=$home/common XDG_CONFIG_HOME=$home/config \
     XDG_RUNTIME_DIR=$home/runtime exec taskset -c 0,1 "$program" "$state") >"$out" 2>&1 &
@@ -80,6 +91,10 @@ echo "$(nproc) cores, the program on cores 0 and 1 with stress-ng --cpu 2 there;
 printf "%-14s %8s %8s %8s   (ms from SIGTERM to the end, %d runs)\n" state fastest median slowest "$runs"
 over=0
 for state in "${states[@]}"; do
+  if [ "$state" = report-month ] && [ ! -f "$month" ]; then
+    echo "  report-month: left out, $month is missing (build/bin/report_engine_bench builds it)" >&2
+    continue
+  fi
   times=()
   for _ in $(seq 1 "$runs"); do
     if run "$state"; then

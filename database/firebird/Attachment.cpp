@@ -1,6 +1,7 @@
 #include "database/firebird/Attachment.h"
 
 #include "database/firebird/Error.h"
+#include "database/firebird/LiveAttachments.h"
 #include "database/firebird/LockFolder.h"
 #include "database/firebird/ParameterBlock.h"
 
@@ -53,12 +54,13 @@ void Attachment::Attach()
     Detach();
     ParameterBlock dpb = ConnectionBlock(params_, ProvidersConfig());
     std::string target = ConnectString();
-    faults_->Make("attach", [&] {
+    Call("attach", [&] {
         ISC_STATUS_ARRAY status;
         isc_db_handle handle = 0;
         isc_attach_database(status, 0, target.c_str(), &handle, dpb.Size(), dpb.Data());
         Check(status);
         handle_ = handle;
+        Live();
     });
 }
 
@@ -73,13 +75,22 @@ void Attachment::Create(const CreationParams& creation)
         dpb.AddString(isc_dpb_set_db_charset, creation.defaultCharset);
     dpb.AddInt(isc_dpb_sql_dialect, creation.dialect);
     std::string target = ConnectString();
-    faults_->Make("create", [&] {
+    Call("create", [&] {
         ISC_STATUS_ARRAY status;
         isc_db_handle handle = 0;
         isc_create_database(status, 0, target.c_str(), &handle, dpb.Size(), dpb.Data(), 0);
         Check(status);
         handle_ = handle;
+        Live();
     });
+}
+
+// Another thread may cancel what the attachment does in the engine.
+void Attachment::Live()
+{
+    ISC_STATUS_ARRAY status;
+    fb_cancel_operation(status, &handle_, fb_cancel_enable);
+    LiveAttachments::Add(handle_, &calls_);
 }
 
 void Attachment::Detach()
@@ -87,10 +98,17 @@ void Attachment::Detach()
     if (!handle_)
         return;
     ISC_STATUS_ARRAY status;
-    isc_detach_database(status, &handle_);
+    LiveAttachments::Remove(handle_, [&] {
+        isc_detach_database(status, &handle_);
+        // A cancel that came as the last call ended fails the next one: this.
+        if (status[1] == isc_cancelled)
+            isc_detach_database(status, &handle_);
+    });
     // Open transactions keep the attachment alive and usable; after any other
     // failure (a broken connection) the handle must not be used again.
-    if (status[1] != isc_open_trans)
+    if (status[1] == isc_open_trans)
+        LiveAttachments::Add(handle_, &calls_);
+    else
         handle_ = 0;
     Check(status);
 }

@@ -4,6 +4,7 @@
 
 #include <ibase.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -55,13 +56,36 @@ public:
     isc_db_handle* Handle() { return &handle_; }
     CallFaults& Faults() { return *faults_; }
 
+    // One call of the client library on this attachment, through the test
+    // seam; while it runs, a cancel of the process's calls reaches it.
+    template <class Body>
+    void Call(const char* what, Body&& body)
+    {
+        InCall inCall(calls_);
+        faults_->Make(what, body);
+    }
+    template <class Body>
+    void CallRollback(Body&& body)
+    {
+        InCall inCall(calls_);
+        faults_->MakeRollback(body);
+    }
+
 private:
+    struct InCall {
+        explicit InCall(std::atomic<int>& calls) : calls_(calls) { ++calls_; }
+        ~InCall() { --calls_; }
+        std::atomic<int>& calls_;
+    };
+
     std::string ConnectString() const;
     std::string ProvidersConfig() const;
+    void Live();
 
     ConnectionParams params_;
     isc_db_handle handle_ = 0;
     std::shared_ptr<CallFaults> faults_;
+    std::atomic<int> calls_{0};
 };
 
 }  // namespace Fb

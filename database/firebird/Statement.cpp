@@ -109,7 +109,7 @@ void Statement::Allocate()
     if (!transaction_ || !transaction_->Database().IsAttached())
         throw Error("database not attached");
     Attachment& database = transaction_->Database();
-    database.Faults().Make("allocate", [&] {
+    database.Call("allocate", [&] {
         ISC_STATUS_ARRAY status;
         isc_dsql_allocate_statement(status, database.Handle(), &handle_);
         Check(status);
@@ -121,7 +121,7 @@ void Statement::CloseCursor()
     if (!cursorOpen_)
         return;
     cursorOpen_ = false;
-    transaction_->Database().Faults().Make("free", [&] {
+    transaction_->Database().Call("free", [&] {
         ISC_STATUS_ARRAY status;
         isc_dsql_free_statement(status, &handle_, DSQL_close);
         Check(status);
@@ -137,7 +137,7 @@ void Statement::Prepare(const std::string& sql)
     columnCount_ = 0;
 
     output_ = MakeSqlda(kInitialVariables);
-    transaction_->Database().Faults().Make("prepare", [&] {
+    transaction_->Database().Call("prepare", [&] {
         ISC_STATUS_ARRAY status;
         isc_dsql_prepare(status, transaction_->Handle(), &handle_, 0, sql.c_str(), kDialect, output_.get());
         Check(status);
@@ -152,7 +152,7 @@ void Statement::DescribeColumns()
 {
     if (output_->sqld > output_->sqln) {
         output_ = MakeSqlda(output_->sqld);
-        transaction_->Database().Faults().Make("describe", [&] {
+        transaction_->Database().Call("describe", [&] {
             ISC_STATUS_ARRAY status;
             isc_dsql_describe(status, &handle_, SQLDA_VERSION1, output_.get());
             Check(status);
@@ -183,17 +183,17 @@ void Statement::DescribeColumns()
 
 void Statement::DescribeParameters()
 {
-    CallFaults& faults = transaction_->Database().Faults();
+    Attachment& database = transaction_->Database();
     const auto describe = [&] {
         ISC_STATUS_ARRAY status;
         isc_dsql_describe_bind(status, &handle_, SQLDA_VERSION1, input_.get());
         Check(status);
     };
     input_ = MakeSqlda(kInitialVariables);
-    faults.Make("describe", describe);
+    database.Call("describe", describe);
     if (input_->sqld > input_->sqln) {
         input_ = MakeSqlda(input_->sqld);
-        faults.Make("describe", describe);
+        database.Call("describe", describe);
     }
     parameters_.resize(input_->sqld);
     for (int i = 0; i < input_->sqld; ++i) {
@@ -207,7 +207,7 @@ void Statement::ReadStatementType()
 {
     const char request[] = {isc_info_sql_stmt_type};
     char reply[16] = {};
-    transaction_->Database().Faults().Make("info", [&] {
+    transaction_->Database().Call("info", [&] {
         ISC_STATUS_ARRAY status;
         isc_dsql_sql_info(status, &handle_, sizeof request, request, sizeof reply, reply);
         Check(status);
@@ -228,7 +228,7 @@ void Statement::Execute()
             throw Error("parameter " + std::to_string(i + 1) + " not set");
     CloseCursor();
     exhausted_ = false;
-    transaction_->Database().Faults().Make("execute", [&] {
+    transaction_->Database().Call("execute", [&] {
         ISC_STATUS_ARRAY status;
         isc_dsql_execute(status, transaction_->Handle(), &handle_, SQLDA_VERSION1,
                          parameters_.empty() ? nullptr : input_.get());
@@ -242,7 +242,7 @@ void Statement::ExecuteImmediate(const std::string& sql)
     if (!transaction_ || !transaction_->Database().IsAttached())
         throw Error("database not attached");
     Attachment& database = transaction_->Database();
-    database.Faults().Make("execute", [&] {
+    database.Call("execute", [&] {
         ISC_STATUS_ARRAY status;
         isc_dsql_execute_immediate(status, database.Handle(), transaction_->Handle(), 0, sql.c_str(), kDialect,
                                    nullptr);
@@ -256,7 +256,7 @@ bool Statement::Fetch()
         throw Error("no rows to fetch: the statement is not an executed select");
     if (exhausted_)
         return false;
-    transaction_->Database().Faults().Make("fetch", [&] {
+    transaction_->Database().Call("fetch", [&] {
         ISC_STATUS_ARRAY status;
         if (isc_dsql_fetch(status, &handle_, SQLDA_VERSION1, output_.get()) == kNoMoreRows)
             exhausted_ = true;
@@ -272,7 +272,7 @@ long Statement::AffectedRows()
         throw Error("statement not prepared");
     const char request[] = {isc_info_sql_records};
     char reply[64] = {};
-    transaction_->Database().Faults().Make("info", [&] {
+    transaction_->Database().Call("info", [&] {
         ISC_STATUS_ARRAY status;
         isc_dsql_sql_info(status, &handle_, sizeof request, request, sizeof reply, reply);
         Check(status);

@@ -43,7 +43,7 @@ void Transaction::StartWith(const char* tpb, short size)
         throw Error("transaction already started");
     if (!attachment_ || !attachment_->IsAttached())
         throw Error("database not attached");
-    attachment_->Faults().Make("start", [&] {
+    attachment_->Call("start", [&] {
         ISC_STATUS_ARRAY status;
         isc_tr_handle handle = 0;
         isc_start_transaction(status, &handle, 1, attachment_->Handle(), unsigned(size), tpb);
@@ -56,7 +56,7 @@ void Transaction::Commit()
 {
     if (!handle_)
         throw Error("transaction not started");
-    attachment_->Faults().Make("commit", [&] {
+    attachment_->Call("commit", [&] {
         ISC_STATUS_ARRAY status;
         // A failed commit leaves the transaction started, to be rolled back.
         isc_commit_transaction(status, &handle_);
@@ -68,7 +68,7 @@ void Transaction::Rollback()
 {
     if (!handle_)
         return;
-    attachment_->Faults().MakeRollback([&] {
+    attachment_->CallRollback([&] {
         ISC_STATUS_ARRAY status;
         // A rollback that fails keeps the handle, as the client library does:
         // the transaction may still be open, holding what it wrote, and is

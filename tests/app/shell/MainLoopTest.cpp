@@ -9,8 +9,10 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "app/shell/LetGoThreads.h"
@@ -67,6 +69,29 @@ TEST(MainLoopTest, SignalWhileRunningClosesOnTheApplicationThread)
     EXPECT_EQ(runGuarded(window), 0);
     EXPECT_TRUE(onApplicationThread);
     EXPECT_FALSE(window.isVisible());
+}
+
+// The application's thread may be blocked in a long call (a report's query)
+// that only another thread can end: that thread acts on the signal at once.
+TEST(MainLoopTest, SignalInterruptsOnAThreadOfItsOwnWhileTheApplicationThreadWaits)
+{
+    std::mutex mutex;
+    std::condition_variable interrupted;
+    std::thread::id interruptedOn;
+    int interrupts = 0;
+    TerminationSignals termination([] {},
+                                   [&] {
+                                       std::lock_guard<std::mutex> lock(mutex);
+                                       interruptedOn = std::this_thread::get_id();
+                                       ++interrupts;
+                                       interrupted.notify_all();
+                                   });
+    std::raise(SIGTERM);
+    // No event is processed meanwhile; the wait is bounded only against a hang.
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(interrupted.wait_for(lock, std::chrono::minutes(1), [&] { return interrupts > 0; }));
+    EXPECT_NE(interruptedOn, std::this_thread::get_id());
+    EXPECT_EQ(interrupts, 1);
 }
 
 TEST(MainLoopTest, EachSignalAsksToClose)

@@ -10,7 +10,9 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "app/core/SettingsKeys.h"
@@ -89,6 +91,35 @@ private slots:
         QCoreApplication::exec();
         QVERIFY(returned);
         QVERIFY(stopped);
+    }
+
+    // A wait of the work that the stop cannot reach (a database call) is
+    // ended by the interrupt the program sets, made until the work has ended.
+    void backgroundWorkWaitingBeyondTheStopIsInterruptedWhenTheApplicationQuits()
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        int interrupts = 0;
+        bool ended = false;
+        setBackgroundWorkInterrupt([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++interrupts;
+            wake.notify_all();
+        });
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+            runInBackground([&] {
+                std::unique_lock<std::mutex> lock(mutex);
+                // Two waits in turn, as work may begin another call after one
+                // was ended; far longer than any test unless interrupted.
+                for (int wait = 1; wait <= 2; ++wait)
+                    wake.wait_for(lock, std::chrono::minutes(2), [&] { return interrupts >= wait; });
+                ended = interrupts >= 2;
+            });
+        });
+        QCoreApplication::exec();
+        setBackgroundWorkInterrupt(nullptr);
+        QVERIFY(ended);
     }
 
     void newViewShowsTheLast24HoursWithTheRangeOn()

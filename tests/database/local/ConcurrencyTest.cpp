@@ -11,8 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "database/CancelOperations.h"
+#include "database/firebird/Attachment.h"
+#include "database/firebird/Statement.h"
+#include "database/firebird/Transaction.h"
 #include "database/local/DatabaseImpl.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/support/BlockedThread.h"
 
 namespace {
 
@@ -131,6 +136,97 @@ TEST_F(ConcurrencyTest, ThreadsShareOneInstanceSafely)
         thread.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(Rows(1) + Rows(2), kThreads * kCalls * kRecords + kThreads * (kCalls / 5));
+}
+
+// Another connection's transaction that has changed object 1's row and waits
+// to be ended: a write of that row by anyone else waits for it in the engine.
+class HeldRow {
+public:
+    explicit HeldRow(const std::string& path)
+    {
+        Vaultra::Fb::ConnectionParams params;
+        params.database = path;
+        params.user = "SYSDBA";
+        params.charset = "WIN1252";
+        attachment_ = std::make_shared<Vaultra::Fb::Attachment>(params);
+        attachment_->Attach();
+        transaction_ = std::make_shared<Vaultra::Fb::Transaction>(attachment_);
+        transaction_->Start();
+        Vaultra::Fb::Statement(transaction_).ExecuteImmediate("update Device set Name = 'Held' where SN = 1");
+    }
+    void Release() { transaction_->Rollback(); }
+
+private:
+    std::shared_ptr<Vaultra::Fb::Attachment> attachment_;
+    std::shared_ptr<Vaultra::Fb::Transaction> transaction_;
+};
+
+CommonData::Device Renamed(int sn, const char* name)
+{
+    CommonData::Device device;
+    device.SN = sn;
+    device.Name = name;
+    device.COMPort = "COM1";
+    device.BaudRate = 9600;
+    device.Group = "Cancel";
+    return device;
+}
+
+class CancelTest : public ConcurrencyTest {
+protected:
+    void SetUp() override
+    {
+        ConcurrencyTest::SetUp();
+        CommonData::DeviceGroup group;
+        group.Name = "Cancel";
+        ASSERT_TRUE(db->AddGroup(group));
+    }
+};
+
+TEST_F(CancelTest, ACancelEndsAnOperationBlockedInTheEngineAndTheInstanceWorksOn)
+{
+    ASSERT_TRUE(db->EditDevice(Renamed(1, "Before")));
+    HeldRow held(path);
+    std::atomic<pid_t> otherThread{0};
+    std::atomic<bool> finished{false};
+    bool edited = true;
+    std::thread other([&] {
+        otherThread = TestSupport::CurrentThreadId();
+        edited = db->EditDevice(Renamed(1, "Cancelled"));
+        finished = true;
+    });
+    ASSERT_TRUE(TestSupport::WaitUntilFinishedOrBlocked(finished, otherThread));
+    EXPECT_FALSE(finished) << "the write must wait for the other transaction";
+    // Neither the instance's lock (the blocked thread holds it) nor the
+    // other connection is needed to end the wait.
+    Vaultra::CancelLocalOperations();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!finished && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool ended = finished;
+    // The connection holding the row was in no call: its rollback goes through.
+    held.Release();
+    other.join();
+    ASSERT_TRUE(ended) << "the cancel did not reach the wait";
+    EXPECT_FALSE(edited);
+    EXPECT_NE(Log().find("operation was cancelled"), std::string::npos) << Log();
+
+    // The instance works on: nothing of the cancelled write was stored.
+    CommonData::Device device;
+    device.SN = 1;
+    ASSERT_TRUE(db->GetDevice(device));
+    EXPECT_EQ(device.Name, "Before");
+    EXPECT_TRUE(db->EditDevice(Renamed(1, "After")));
+    EXPECT_EQ(Direct().Strings("select Name from Device where SN = 1"), std::vector<std::string>({"After"}));
+}
+
+TEST_F(CancelTest, ACancelLeavesAnIdleInstanceAlone)
+{
+    Vaultra::CancelLocalOperations();
+    EXPECT_TRUE(db->EditDevice(Renamed(1, "After")));
+    std::vector<CommonData::Device> devices;
+    EXPECT_TRUE(db->GetDeviceList(devices));
+    EXPECT_EQ(devices.size(), 2u);
 }
 
 }  // namespace

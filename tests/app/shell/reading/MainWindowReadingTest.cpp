@@ -20,11 +20,14 @@
 #include "app/shell/LetGoThreads.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/connection/CurrentDatabase.h"
+#include "app/shell/explorer/Explorer.h"
 #include "app/shell/reading/AutoReadThread.h"
 #include "app/shell/reading/AutoReading.h"
 #include "app/views/FileDialogs.h"
+#include "app/views/designer/TreeView.h"
 #include "common/Cp1251.h"
 #include "database/DatabaseFactory.h"
+#include "database/DatabaseTesting.h"
 #include "tests/app/shell/reading/ReadingFixture.h"
 #include "tests/app/shell/support/GpxText.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
@@ -55,6 +58,16 @@ public:
     // The connect action, as the operator uses it.
     void ToggleConnection() { commands().databaseConnect->trigger(); }
     Common::InterfacePtr<Vaultra::IDatabase> Database() const { return connection().instance(); }
+    // Makes the explorer's row of the object `sn` the current one.
+    bool SelectObject(int sn)
+    {
+        for (const auto& record : explorer().objectRecords())
+            if (record.second.SN == sn) {
+                explorerView()->setCurrentIndex(record.first);
+                return true;
+            }
+        return false;
+    }
 };
 
 const QList<bool> kIdle{true, false, true, true, true};
@@ -214,6 +227,49 @@ TEST(MainWindowReading, NothingElseReadsOrClearsWhileAManualReadRuns)
     EXPECT_FALSE(automaticStarted);
     EXPECT_EQ(window.ReadingActions(), kIdle);
     EXPECT_EQ(StoredRecords(window.Database(), 605), loggers.Written(605));
+}
+
+TEST(MainWindowReading, AReadOfOneObjectWhoseRecordCannotBeReadReadsNothing)
+{
+    Loggers loggers;
+    loggers.Serve(606, 3);
+    ProgramDatabase({606});
+    ScriptedShellDialogs dialogs;
+    ReadingWindow window;
+    ASSERT_TRUE(window.SelectObject(606));
+    Vaultra::IDatabase* db = window.Database().Get();
+    // Each database call of the read of the object's record fails in turn.
+    for (long call = 1;; ++call) {
+        SCOPED_TRACE(call);
+        CommonData::Device object;
+        object.SN = 606;
+        ASSERT_TRUE(Vaultra::Testing::FailClientCall(db, call));
+        db->GetDevice(object);
+        const bool reached = Vaultra::Testing::ClientCallFailed(db);
+        if (!reached) {
+            ASSERT_TRUE(Vaultra::Testing::FailClientCall(db, 0));
+            break;
+        }
+        dialogs.shown.clear();
+        dialogs.forms.push_back(WatchRead());
+        ASSERT_TRUE(Vaultra::Testing::FailClientCall(db, call));
+        window.readObjectData();
+        ASSERT_TRUE(Vaultra::Testing::FailClientCall(db, 0));
+        // Not an object of default settings (no port, no clearing): nothing is read.
+        EXPECT_EQ(dialogs.kinds(), QStringList({"critical"}));
+        EXPECT_EQ(dialogs.shown.back().text, "Не возможно подключиться к базе данных");
+        EXPECT_EQ(loggers.RequestsTo(606), 0);
+        EXPECT_EQ(window.ReadingActions(), kIdle);
+        dialogs.forms.clear();
+        if (HasFailure())
+            return;
+    }
+    // With its record read, the object is read as usual.
+    dialogs.shown.clear();
+    dialogs.forms.push_back(WatchRead());
+    window.readObjectData();
+    EXPECT_EQ(dialogs.kinds(), QStringList({"exec"}));
+    EXPECT_EQ(StoredRecords(window.Database(), 606), loggers.Written(606));
 }
 
 TEST(MainWindowReading, ReadingStoresIntoTheDatabaseOpenNow)

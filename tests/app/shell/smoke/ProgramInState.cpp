@@ -15,6 +15,10 @@
 //                   number 78), at the probe's first request
 //   report          a table report over 300,000 GPS records of the object,
 //                   while it computes
+//   report-month    the same over a month of one-second GPS records (2.6
+//                   million) of object 1 of the program's database, which
+//                   the caller puts in place: a copy of the report
+//                   benchmarks' month.fdb
 // Options, after the state:
 //   --stop            (automatic states) once ready, presses Stop and prints
 //                     "idle" when automatic reading is idle again
@@ -65,6 +69,8 @@ const int kSilentSerial = 78;
 const int kRecords = 1200;
 const int kAnsweredRequests = 30;
 const int kGpsRecords = 300000;
+// The object of the report benchmarks' month of records.
+const int kMonthSerial = 1;
 
 struct Options {
     std::string state;
@@ -173,8 +179,9 @@ bool addTrack(Vaultra::IDatabase& database)
     return database.AddGPSDataList(kSerial, track);
 }
 
-// A table of the speed per hour, computed while the program runs on.
-void computeReport(Vaultra::IDatabase* database)
+// A table of the speed per hour of `serial`, computed while the program runs
+// on.
+void computeReport(Vaultra::IDatabase* database, int serial)
 {
     VariableDescriptor speed;
     speed.Name = "Speed";
@@ -192,7 +199,7 @@ void computeReport(Vaultra::IDatabase* database)
     ReportView* view = createReportView(report, nullptr);
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->setDatabase(database);
-    view->assignObjectId(kSerial);
+    view->assignObjectId(serial);
     view->setUseRange(false);
     view->show();
     // Timers run while the report computes.
@@ -248,6 +255,17 @@ void enterState(MainWindow& window)
     if (options.slowTeardown)
         std::atexit(slowTeardown);
     Common::InterfacePtr<Vaultra::IDatabase> database = programDatabase(true);
+    if (options.state == "report-month") {
+        CommonData::Device object;
+        object.SN = kMonthSerial;
+        if (!database || !database->GetDevice(object)) {
+            say("the program's database is not a copy of month.fdb");
+            QTimer::singleShot(0, &window, [&window] { window.close(); });
+            return;
+        }
+        QTimer::singleShot(0, &window, [database] { computeReport(database, kMonthSerial); });
+        return;
+    }
     CommonData::DeviceGroup group;
     group.Name = "Smoke";
     const int serial = options.state == "probe" ? kSilentSerial : kSerial;
@@ -260,7 +278,7 @@ void enterState(MainWindow& window)
     if (state == "idle") {
         sayReady();
     } else if (state == "report") {
-        QTimer::singleShot(0, &window, [database] { computeReport(database); });
+        QTimer::singleShot(0, &window, [database] { computeReport(database, kSerial); });
     } else if (state == "manual" || state == "manual-silent") {
         // The explorer lists the objects it found when it connected.
         window.databaseConnectDisconnect();
@@ -281,7 +299,8 @@ int main(int argc, char** argv)
         return check();
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: %s idle|auto|manual|silent|manual-silent|probe|report [--stop] [--slow-teardown]\n",
+                     "usage: %s idle|auto|manual|silent|manual-silent|probe|report|report-month [--stop] "
+                     "[--slow-teardown]\n",
                      argv[0]);
         return 2;
     }
