@@ -74,4 +74,54 @@ bool OtherThreadGetsThrough(Call&& call, Unblock&& unblock)
     return through;
 }
 
+// A call made on a thread of its own, watched from the test's thread: whether
+// it blocks, and whether it returns once something lets it go.
+class WatchedCall {
+public:
+    template <class Call>
+    explicit WatchedCall(Call call)
+        : thread_([this, call] {
+              tid_ = CurrentThreadId();
+              call();
+              std::lock_guard<std::mutex> lock(mutex_);
+              returned_ = true;
+              ended_.notify_all();
+          })
+    {
+    }
+    ~WatchedCall()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    WatchedCall(const WatchedCall&) = delete;
+    WatchedCall& operator=(const WatchedCall&) = delete;
+
+    // Whether it has returned, or is blocked in the system call `call`,
+    // within a minute.
+    bool Settles(long call = SYS_futex) { return WaitUntilFinishedOrBlocked(returned_, tid_, call); }
+    bool Returned() const { return returned_; }
+    // Whether it returns within a minute; `letGo` runs afterwards in any case
+    // (so that a call still blocked can end) before the thread is waited for.
+    template <class LetGo>
+    bool Returns(LetGo&& letGo)
+    {
+        bool through = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            through = ended_.wait_for(lock, std::chrono::minutes(1), [this] { return bool(returned_); });
+        }
+        letGo();
+        thread_.join();
+        return through;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    std::atomic<bool> returned_{false};
+    std::atomic<pid_t> tid_{0};
+    std::thread thread_;
+};
+
 }  // namespace TestSupport

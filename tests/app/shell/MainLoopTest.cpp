@@ -121,15 +121,15 @@ TEST(MainLoopTest, SecondSignalEndsTheProcessAtOnce)
 }
 
 // Once the program's own work is done, the teardown of Qt and the libraries
-// gets only so long (here an exit step would take two minutes), and the
+// gets only so long (here an exit step never ends), and the
 // process ends with the program's status all the same.
 TEST(ProgramEndTest, TheTeardownIsBounded)
 {
     EXPECT_EXIT(
         {
             std::atexit([] {
-                std::this_thread::sleep_for(std::chrono::minutes(2));
-                std::_Exit(9);
+                for (;;)
+                    ::pause();
             });
             boundProcessEnd(7, std::chrono::milliseconds(100));
             std::exit(7);
@@ -144,10 +144,9 @@ TEST(ProgramEndTest, AThreadLetGoEndsTheProcessAtOnce)
     EXPECT_EXIT(
         {
             std::atexit([] { std::_Exit(9); });
-            std::atomic<bool> hung{true};
-            QThread* stuck = QThread::create([&hung] {
-                while (hung)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            QThread* stuck = QThread::create([] {
+                for (;;)
+                    ::pause();
             });
             stuck->start();
             const bool ended = endedOrLetGo(*stuck, std::chrono::milliseconds(10));

@@ -187,26 +187,15 @@ TEST_F(CancelTest, ACancelEndsAnOperationBlockedInTheEngineAndTheInstanceWorksOn
 {
     ASSERT_TRUE(db->EditDevice(Renamed(1, "Before")));
     HeldRow held(path);
-    std::atomic<pid_t> otherThread{0};
-    std::atomic<bool> finished{false};
     bool edited = true;
-    std::thread other([&] {
-        otherThread = TestSupport::CurrentThreadId();
-        edited = db->EditDevice(Renamed(1, "Cancelled"));
-        finished = true;
-    });
-    ASSERT_TRUE(TestSupport::WaitUntilFinishedOrBlocked(finished, otherThread));
-    EXPECT_FALSE(finished) << "the write must wait for the other transaction";
+    TestSupport::WatchedCall other([&] { edited = db->EditDevice(Renamed(1, "Cancelled")); });
+    ASSERT_TRUE(other.Settles());
+    EXPECT_FALSE(other.Returned()) << "the write must wait for the other transaction";
     // Neither the instance's lock (the blocked thread holds it) nor the
     // other connection is needed to end the wait.
     Vaultra::CancelLocalOperations();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!finished && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const bool ended = finished;
     // The connection holding the row was in no call: its rollback goes through.
-    held.Release();
-    other.join();
+    const bool ended = other.Returns([&] { held.Release(); });
     ASSERT_TRUE(ended) << "the cancel did not reach the wait";
     EXPECT_FALSE(edited);
     EXPECT_NE(Log().find("operation was cancelled"), std::string::npos) << Log();

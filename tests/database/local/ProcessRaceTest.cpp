@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,27 +85,19 @@ protected:
     template <class Call>
     void Start(Call call)
     {
-        other = std::thread([this, call] {
+        other = std::make_unique<TestSupport::WatchedCall>([this, call] {
             Vaultra::WaitStop waitStop(&stop);
-            tid = TestSupport::CurrentThreadId();
             result = call();
-            returned = true;
         });
     }
     // Whether the other thread waits between two looks at the folder, or has
     // returned.
-    bool SettlesInTheWait() { return TestSupport::WaitUntilFinishedOrBlocked(returned, tid, SYS_clock_nanosleep); }
+    bool SettlesInTheWait() { return other->Settles(SYS_clock_nanosleep); }
     // Whether the other thread returns within a minute; if not, `held` lets
     // go so that it can.
     bool Returns(HeldFolder& held)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!returned && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const bool through = returned;
-        held.LetGo();
-        other.join();
-        return through;
+        return other->Returns([&] { held.LetGo(); });
     }
     // How often Vaultra.log holds the record `text`.
     int Traced(const std::string& text) const
@@ -114,10 +107,8 @@ protected:
     }
 
     std::atomic<bool> stop{false};
-    std::atomic<bool> returned{false};
     std::atomic<bool> result{false};
-    std::atomic<pid_t> tid{0};
-    std::thread other;
+    std::unique_ptr<TestSupport::WatchedCall> other;
 };
 
 // The connect waits, touches nothing meanwhile, and then creates the
@@ -132,10 +123,10 @@ TEST_F(FolderWaitTest, EmbeddedConnectWaitsWhileAnotherProcessHoldsTheFolder)
     Common::InterfacePtr<Vaultra::IDatabase> waiting = NewInstance();
     Start([&] { return waiting->Connect("", path.c_str(), "SYSDBA", "", true); });
     const bool settled = SettlesInTheWait();
-    const bool waited = !returned;
+    const bool waited = !other->Returned();
     const bool touched = std::filesystem::exists(path);
     otherCopy.LetGo();
-    other.join();
+    other.reset();
 
     EXPECT_TRUE(settled) << "the connect neither returned nor waited for the folder";
     EXPECT_TRUE(waited) << "connected while another process held the folder";
@@ -154,8 +145,6 @@ TEST_F(FolderWaitTest, AFolderHeldForTheWholeWaitIsARefusalThatNamesIt)
     int refusals = 0;
     for (const bool check : {false, true}) {
         const char* operation = check ? "CheckConnection" : "Connect";
-        returned = false;
-        tid = 0;
         HeldFolder held(folder.Path());
         ASSERT_TRUE(held.Held());
         Common::InterfacePtr<Vaultra::IDatabase> refused = NewInstance();

@@ -323,10 +323,25 @@ size_t Logger::RequestCount() const
 
 size_t Logger::WaitForRequests(size_t count, int timeoutMs) const
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (RequestCount() < count && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return RequestCount();
+    std::unique_lock<std::recursive_mutex> lock(mutex_);
+    logged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return log_.size() >= count; });
+    return log_.size();
+}
+
+void Logger::OnRequestLogged(std::function<void(size_t)> watch)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    onLogged_ = std::move(watch);
+}
+
+void Logger::TellLogged()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (onLogged_)
+            onLogged_(log_.size());
+    }
+    logged_.notify_all();
 }
 
 std::vector<std::string> Logger::Requests() const
@@ -401,6 +416,11 @@ void Logger::Handle(const Request& request)
     exchange.request = request;
     int delayMs = 0;
     {
+        // Told once the lock is let go, whichever way the request ends.
+        struct Told {
+            Logger& logger;
+            ~Told() { logger.TellLogged(); }
+        } told{*this};
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (dropAfter_ == 0) {
             exchange.note = "line dropped";

@@ -16,6 +16,7 @@
 // Addresses nobody serves stay silent. Tags not in a device's table are
 // answered as absent; writes to them are accepted and create them.
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -146,6 +147,9 @@ public:
     // request nobody answers may be logged just after the master gave up. The
     // default only guards against a hang; a busy machine may be slow to log.
     size_t WaitForRequests(size_t count, int timeoutMs = 60000) const;
+    // Called on the logger's thread with the request count each time a
+    // request is logged.
+    void OnRequestLogged(std::function<void(size_t)> watch);
     // Request::Brief of every request logged, in order.
     std::vector<std::string> Requests() const;
     void ClearLog();
@@ -174,8 +178,11 @@ private:
     void Serve();
     void Handle(const Request& request);
     void HangUp();
+    void TellLogged();
 
     mutable std::recursive_mutex mutex_;
+    mutable std::condition_variable_any logged_;
+    std::function<void(size_t)> onLogged_;
     int master_ = -1;
     int slave_ = -1;  // held open so that the line survives the stream's reopen
     int wake_ = -1;

@@ -22,8 +22,8 @@
 // Options, after the state:
 //   --stop            (automatic states) once ready, presses Stop and prints
 //                     "idle" when automatic reading is idle again
-//   --slow-teardown   the process's teardown after the program's end takes
-//                     two minutes, as on a machine too busy to let it run; its
+//   --slow-teardown   the process's teardown after the program's end never
+//                     ends, as on a machine too busy to let it run; its
 //                     first step prints "database free" or "database held"
 // With --check it only opens the program's database, as a second start would,
 // and prints "records N of 1200" with the journal records stored of the
@@ -45,7 +45,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/core/SettingsKeys.h"
 #include "app/reports/Report.h"
@@ -111,30 +110,15 @@ private:
 };
 
 // "ready" once the logger has had `count` requests.
-class RequestWatch {
-public:
-    RequestWatch(const Sim::Logger& logger, size_t count)
-        : thread_([this, &logger, count] {
-              while (!done_) {
-                  if (logger.RequestCount() >= count) {
-                      sayReady();
-                      return;
-                  }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-              }
-          })
-    {
-    }
-    ~RequestWatch()
-    {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
+void sayReadyAt(Sim::Logger& logger, size_t count)
+{
+    logger.OnRequestLogged([count, said = false](size_t requests) mutable {
+        if (!said && requests >= count) {
+            said = true;
+            sayReady();
+        }
+    });
+}
 
 int check()
 {
@@ -239,15 +223,16 @@ void stopWhenReady(MainWindow& window)
     poll->start(20);
 }
 
-// A teardown step that takes two minutes, after a look at whether the
-// database is still held.
+// A teardown step that never ends, after a look at whether the database is
+// still held.
 void slowTeardown()
 {
     const std::string path = Common::MakerFilePath(Common::GetCommonDataFolder(), "Verdan.fdb");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     const bool held = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     say(held ? "database held" : "database free");
-    std::this_thread::sleep_for(std::chrono::minutes(2));
+    for (;;)
+        ::pause();
 }
 
 void enterState(MainWindow& window)
@@ -318,18 +303,17 @@ int main(int argc, char** argv)
     Sim::JournalRing ring(device, 64, 512);
     for (int i = 0; i < kRecords; ++i)
         ring.Append(Sim::TagRecord(Sim::TimeWord(2022, 3, 4, 5, 6, 7), 2, 1, uint32_t(i)));
-    std::unique_ptr<RequestWatch> watch;
     if (options.state == "silent" || options.state == "manual-silent") {
         logger.Inject(Sim::Fault::Delay, kAnsweredRequests, 150);
         logger.Inject(Sim::Fault::Silence, Sim::Logger::kForever);
         // The log counts the requests.
-        watch = std::make_unique<RequestWatch>(logger, kAnsweredRequests + 1);
+        sayReadyAt(logger, kAnsweredRequests + 1);
     } else {
         logger.KeepLog(options.state == "probe");
         // Four records a frame, a frame a request: the read takes 300 requests.
         logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 50);
         if (options.state == "probe")
-            watch = std::make_unique<RequestWatch>(logger, 1);
+            sayReadyAt(logger, 1);
     }
 
     FirstFrame firstFrame;
