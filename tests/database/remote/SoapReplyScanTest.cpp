@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "RecordingPeer.h"
+#include "database/remote/soap/AttributeScan.h"
 #include "database/remote/soap/ServiceNamespace.h"
 #include "database/remote/soap/SoapItemBudget.h"
 #include "database/remote/soap/SoapLimits.h"
@@ -63,6 +65,20 @@ bool OneDieselRecord(ServiceSoapProxy& proxy)
            response.disList->DieselData.size() == 1;
 }
 
+// The most attributes of one element the runtime has read so far: while it
+// reads a start tag, the names of the tag's attributes are the visible ones
+// in its list.
+std::size_t mostAttributes = 0;
+
+int CountAttributes(struct soap* context, const char*, std::size_t)
+{
+    std::size_t visible = 0;
+    for (const struct soap_attribute* name = context->attributes; name; name = name->next)
+        visible += name->visible ? 1 : 0;
+    mostAttributes = std::max(mostAttributes, visible);
+    return SOAP_OK;
+}
+
 // A client context as the SOAP back-end sets one up, reading from pieces.
 class PiecedClient {
 public:
@@ -75,33 +91,40 @@ public:
     }
 
     struct Outcome {
-        bool refused;       // by the bounds on the reply
-        bool read;          // as the good reply
-        std::size_t names;  // the attribute names the parser met
+        bool refused;  // by the bounds on the reply
+        bool read;     // as the good reply
     };
 
-    // `scanned` false: the runtime alone, to see what it parses.
+    // `hook` in place of the scan; none for the runtime alone.
     Outcome Read(const Receive& receive, const std::string& bytes, const std::vector<std::size_t>& ends,
-                 bool scanned = true)
+                 int (*hook)(struct soap*, const char*, std::size_t) = Vaultra::Soap::ScanReplyText)
     {
         struct soap* context = proxy_.soap;
         PiecedReply reply{&bytes, &ends};
         reading = &reply;
         Vaultra::Soap::ItemBudget budget(context->maxoccurs);
         context->user = &budget;
-        if (!scanned)
-            context->fpreparerecv = nullptr;
+        context->fpreparerecv = hook;
         Outcome outcome{};
         outcome.read = receive(proxy_);
         outcome.refused = budget.exceeded;
-        for (const struct soap_attribute* name = context->attributes; name; name = name->next)
-            ++outcome.names;
-        context->fpreparerecv = Vaultra::Soap::ScanReplyText;
         context->user = nullptr;
         soap_destroy(context);
         soap_end(context);
         reading = nullptr;
         return outcome;
+    }
+
+    // What the runtime alone parses: the most attributes it reads on one
+    // element, looked at before each byte it reads.
+    std::size_t MostAttributes(const Receive& receive, const std::string& bytes)
+    {
+        std::vector<std::size_t> ends;
+        for (std::size_t at = 1; at < bytes.size(); ++at)
+            ends.push_back(at);
+        mostAttributes = 0;
+        Read(receive, bytes, ends, CountAttributes);
+        return mostAttributes;
     }
 
 private:
@@ -303,6 +326,168 @@ std::string FirstMiss(PiecedClient& client, const Reply& reply, Transfer transfe
 
 const std::string kCrowdedTag = "<x" + Crowd() + ">";
 
+// Markup that the runtime reads its own way, in any order, and now and then
+// forty attribute names, on a tag of their own or not: what the runtime
+// makes of it, the scan must not make less of.
+std::string MarkupJumble(std::mt19937& random)
+{
+    const char* const pieces[] = {"<!--",
+                                  "-->",
+                                  "--",
+                                  "-- >",
+                                  "-",
+                                  ">",
+                                  "<?",
+                                  "?>",
+                                  "?",
+                                  "?x>",
+                                  "<!",
+                                  "<! x",
+                                  "<![",
+                                  "[",
+                                  "]]>",
+                                  "]]",
+                                  "]",
+                                  "<![CDATA[",
+                                  "<vw:Aside",
+                                  "<vw:Aside>",
+                                  "</vw:Aside>",
+                                  "<y",
+                                  "<y>",
+                                  "</y>",
+                                  "</vw:dev>",
+                                  "</vw:Name>",
+                                  "<vw:Name>",
+                                  "/>",
+                                  "/",
+                                  "a=",
+                                  "=",
+                                  "\"",
+                                  "'",
+                                  "=\"",
+                                  "v",
+                                  "&",
+                                  "&amp;",
+                                  ";",
+                                  "\xE0\x80",
+                                  "\xEF\xBB",
+                                  "\xC3\xA9",
+                                  "\xF0\x80",
+                                  " ",
+                                  "\t",
+                                  "<",
+                                  "</",
+                                  "<%",
+                                  "<vw:Extra",
+                                  "<vw:Extra>",
+                                  "</vw:Extra>",
+                                  "<vw:Extra/>",
+                                  "\"/>",
+                                  " a=v>",
+                                  " a=v/",
+                                  "=\"<",
+                                  "&\">12345\"",
+                                  "<![x[",
+                                  "<!DOCTYPE x [",
+                                  "<?a?b>",
+                                  "</vw:Extra></vw:Extra>",
+                                  "</vw:Aside></vw:Aside>",
+                                  "\x0b",
+                                  "<!-- -- <",
+                                  "<vw:Extra a=v/ b>>",
+                                  "<vw:Aside/=\"",
+                                  "]]]>",
+                                  "--->",
+                                  "<?>",
+                                  "</ ",
+                                  "< /",
+                                  "< !--",
+                                  "a='"};
+    std::string jumble;
+    const int count = 3 + static_cast<int>(random() % 25);
+    for (int i = 0, crowds = 0; i < count; ++i) {
+        if (random() % 6 != 0) {
+            jumble += pieces[random() % (sizeof pieces / sizeof *pieces)];
+            continue;
+        }
+        const bool tag = random() % 2;
+        jumble += tag ? "<vw:More" : "";
+        for (int n = 0; n < 40; ++n)
+            jumble += " c" + std::to_string(crowds) + "n" + std::to_string(n);
+        jumble += tag && random() % 2 ? "/>" : "";
+        ++crowds;
+    }
+    return jumble;
+}
+
+// Words of text or of a value, with what XML allows in them.
+std::string Words(std::mt19937& random, const std::string& left)
+{
+    const char* const words[] = {"w",
+                                 "a-b",
+                                 "x/y",
+                                 "p>q",
+                                 "&amp;",
+                                 "&lt;z a b&gt;",
+                                 "&#x4E2D;",
+                                 "\xD0\x94\xD0\xB8",
+                                 "\xE4\xB8\xAD",
+                                 "'",
+                                 "\"",
+                                 "?",
+                                 "]",
+                                 "-",
+                                 "!",
+                                 "=",
+                                 "%",
+                                 "\t",
+                                 "\r\n",
+                                 "&quot;"};
+    std::string text;
+    for (int n = static_cast<int>(random() % 50); n > 0; --n) {
+        const std::string word = words[random() % (sizeof words / sizeof *words)];
+        if (word.find_first_of(left) == std::string::npos)
+            text += word + (random() % 2 ? " " : "");
+    }
+    return text;
+}
+
+// Well-formed XML: elements the client does not know, their attributes
+// holding many words, text with entities and UTF-8, comments, instructions
+// and CDATA holding a crowded tag.
+std::string WellFormed(std::mt19937& random, int depth = 0)
+{
+    std::string xml;
+    for (int n = static_cast<int>(random() % 6); n > 0; --n) {
+        switch (random() % 6) {
+        case 0:
+            xml += "<!--" + Words(random, "-") + kCrowdedTag + "-->";
+            break;
+        case 1:
+            xml += "<?pi " + Words(random, "?<>") + kCrowdedTag + "?>";
+            break;
+        case 2:
+            xml += "<![CDATA[" + Words(random, "]") + kCrowdedTag + "]]>";
+            break;
+        case 3:
+        case 4:
+            if (depth < 4) {
+                const std::string name = "vw:E" + std::to_string(random() % 5);
+                xml += "<" + name;
+                for (int a = static_cast<int>(random() % 5); a > 0; --a)
+                    xml += " a" + std::to_string(a) +
+                           (random() % 2 ? "=\"" + Words(random, "<\"") + "\"" : "='" + Words(random, "<'") + "'");
+                xml += random() % 3 == 0 ? "/>" : ">" + WellFormed(random, depth + 1) + "</" + name + ">";
+            }
+            break;
+        default:
+            xml += Words(random, "<>");
+            break;
+        }
+    }
+    return xml;
+}
+
 }  // namespace
 
 // The body begins where the runtime's header parser ends the header,
@@ -371,8 +556,8 @@ TEST(SoapReplyScanTest, GoodRepliesPassHoweverTheyArePartedAndSent)
 // of XML would, by what the runtime's start-tag parser holds back or
 // swallows, by an end tag the runtime finds where it passes over an element,
 // reads a string's UTF-8 or literal XML, by a start tag that ends literal
-// XML. The runtime alone meets all forty names; with the scan the reply is
-// refused however it comes.
+// XML. The runtime alone reads forty attributes on one element; with the
+// scan the reply is refused however it comes.
 TEST(SoapReplyScanTest, CrowdedElementsAreRefusedWhereverTheRuntimeMeetsThem)
 {
     const std::string crowd = Crowd();
@@ -390,7 +575,7 @@ TEST(SoapReplyScanTest, CrowdedElementsAreRefusedWhereverTheRuntimeMeetsThem)
         {"after an end tag in a passed-over element's value",
          Device("<vw:Aside><y a=\"</vw:Aside></vw:Aside>" + more + "\"/></vw:Aside>")},
         {"after a comment opened in a passed-over element's tag",
-         Device("<vw:Aside><y <!-- a=\" --></vw:Aside></vw:Aside>" + more + " \"/></vw:Aside>")},
+         Device("<vw:Aside><y <!-- a=\" -- ></vw:Aside></vw:Aside>" + more + " --> \"/></vw:Aside>")},
         {"after a string's UTF-8 lead byte takes a '<'",
          Device("<vw:Name>\xE0\x80<!-- </vw:Name>" + more + " --></vw:Name>")},
         {"after a byte order mark at an element's place takes a '<'", Device("\xEF\xBB<!-- </vw:dev>" + more + " -->")},
@@ -404,8 +589,8 @@ TEST(SoapReplyScanTest, CrowdedElementsAreRefusedWhereverTheRuntimeMeetsThem)
     PiecedClient client;
     for (const Reply& reply : replies) {
         SCOPED_TRACE(reply.name);
-        const Sent plain = Send(Transfer::Plain, reply.body, reply.headerLines);
-        EXPECT_GE(client.Read(reply.receive, plain.bytes, {}, false).names, 40u);
+        EXPECT_GE(client.MostAttributes(reply.receive, Send(Transfer::Plain, reply.body, reply.headerLines).bytes),
+                  40u);
         for (Transfer transfer : TransfersOf(reply))
             EXPECT_EQ(FirstMiss(client, reply, transfer, true), "") << Name(transfer);
     }
@@ -432,7 +617,7 @@ TEST(SoapReplyScanTest, OnlyTheXmlTheRuntimeParsesIsScanned)
         "start=\"<envelope>\"\r\nContent-Length: " +
         std::to_string(part.size()) + "\r\n\r\n" + part;
     for (const std::string& reply : {multipart, part}) {
-        EXPECT_TRUE(client.Read(DeviceSeven, reply, {}, false).read) << reply;
+        EXPECT_TRUE(client.Read(DeviceSeven, reply, {}, nullptr).read) << reply;
         std::vector<std::size_t> bytes;
         for (std::size_t at = 1; at < reply.size(); ++at)
             bytes.push_back(at);
@@ -440,5 +625,32 @@ TEST(SoapReplyScanTest, OnlyTheXmlTheRuntimeParsesIsScanned)
             SCOPED_TRACE(Describe(ends));
             EXPECT_TRUE(client.Read(DeviceSeven, reply, ends).refused) << reply;
         }
+    }
+}
+
+// Replies made at random, always the same ones: whenever the runtime alone
+// reads more attributes on one element than the limit, the scan refuses the
+// reply, whole or a byte at a time; and well-formed replies, crowded tags in
+// their comments, instructions and CDATA, pass.
+TEST(SoapReplyScanTest, RandomRepliesAgainstWhatTheRuntimeReads)
+{
+    std::mt19937 random(51);
+    PiecedClient client;
+    for (int round = 0; round < 1500; ++round) {
+        const bool diesel = random() % 3 == 0;
+        const Receive receive = diesel ? Receive(OneDieselRecord) : Receive(DeviceSeven);
+        const std::string jumble = diesel ? Diesel(MarkupJumble(random)) : Device(MarkupJumble(random));
+        Vaultra::Soap::AttributeScan whole, bytes;
+        bool bytesRead = true;
+        for (char c : jumble)
+            bytesRead = bytes.Feed(&c, 1) && bytesRead;
+        const bool refused = client.Read(receive, jumble, {}).refused;
+        EXPECT_EQ(whole.Feed(jumble.data(), jumble.size()), bytesRead) << jumble;
+        if (client.MostAttributes(receive, jumble) > Vaultra::Soap::kMaxAttributesPerElement) {
+            EXPECT_TRUE(refused) << jumble;
+        }
+
+        const std::string good = random() % 2 ? Diesel(WellFormed(random)) : Device(WellFormed(random));
+        EXPECT_FALSE(client.Read(diesel ? receive : DeviceSeven, good, {}).refused) << good;
     }
 }
