@@ -289,10 +289,14 @@ std::vector<std::vector<std::size_t>> Cuts(const Sent& sent, Transfer transfer, 
 
 std::string Describe(const std::vector<std::size_t>& ends)
 {
+    if (ends.empty())
+        return "one piece";
+    if (ends.size() > 2)
+        return "a byte at a time";
     std::string text = "pieces ending at";
     for (std::size_t end : ends)
         text += " " + std::to_string(end);
-    return ends.empty() ? "one piece" : text;
+    return text;
 }
 
 struct Reply {
