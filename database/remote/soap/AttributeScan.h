@@ -16,7 +16,8 @@
 // starts there as after an end tag; from every start tag on, a literal
 // reading looks for the start tags it would give the parser, and one more
 // reading starts at each. An element is refused when any reading finds it
-// crowded.
+// crowded: so also a crowded tag after a "</" inside a comment, CDATA or a
+// value, which a reply of the service never holds.
 
 #include <cstddef>
 #include <vector>
