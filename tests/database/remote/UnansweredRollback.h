@@ -37,4 +37,26 @@ inline void ExpectNoCallInsideATransactionWhoseRollbackWasLost(Vaultra::IDatabas
     }
 }
 
+// A rollback lost twice, the owed one and the one sent again before the next
+// call: that call is not sent, though the service would answer it, since it
+// would run inside the transaction left open; the call after it goes out
+// once the rollback is answered.
+inline void ExpectNoCallWhileTheRollbackIsLostAgain(Vaultra::IDatabase* db)
+{
+    const int sn = TestServices::LoseRollbackTwiceSN;
+    db->RemoveDevice(sn);
+    CommonData::Device device;
+    device.SN = sn;
+    ASSERT_TRUE(db->AddDevice(device));
+    db->SetFramePtr(sn, 5);
+    ASSERT_TRUE(db->StartTransaction());
+    db->SetFramePtr(sn, 6);
+    EXPECT_FALSE(db->CommitTransaction());
+    int value = -1;
+    EXPECT_FALSE(db->GetFramePtr(sn, value)) << "read inside the transaction left open";
+    EXPECT_EQ(value, -1);
+    EXPECT_EQ(StoredFramePtr(db, sn), 5) << "the rollback was answered at last";
+    db->RemoveDevice(sn);
+}
+
 }  // namespace TestSupport

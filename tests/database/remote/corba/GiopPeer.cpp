@@ -271,6 +271,12 @@ void GiopPeer::AnswerLists(const std::string& body, bool moreFragments, bool han
     hangUp_ = hangUp;
 }
 
+void GiopPeer::FallSilent(bool silent)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    silent_ = silent;
+}
+
 std::vector<std::string> GiopPeer::Operations()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -366,6 +372,8 @@ bool GiopPeer::Handle(int socket, const std::string& message)
         operations_.push_back(operation);
         if (operation != "_is_a" && operation != "_non_existent" && operation != "resolve" &&
             operation != "GetDevice") {
+            if (silent_)
+                return true;
             body = listBody_;
             moreFragments = moreFragments_;
             hangUp = hangUp_;

@@ -38,6 +38,9 @@ public:
     static std::string DieselList(uint32_t claimed, uint32_t carried);
     // `hangUp` closes the connection after each list reply.
     void AnswerLists(const std::string& body, bool moreFragments, bool hangUp = false);
+    // Every operation but the lookup and the connection check goes
+    // unanswered, the connection open, as a service fallen silent.
+    void FallSilent(bool silent);
 
     // The operations asked for, in order.
     std::vector<std::string> Operations();
@@ -53,6 +56,7 @@ private:
     std::string listBody_;
     bool moreFragments_ = false;
     bool hangUp_ = false;
+    bool silent_ = false;
     std::vector<std::string> operations_;
     std::vector<int> sockets_;
     std::thread thread_;
