@@ -238,14 +238,20 @@ Common::InterfacePtr<Vaultra::IDatabase> silentService()
 {
     if (options.state == "report-soap") {
         webService = std::make_unique<TestSupport::RecordingPeer>();
-        // The connection check; every later request waits.
+        // The connection check and the report's list of objects; every later
+        // request waits.
         webService->AnswerSoap(
             "<vw:GetDeviceResponse><vw:GetDeviceResult>false</vw:GetDeviceResult></vw:GetDeviceResponse>");
+        webService->AnswerSoap(
+            "<vw:GetDeviceListResponse><vw:GetDeviceListResult>true</vw:GetDeviceListResult>"
+            "<vw:devList><vw:Device><vw:SN>" +
+            std::to_string(kSerial) + "</vw:SN></vw:Device></vw:devList></vw:GetDeviceListResponse>");
         webService->Answer({TestSupport::CannedReply::Kind::Hang, ""});
         return Common::InterfacePtr<Vaultra::IDatabase>(
             Vaultra::DatabaseFactory::CreateSOAPInstance(webService->Url().c_str()));
     }
     corbaService = std::make_unique<CorbaTest::GiopPeer>();
+    corbaService->AnswerLists(CorbaTest::GiopPeer::DeviceList(kSerial), false);
     corbaService->FallSilent(true);
     return Common::InterfacePtr<Vaultra::IDatabase>(
         Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", corbaService->Port()));
