@@ -15,18 +15,25 @@
 
 namespace TestSupport {
 
+// Device `sn` added anew with the frame pointer 5 stored, then a transaction
+// that writes 6 and whose commit fails as the device's fault says.
+inline void CommitAFaultyTransaction(Vaultra::IDatabase* db, int sn)
+{
+    db->RemoveDevice(sn);
+    CommonData::Device device;
+    device.SN = sn;
+    ASSERT_TRUE(db->AddDevice(device));
+    db->SetFramePtr(sn, 5);
+    ASSERT_TRUE(db->StartTransaction());
+    db->SetFramePtr(sn, 6);
+    EXPECT_FALSE(db->CommitTransaction());
+}
+
 inline void ExpectNoCallInsideATransactionWhoseRollbackWasLost(Vaultra::IDatabase* db)
 {
     for (int sn : {TestServices::LoseRollbackSN, TestServices::LoseCommitRequestSN}) {
         SCOPED_TRACE("device " + std::to_string(sn));
-        db->RemoveDevice(sn);
-        CommonData::Device device;
-        device.SN = sn;
-        ASSERT_TRUE(db->AddDevice(device));
-        db->SetFramePtr(sn, 5);
-        ASSERT_TRUE(db->StartTransaction());
-        db->SetFramePtr(sn, 6);
-        EXPECT_FALSE(db->CommitTransaction());
+        CommitAFaultyTransaction(db, sn);
         EXPECT_EQ(StoredFramePtr(db, sn), 5) << "read inside the transaction left open";
         db->SetFramePtr(sn, 7);
         // A later transaction of the service ends whatever was left open.
@@ -44,14 +51,7 @@ inline void ExpectNoCallInsideATransactionWhoseRollbackWasLost(Vaultra::IDatabas
 inline void ExpectNoCallWhileTheRollbackIsLostAgain(Vaultra::IDatabase* db)
 {
     const int sn = TestServices::LoseRollbackTwiceSN;
-    db->RemoveDevice(sn);
-    CommonData::Device device;
-    device.SN = sn;
-    ASSERT_TRUE(db->AddDevice(device));
-    db->SetFramePtr(sn, 5);
-    ASSERT_TRUE(db->StartTransaction());
-    db->SetFramePtr(sn, 6);
-    EXPECT_FALSE(db->CommitTransaction());
+    CommitAFaultyTransaction(db, sn);
     int value = -1;
     EXPECT_FALSE(db->GetFramePtr(sn, value)) << "read inside the transaction left open";
     EXPECT_EQ(value, -1);
