@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "SoapTestFixture.h"
+#include "database/CancelOperations.h"
 #include "database/DatabaseFactory.h"
 #include "database/remote/soap/AttributeScan.h"
 #include "database/remote/soap/SoapLimits.h"
+#include "tests/database/remote/CancelledCall.h"
 #include "tests/support/LoopbackListener.h"
 
 using namespace TestSupport;
@@ -466,4 +468,47 @@ TEST_F(SoapPeerTest, AListBeyondTheItemLimitIsRefusedAsItIsRead)
     EXPECT_FALSE(db->GetGPSDataList(1, records, nullptr, nullptr, false, collisions));
     EXPECT_TRUE(records.empty());
     EXPECT_NE(Log().find("Ошибка SOAP, код: 44"), std::string::npos) << Log();
+}
+
+// The end of a program cancels the calls under way: a call waiting for a
+// silent service fails at once, as one whose reply was lost, and so does a
+// rollback, which then stays owed; the instance goes on afterwards. A cancel
+// with no call under way reaches none.
+TEST_F(SoapPeerTest, ACancelEndsTheCallsThatWaitForASilentService)
+{
+    const std::string rowCount =
+        "<vw:GetRowCountResponse><vw:GetRowCountResult>true</vw:GetRowCountResult><vw:value>1</vw:value>"
+        "</vw:GetRowCountResponse>";
+    peer.AnswerSoap(rowCount);
+    peer.Answer({CannedReply::Kind::Hang, ""});
+    peer.AnswerSoap("<vw:StartTransactionResponse/>");
+    peer.Answer({CannedReply::Kind::Hang, ""});
+    peer.AnswerSoap("<vw:RollbackTransactionResponse/>");
+    peer.AnswerSoap(rowCount);
+    auto received = [&](size_t requests) { return [&, requests] { return peer.Requests().size() >= requests; }; };
+
+    Vaultra::CancelRemoteOperations();
+    EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1) << "cancelled with no call under way";
+
+    int count = -1;
+    EXPECT_TRUE(ReturnsWhenCancelled([&] { count = db->GetRowCount(tabGPS, 1, 0); }, received(2)));
+    EXPECT_EQ(count, 0) << "a cancelled call is no answer";
+    EXPECT_NE(Log().find("Запрос к сервису прерван"), std::string::npos) << Log();
+
+    bool started = false;
+    EXPECT_TRUE(ReturnsWhenCancelled(
+        [&] {
+            started = db->StartTransaction();
+            db->RollbackTransaction();
+        },
+        received(4)));
+    EXPECT_TRUE(started);
+    EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1);
+
+    std::vector<std::string> steps;
+    for (const std::string& request : peer.Requests())
+        for (const std::string& element : XmlView(HttpBody(request)).Children("/soap:Envelope/soap:Body"))
+            steps.push_back(element.substr(element.find('}') + 1));
+    EXPECT_EQ(steps, (std::vector<std::string>{"GetRowCount", "GetRowCount", "StartTransaction", "RollbackTransaction",
+                                               "RollbackTransaction", "GetRowCount"}));
 }
