@@ -68,7 +68,8 @@ class EachDatabaseCall : public DatabaseCallFaults, public ::testing::WithParamI
 // logger still holds records stored before: a run that reads from the wrong
 // place stores them again. A failed run may have stored its records with
 // their position (only the check after the commit failed), never one without
-// the other, and it keeps the logger.
+// the other, and it keeps the logger, unless the calls that failed were those
+// that store where the cleared journal starts.
 TEST_P(EachDatabaseCall, FailedInTurnKeepsEveryRecordOnce)
 {
     UseTestDatabase();
@@ -76,6 +77,7 @@ TEST_P(EachDatabaseCall, FailedInTurnKeepsEveryRecordOnce)
     Write(10);
     ASSERT_TRUE(Archive()) << ArchiverLog();
     long points = 0;
+    long afterTheClear = 0;
     for (long call = 1;; ++call) {
         SCOPED_TRACE("client call " + std::to_string(call) + " failed");
         Write(3);
@@ -99,6 +101,14 @@ TEST_P(EachDatabaseCall, FailedInTurnKeepsEveryRecordOnce)
         } else if (StoredRecords() == storedBefore) {
             EXPECT_EQ(StoredPosition(), positionBefore) << ArchiverLog();
             EXPECT_FALSE(LoggerCleared());
+        } else if (LoggerCleared()) {
+            // Stored and cleared; only the start of the cleared journal may
+            // not be stored: the next run reads on all the same.
+            EXPECT_EQ(StoredRecords(), Written()) << ArchiverLog();
+            EXPECT_TRUE(
+                LoggedSince(logFrom, "(Ошибка) - Позиция чтения очищенного журнала устройства 4021 не сохранена"))
+                << ArchiverLog();
+            ++afterTheClear;
         } else {
             EXPECT_EQ(StoredRecords(), Written()) << ArchiverLog();
             EXPECT_EQ(StoredPosition(), DevicePosition());
@@ -119,6 +129,7 @@ TEST_P(EachDatabaseCall, FailedInTurnKeepsEveryRecordOnce)
     std::cout << "failure points tried: " << points << "\n";
     RecordProperty("FailurePoints", int(points));
     EXPECT_GT(points, 20);
+    EXPECT_GT(afterTheClear, 0) << "the store after the clear was reached";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, EachDatabaseCall,
