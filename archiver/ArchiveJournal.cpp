@@ -53,7 +53,7 @@ bool StoreList(ArchiverImpl* archiver, int sn, enTableType table, IDatabase* dat
 
 }  // namespace
 
-bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::atomic<bool>& stop)
+bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device& device, const std::atomic<bool>& stop)
 {
     const int sn = device.SN;
     Trace(this, TraceMessage, "Архивирование журнала устройства: %d", sn);
@@ -103,8 +103,10 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
     // A position that cannot be read is not taken for a device never read:
     // that would store the records again from the start.
     ReadPosition position;
-    if (!ReadStoredPosition(sn, position)) {
-        Trace(this, TraceError, "Невозможно прочитать позицию чтения устройства %d", sn);
+    if (!ReadStoredPosition(database, sn, position)) {
+        // A stop asked for meanwhile may have cancelled the read.
+        if (!stopped())
+            Trace(this, TraceError, "Невозможно прочитать позицию чтения устройства %d", sn);
         return false;
     }
     const ReadPosition storedBefore = position;
@@ -122,7 +124,8 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
     // of the first record not read: the next read goes on from there.
     if (!complete)
         Trace(this, TraceError, "Журнал устройства %d прочитан не полностью", sn);
-    const StoreResult stored = StoreJournal(sn, journal, storedBefore, position, device.ClearDevAfterRead && complete);
+    const StoreResult stored =
+        StoreJournal(database, sn, journal, storedBefore, position, device.ClearDevAfterRead && complete);
 
     if (!device.ClearDevAfterRead)
         return complete && stored == StoreResult::Stored;
@@ -134,7 +137,7 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
     }
     switch (stored) {
     case StoreResult::Stored:
-        return ClearDevice(sn, logger, journal, position);
+        return ClearDevice(database, sn, logger, journal, position);
     case StoreResult::NotStored:
         Trace(this, TraceWarning, "Журнал устройства %d не очищен: данные не сохранены", sn);
         return false;
@@ -146,12 +149,9 @@ bool ArchiverImpl::ArchiveJournal(const CommonData::Device& device, const std::a
     return false;
 }
 
-StoreResult ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const ReadPosition& from,
+StoreResult ArchiverImpl::StoreJournal(IDatabase* database, int sn, IDeviceJournal* journal, const ReadPosition& from,
                                        const ReadPosition& position, bool confirm)
 {
-    IDatabase* database = ConnectDatabase();
-    if (!database)
-        return StoreResult::NotStored;
     Vaultra::ScopedTransaction transaction(database);
     // Outside a transaction the records would be stored without their
     // position, or in part.
@@ -171,10 +171,7 @@ StoreResult ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const Re
         StoreList(this, sn, tabFloatTag, database, &IDatabase::AddFloatTagList, journal,
                   &IDeviceJournal::GetFloatTags);
     if (stored) {
-        WritePosition(sn, position);
-        // The position writes report nothing: read them back in the same
-        // transaction before it commits the records.
-        stored = HoldsPosition(sn, position);
+        stored = WriteAndCheckPosition(database, sn, position);
         if (!stored)
             Trace(this, TraceError, "Ошибка записи позиции чтения устройства %d", sn);
     }
@@ -188,7 +185,7 @@ StoreResult ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const Re
         // A commit's word is no proof: a service may answer it done and keep
         // nothing. Records about to be cleared off the logger are first found
         // in the database.
-        if (!confirm || ConfirmStored(sn, position))
+        if (!confirm || ConfirmStored(database, sn, position))
             return StoreResult::Stored;
         Trace(this, TraceError, "Позиция чтения устройства %d не найдена после применения транзакции", sn);
         return StoreResult::Unconfirmed;
@@ -197,7 +194,7 @@ StoreResult ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const Re
     // may be what was lost, after the records were stored. A new transaction
     // tells: it sees the new position only when the commit happened. A
     // position that did not move tells nothing.
-    if (!SamePosition(position, from) && ConfirmStored(sn, position)) {
+    if (!SamePosition(position, from) && ConfirmStored(database, sn, position)) {
         Trace(this, TraceWarning, "Ответ на применение транзакции устройства %d утерян, данные сохранены", sn);
         return StoreResult::Stored;
     }
@@ -205,24 +202,33 @@ StoreResult ArchiverImpl::StoreJournal(int sn, IDeviceJournal* journal, const Re
     return StoreResult::NotStored;
 }
 
-bool ArchiverImpl::ClearDevice(int sn, Linkora::IDevice* logger, IDeviceJournal* journal, const ReadPosition& position)
+bool ArchiverImpl::ClearDevice(IDatabase* database, int sn, Linkora::IDevice* logger, IDeviceJournal* journal,
+                               const ReadPosition& position)
 {
     // Records after the stored position (a diesel group held back until its
     // parts come, records written since the read) would be lost with the
-    // clear: they stay on the logger for the next run.
-    const int unread = journal->CountUnread(position.framePtr, position.rotationCount, position.sessionID);
-    if (unread < 0) {
-        Trace(this, TraceWarning, "Журнал устройства %d не очищен: состояние журнала не прочитано", sn);
-        return false;
-    }
-    if (unread > 0) {
-        Trace(this, TraceWarning, "Журнал устройства %d не очищен: записей после позиции чтения: %d", sn, unread);
-        return true;
-    }
+    // clear: they stay on the logger for the next run. What is stored is
+    // stored all the same.
     Trace(this, TraceMessage, "Очистка журнала устройства %d", sn);
-    if (!journal->ClearJournal()) {
+    const Linkora::JournalClear clear =
+        journal->ClearJournalAt(position.framePtr, position.rotationCount, position.sessionID);
+    switch (clear.outcome) {
+    case Linkora::JournalClear::endUnknown:
+        Trace(this, TraceWarning, "Журнал устройства %d не очищен: состояние журнала не прочитано", sn);
+        return true;
+    case Linkora::JournalClear::recordsLeft:
+        if (clear.unread > 0)
+            Trace(this, TraceWarning, "Журнал устройства %d не очищен: записей после позиции чтения: %d", sn,
+                  clear.unread);
+        else
+            Trace(this, TraceWarning, "Журнал устройства %d не очищен: конец журнала не совпадает с позицией чтения",
+                  sn);
+        return true;
+    case Linkora::JournalClear::notCleared:
         Trace(this, TraceError, "Невозможно очистить журнал устройства %d", sn);
         return false;
+    case Linkora::JournalClear::cleared:
+        break;
     }
     InterfacePtr<Linkora::IDeviceOption> option(logger->GetOption(Linkora::optFlowmeter));
     if (auto* flow = dynamic_cast<Linkora::IDeviceFuelFlow*>(option.Get())) {
@@ -230,7 +236,29 @@ bool ArchiverImpl::ClearDevice(int sn, Linkora::IDevice* logger, IDeviceJournal*
         for (int channel = 0; channel < channels; ++channel)
             flow->ResetChannel(channel);
     }
+    // The position stored belongs to the journal before the clear; the next
+    // read goes on from the start of the cleared one. Without it the next
+    // read takes the clear for a change of session it knows nothing of, and
+    // reads what may have been written since (more than once, maybe).
+    if (!clear.startRead)
+        Trace(this, TraceWarning, "Начало очищенного журнала устройства %d не прочитано", sn);
+    if (!StoreClearedStart(database, sn, {clear.framePtr, clear.rotationCount, clear.sessionID})) {
+        Trace(this, TraceError, "Позиция чтения очищенного журнала устройства %d не сохранена", sn);
+        return false;
+    }
     return true;
+}
+
+bool ArchiverImpl::StoreClearedStart(IDatabase* database, int sn, const ReadPosition& start)
+{
+    Vaultra::ScopedTransaction transaction(database);
+    if (!transaction.Started())
+        return false;
+    if (!WriteAndCheckPosition(database, sn, start)) {
+        transaction.Rollback();
+        return false;
+    }
+    return transaction.Commit();
 }
 
 }  // namespace ArchiverService

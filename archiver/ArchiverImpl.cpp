@@ -78,7 +78,7 @@ Vaultra::IDatabase* ArchiverImpl::CreateDatabase(const DatabaseSettings& setting
     }
 }
 
-Vaultra::IDatabase* ArchiverImpl::ConnectDatabase()
+Common::InterfacePtr<Vaultra::IDatabase> ArchiverImpl::ConnectDatabase()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!database_) {
@@ -93,7 +93,8 @@ Vaultra::IDatabase* ArchiverImpl::ConnectDatabase()
 void ArchiverImpl::ArchiveOnce()
 {
     Trace(this, TraceMessage, "Архивирование единожды");
-    Vaultra::IDatabase* database = ConnectDatabase();
+    // One database for the whole pass.
+    Common::InterfacePtr<Vaultra::IDatabase> database = ConnectDatabase();
     if (!database)
         return;
     std::vector<CommonData::Device> devices;
@@ -103,7 +104,7 @@ void ArchiverImpl::ArchiveOnce()
     }
     Trace(this, TraceDebug, "Количество устройств: %d", int(devices.size()));
     for (const CommonData::Device& device : devices)
-        ArchiveJournal(device, kNeverStopped);
+        ArchiveJournal(database, device, kNeverStopped);
 }
 
 bool ArchiverImpl::ArchiveDevice(const CommonData::Device& device)
@@ -114,9 +115,12 @@ bool ArchiverImpl::ArchiveDevice(const CommonData::Device& device)
 bool ArchiverImpl::ArchiveDeviceUntilStopped(const CommonData::Device& device, const std::atomic<bool>& stop)
 {
     Trace(this, TraceMessage, "Архивирование устройства: %d", device.SN);
-    if (!ConnectDatabase())
+    // The run's records, its position and the check before the clear all go
+    // to the database taken here, whatever SetParams says meanwhile.
+    Common::InterfacePtr<Vaultra::IDatabase> database = ConnectDatabase();
+    if (!database)
         return false;
-    return ArchiveJournal(device, stop);
+    return ArchiveJournal(database, device, stop);
 }
 
 }  // namespace ArchiverService

@@ -58,30 +58,38 @@ public:
 
 private:
     // The database, connected on first use and kept until the settings name
-    // another; null when it cannot be.
-    Vaultra::IDatabase* ConnectDatabase();
+    // another; null when it cannot be. A run takes it once and keeps it to its
+    // end: settings changed meanwhile hold from the next run.
+    Common::InterfacePtr<Vaultra::IDatabase> ConnectDatabase();
     Vaultra::IDatabase* CreateDatabase(const DatabaseSettings& settings);
 
     // ArchiveJournal.cpp
-    bool ArchiveJournal(const CommonData::Device& device, const std::atomic<bool>& stop);
+    bool ArchiveJournal(Vaultra::IDatabase* database, const CommonData::Device& device, const std::atomic<bool>& stop);
     // `from` is the position the read started from, `position` the new one;
     // with `confirm` a commit counts only once the position is found stored.
-    StoreResult StoreJournal(int sn, Linkora::IDeviceJournal* journal, const ReadPosition& from,
-                             const ReadPosition& position, bool confirm);
-    // Clears the device once the journal holds nothing after `position`, the
-    // stored read position.
-    bool ClearDevice(int sn, Linkora::IDevice* device, Linkora::IDeviceJournal* journal, const ReadPosition& position);
+    StoreResult StoreJournal(Vaultra::IDatabase* database, int sn, Linkora::IDeviceJournal* journal,
+                             const ReadPosition& from, const ReadPosition& position, bool confirm);
+    // Clears the device once the journal ends at `position`, the stored read
+    // position, and then stores where the cleared journal starts. False when
+    // the clear or that store failed; true when the journal was cleared or
+    // had to be kept.
+    bool ClearDevice(Vaultra::IDatabase* database, int sn, Linkora::IDevice* device, Linkora::IDeviceJournal* journal,
+                     const ReadPosition& position);
+    // The position of a journal just cleared, in a transaction of its own.
+    bool StoreClearedStart(Vaultra::IDatabase* database, int sn, const ReadPosition& start);
 
     // JournalPosition.cpp: the read position in the database, traced.
     // False when any of it could not be read.
-    bool ReadStoredPosition(int sn, ReadPosition& position);
-    void WritePosition(int sn, const ReadPosition& position);
+    bool ReadStoredPosition(Vaultra::IDatabase* database, int sn, ReadPosition& position);
+    void WritePosition(Vaultra::IDatabase* database, int sn, const ReadPosition& position);
     // Whether the database holds `position` for the device, as seen by the
     // current transaction. Not traced.
-    bool HoldsPosition(int sn, const ReadPosition& position);
+    bool HoldsPosition(Vaultra::IDatabase* database, int sn, const ReadPosition& position);
     // The same in a transaction begun for it, which sees only what is
     // committed; false when it cannot be begun.
-    bool ConfirmStored(int sn, const ReadPosition& position);
+    bool ConfirmStored(Vaultra::IDatabase* database, int sn, const ReadPosition& position);
+    // Writes `position` and reads it back in the current transaction.
+    bool WriteAndCheckPosition(Vaultra::IDatabase* database, int sn, const ReadPosition& position);
 
     std::mutex mutex_;  // the settings and the connection
     DatabaseSettings settings_;

@@ -31,13 +31,12 @@ const PositionField kFields[] = {
 
 }  // namespace
 
-bool ArchiverImpl::ReadStoredPosition(int sn, ReadPosition& position)
+bool ArchiverImpl::ReadStoredPosition(IDatabase* database, int sn, ReadPosition& position)
 {
     for (const PositionField& field : kFields) {
         Trace(this, TraceDebug, field.readText, sn);
-        IDatabase* database = ConnectDatabase();
         int value = 0;
-        if (!database || !(database->*field.get)(sn, value))
+        if (!(database->*field.get)(sn, value))
             return false;
         Trace(this, TraceDebug, "Значение: %d", value);
         position.*field.member = value;
@@ -45,24 +44,18 @@ bool ArchiverImpl::ReadStoredPosition(int sn, ReadPosition& position)
     return true;
 }
 
-void ArchiverImpl::WritePosition(int sn, const ReadPosition& position)
+void ArchiverImpl::WritePosition(IDatabase* database, int sn, const ReadPosition& position)
 {
     for (const PositionField& field : kFields) {
         Trace(this, TraceDebug, field.writeText, sn);
-        IDatabase* database = ConnectDatabase();
-        if (!database)
-            continue;
         int value = position.*field.member;
         Trace(this, TraceDebug, "Значение: %d", value);
         (database->*field.set)(sn, value);
     }
 }
 
-bool ArchiverImpl::HoldsPosition(int sn, const ReadPosition& position)
+bool ArchiverImpl::HoldsPosition(IDatabase* database, int sn, const ReadPosition& position)
 {
-    IDatabase* database = ConnectDatabase();
-    if (!database)
-        return false;
     for (const PositionField& field : kFields) {
         int value = 0;
         if (!(database->*field.get)(sn, value) || value != position.*field.member)
@@ -71,14 +64,19 @@ bool ArchiverImpl::HoldsPosition(int sn, const ReadPosition& position)
     return true;
 }
 
-bool ArchiverImpl::ConfirmStored(int sn, const ReadPosition& position)
+bool ArchiverImpl::ConfirmStored(IDatabase* database, int sn, const ReadPosition& position)
 {
-    IDatabase* database = ConnectDatabase();
-    if (!database)
-        return false;
     // Rolled back when it ends: it only reads.
     Vaultra::ScopedTransaction transaction(database);
-    return transaction.Started() && HoldsPosition(sn, position);
+    return transaction.Started() && HoldsPosition(database, sn, position);
+}
+
+bool ArchiverImpl::WriteAndCheckPosition(IDatabase* database, int sn, const ReadPosition& position)
+{
+    WritePosition(database, sn, position);
+    // The position writes report nothing: read them back in the same
+    // transaction before it commits.
+    return HoldsPosition(database, sn, position);
 }
 
 }  // namespace ArchiverService

@@ -16,6 +16,33 @@
 
 namespace Linkora {
 
+// What ClearJournalAt found and did.
+struct JournalClear {
+    enum Outcome {
+        // The journal ended at the position and was cleared.
+        cleared,
+        // The journal does not end at the position: not cleared.
+        recordsLeft,
+        // The journal's end could not be read: not cleared.
+        endUnknown,
+        // The command was refused, or its reply lost and the session number
+        // does not show it carried out.
+        notCleared,
+    };
+    Outcome outcome = endUnknown;
+    // recordsLeft: the records a read from the position would find, -1 when
+    // they cannot be counted.
+    int unread = -1;
+    // cleared: where the cleared journal starts, for the next read to go on
+    // from (the start of the ring, in the session the clear began);
+    // `startRead` tells whether the device's rotation count and session
+    // number could be read after the clear, else they are those from before.
+    int framePtr = 0;
+    int rotationCount = 0;
+    int sessionID = 0;
+    bool startRead = false;
+};
+
 class LINKORA_API IDeviceJournal : public virtual Common::IRef,
                                    public virtual IProgressCaller,
                                    public virtual IDeviceOption {
@@ -69,6 +96,13 @@ public:
     // when that position is the journal's end. -1 when the device's pointers
     // or geometry cannot be read.
     virtual int CountUnread(int framePtr, int rotationCount, int sessionID) = 0;
+
+    // Clears the journal only when it ends at (framePtr, rotationCount,
+    // sessionID), the position stored after the last read: the last requests
+    // before the command read the journal's end, the write pointer last, so
+    // that only what the logger writes while the command itself goes out is
+    // cleared unread. The command goes once, as ClearJournal's does.
+    virtual JournalClear ClearJournalAt(int framePtr, int rotationCount, int sessionID) = 0;
 
 protected:
     ~IDeviceJournal() = default;

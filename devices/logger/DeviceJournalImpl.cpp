@@ -15,6 +15,8 @@ const uint32_t kSessionTag = 11;
 const uint32_t kJournalOnTag = 10;
 const uint32_t kCommandByte = 4;
 const uint8_t kClearCommand = 1;
+// Reads of the pointers that the logger's writes may spoil, in a row.
+const int kPointerAttempts = 3;
 
 }  // namespace
 
@@ -45,9 +47,13 @@ bool DeviceJournalImpl::ClearJournal()
     StopScope watch(stop_);
     // A clear starts a new session: the session number tells afterwards
     // whether a clear whose reply was lost took place.
-    TagRequests requests = Requests();
     int session = 0;
-    const bool sessionKnown = requests.ReadInt(kSessionTag, session);
+    const bool sessionKnown = Requests().ReadInt(kSessionTag, session);
+    return SendClear(sessionKnown, session);
+}
+
+bool DeviceJournalImpl::SendClear(bool sessionKnown, int session)
+{
     bool accepted = false;
     bool answered = false;
     {
@@ -59,7 +65,7 @@ bool DeviceJournalImpl::ClearJournal()
     if (answered)
         return accepted;
     int now = 0;
-    return sessionKnown && requests.ReadInt(kSessionTag, now) && now != session;
+    return sessionKnown && Requests().ReadInt(kSessionTag, now) && now != session;
 }
 
 int DeviceJournalImpl::CountUnread(int framePtr, int rotationCount, int sessionID)
@@ -70,12 +76,48 @@ int DeviceJournalImpl::CountUnread(int framePtr, int rotationCount, int sessionI
     if (!Prepare(flash, device))
         return -1;
     JournalPointers stored{uint32_t(framePtr), rotationCount, sessionID};
-    uint64_t unread = 0;
-    for (const JournalPass& pass : PlanJournalRead(stored, device, flash.ringEnd).passes) {
-        if (pass.end > pass.start)
-            unread += pass.end - pass.start;
+    return int(std::min<uint64_t>(RecordsPlanned(PlanJournalRead(stored, device, flash.ringEnd)), INT_MAX));
+}
+
+JournalClear DeviceJournalImpl::ClearJournalAt(int framePtr, int rotationCount, int sessionID)
+{
+    // Held from the journal's end to the command: no other user of the
+    // device comes in between.
+    auto lock = LockDevice();
+    StopScope watch(stop_);
+    JournalClear result;
+    const JournalPointers stored{uint32_t(framePtr), rotationCount, sessionID};
+    JournalPointers end;
+    if (!ReadPointers(end)) {
+        result.outcome = JournalClear::endUnknown;
+        return result;
     }
-    return int(std::min<uint64_t>(unread, INT_MAX));
+    // Anything but the stored position itself means records the clear would
+    // take unread: written since the read, or held back by it.
+    if (!(end == stored)) {
+        result.outcome = JournalClear::recordsLeft;
+        Flash flash;
+        if (FindDataFlash(flash) && ReadGeometry(flash))
+            result.unread =
+                int(std::min<uint64_t>(RecordsPlanned(PlanJournalRead(stored, end, flash.ringEnd)), INT_MAX));
+        return result;
+    }
+    if (!SendClear(true, end.sessionID)) {
+        result.outcome = JournalClear::notCleared;
+        return result;
+    }
+    // The cleared journal starts at the start of the ring, in the session the
+    // clear began and with the rotation count the device keeps for it.
+    result.outcome = JournalClear::cleared;
+    result.framePtr = 0;
+    TagRequests requests = Requests();
+    result.startRead =
+        requests.ReadInt(kRotationCountTag, result.rotationCount) && requests.ReadInt(kSessionTag, result.sessionID);
+    if (!result.startRead) {
+        result.rotationCount = end.rotationCount;
+        result.sessionID = end.sessionID;
+    }
+    return result;
 }
 
 void DeviceJournalImpl::SetJournalOn(bool on)
@@ -95,20 +137,44 @@ bool DeviceJournalImpl::IsJournalOn()
 bool DeviceJournalImpl::Prepare(Flash& flash, JournalPointers& device)
 {
     auto lock = LockDevice();
-    flash.option = Device()->GetOption(optDataflash);
-    flash.dataFlash = dynamic_cast<IDeviceDataFlash*>(flash.option.Get());
-    if (!flash.dataFlash)
-        return false;
+    return FindDataFlash(flash) && ReadPointers(device) && ReadGeometry(flash);
+}
 
+bool DeviceJournalImpl::ReadPointers(JournalPointers& device)
+{
     // A pointer that cannot be read is not taken as 0: the read would start
     // over from a wrong place and hand over records a second time.
+    //
+    // The logger writes on between the requests. The write pointer is read
+    // again last: when it did not go back, the ring did not wrap nor start a
+    // new session in between, so the rotation count and session number read
+    // in between belong to it. Otherwise it is read anew; a wrap comes once a
+    // lap.
     TagRequests requests = Requests();
-    int lastWritten = 0;
-    if (!requests.ReadInt(kFramePtrTag, lastWritten) || !requests.ReadInt(kRotationCountTag, device.rotationCount) ||
-        !requests.ReadInt(kSessionTag, device.sessionID))
-        return false;
-    device.position = uint32_t(lastWritten) + 1u;
+    for (int attempt = 0; attempt < kPointerAttempts; ++attempt) {
+        int first = 0;
+        int last = 0;
+        if (!requests.ReadInt(kFramePtrTag, first) || !requests.ReadInt(kRotationCountTag, device.rotationCount) ||
+            !requests.ReadInt(kSessionTag, device.sessionID) || !requests.ReadInt(kFramePtrTag, last))
+            return false;
+        // The position after the last record written: 0 while none is.
+        const uint32_t before = uint32_t(first) + 1u;
+        device.position = uint32_t(last) + 1u;
+        if (device.position >= before)
+            return true;
+    }
+    return false;
+}
 
+bool DeviceJournalImpl::FindDataFlash(Flash& flash)
+{
+    flash.option = Device()->GetOption(optDataflash);
+    flash.dataFlash = dynamic_cast<IDeviceDataFlash*>(flash.option.Get());
+    return flash.dataFlash != nullptr;
+}
+
+bool DeviceJournalImpl::ReadGeometry(Flash& flash)
+{
     int frameSize = flash.dataFlash->GetFrameSize();
     int frameCount = flash.dataFlash->GetFrameCount();
     if (frameSize < int(kJournalRecordSize) || frameCount <= 0)

@@ -27,6 +27,7 @@ public:
     int GetRotationCount() override;
     bool ClearJournal() override;
     int CountUnread(int framePtr, int rotationCount, int sessionID) override;
+    JournalClear ClearJournalAt(int framePtr, int rotationCount, int sessionID) override;
     int GetSessionID() override;
     void SetJournalOn(bool on) override;
     bool IsJournalOn() override;
@@ -45,6 +46,13 @@ private:
     // Under the device lock: the data flash, its geometry and the device's
     // pointers. False when any of them cannot be had.
     bool Prepare(Flash& flash, JournalPointers& device);
+    bool FindDataFlash(Flash& flash);
+    bool ReadGeometry(Flash& flash);
+    // The device's pointers as they stood at one moment.
+    bool ReadPointers(JournalPointers& device);
+    // Sends the clear command once; whether the logger cleared, as far as
+    // can be told. `session` is the session number read before.
+    bool SendClear(bool sessionKnown, int session);
     // Reads and parses the frames of one pass; false, with `stop` set to the
     // first record not read, when a frame read fails or a stop is asked for.
     bool RunPass(const Flash& flash, const JournalPass& pass, bool splitFrames, std::vector<uint8_t>& frame,

@@ -9,9 +9,8 @@ void ReadWholeRing(JournalPlan& plan, uint64_t current, uint64_t ringEnd, int ol
 {
     if (current == 0) {
         // The whole ring, written in the older lap; the device writes the next
-        // record at its start.
+        // record at its start, in the current lap: the read stands there.
         plan.passes.push_back({0, ringEnd, olderLap});
-        plan.done.position = uint32_t(ringEnd);
     } else {
         plan.passes.push_back({current, ringEnd, olderLap});
         plan.passes.push_back({0, current, rotation});
@@ -30,13 +29,11 @@ JournalPlan PlanJournalRead(const JournalPointers& stored, const JournalPointers
 
     JournalPlan plan;
     plan.done = device;
-    if (newSession && !sameRotation && stored.position > current && current > 0) {
-        // The new session lapped the ring before this read (a clear, then more
-        // records than the ring holds): the ring holds its records only.
-        ReadWholeRing(plan, current, ringEnd, olderLap, rotation);
-    } else if (newSession) {
-        uint64_t start = sameRotation ? 0 : stored.position;
-        plan.passes.push_back({start, current, rotation});
+    if (newSession) {
+        if (sameRotation)
+            plan.passes.push_back({0, current, rotation});
+        else
+            ReadWholeRing(plan, current, ringEnd, olderLap, rotation);
     } else if (sameRotation) {
         plan.passes.push_back({stored.position, current, rotation});
     } else if (uint32_t(rotation) - uint32_t(stored.rotationCount) == 1u && stored.position >= current) {
@@ -46,6 +43,16 @@ JournalPlan PlanJournalRead(const JournalPointers& stored, const JournalPointers
         ReadWholeRing(plan, current, ringEnd, olderLap, rotation);
     }
     return plan;
+}
+
+uint64_t RecordsPlanned(const JournalPlan& plan)
+{
+    uint64_t records = 0;
+    for (const JournalPass& pass : plan.passes) {
+        if (pass.end > pass.start)
+            records += pass.end - pass.start;
+    }
+    return records;
 }
 
 }  // namespace Linkora

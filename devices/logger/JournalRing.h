@@ -15,6 +15,11 @@ struct JournalPointers {
     int sessionID = 0;
 };
 
+inline bool operator==(const JournalPointers& a, const JournalPointers& b)
+{
+    return a.position == b.position && a.rotationCount == b.rotationCount && a.sessionID == b.sessionID;
+}
+
 // Records [start, end) of the ring. A pass that stops early leaves the read at
 // the record where it stopped with `rotationCount` (one less than the device's
 // for a pass over the older lap, up to the end of the ring).
@@ -30,15 +35,21 @@ struct JournalPlan {
 };
 
 // `ringEnd` is the number of records the data flash holds.
-//  - another session and rotation count, the stored position beyond the
-//    current one, which is not 0: the whole ring, oldest first;
-//  - another session otherwise: up to the current position, from the start of
-//    the flash when the rotation count is unchanged, else from the stored
-//    position;
 //  - same session and rotation count: from the stored position on;
 //  - one wrap (rotation count one higher, stored position at or beyond the
 //    current one): the rest of the older lap, then the start of the ring;
 //  - any other change of the rotation count: the whole ring, oldest first.
+//  - another session: the stored position belongs to the old one and tells
+//    nothing of where the new one wrote. A session starts at the start of the
+//    ring: with the rotation count unchanged it has not wrapped, so it is read
+//    up to the current position; otherwise the whole ring, oldest first, as
+//    the new session may have lapped it.
+// A current position of 0 after a change of the rotation count means the ring
+// is full and the device writes its next record at the start: the whole ring
+// is read and the read stands at the start of the ring.
 JournalPlan PlanJournalRead(const JournalPointers& stored, const JournalPointers& device, uint64_t ringEnd);
+
+// How many records the plan reads.
+uint64_t RecordsPlanned(const JournalPlan& plan);
 
 }  // namespace Linkora

@@ -59,7 +59,21 @@ TEST_F(DatabaseCallFaults, APositionThatCannotBeReadFailsTheRunBeforeTheLogger)
         << "no frame was read";
 }
 
-class EachDatabaseCall : public DatabaseCallFaults, public ::testing::WithParamInterface<ClientCallFault> {};
+// The calls are shared out among a few tests that run side by side: each run
+// waits on the line and the disk far longer than it computes.
+const long kShares = 4;
+
+struct CallShare {
+    ClientCallFault fault;
+    long share;  // fails calls share + 1, share + 1 + kShares, ...
+};
+
+void PrintTo(const CallShare& c, std::ostream* out)
+{
+    *out << ::testing::PrintToString(c.fault) << ", share " << c.share + 1 << " of " << kShares;
+}
+
+class EachDatabaseCall : public DatabaseCallFaults, public ::testing::WithParamInterface<CallShare> {};
 
 // Every client call of a run (statement calls, transaction start, commit and
 // rollback) is failed in turn, until a run reaches no failure: undone, done
@@ -68,7 +82,8 @@ class EachDatabaseCall : public DatabaseCallFaults, public ::testing::WithParamI
 // logger still holds records stored before: a run that reads from the wrong
 // place stores them again. A failed run may have stored its records with
 // their position (only the check after the commit failed), never one without
-// the other, and it keeps the logger.
+// the other, and it keeps the logger, unless the calls that failed were those
+// that store where the cleared journal starts.
 TEST_P(EachDatabaseCall, FailedInTurnKeepsEveryRecordOnce)
 {
     UseTestDatabase();
@@ -76,14 +91,15 @@ TEST_P(EachDatabaseCall, FailedInTurnKeepsEveryRecordOnce)
     Write(10);
     ASSERT_TRUE(Archive()) << ArchiverLog();
     long points = 0;
-    for (long call = 1;; ++call) {
+    long afterTheClear = 0;
+    for (long call = 1 + GetParam().share;; call += kShares) {
         SCOPED_TRACE("client call " + std::to_string(call) + " failed");
         Write(3);
         const Ints storedBefore = StoredRecords();
         const Position positionBefore = StoredPosition();
         logger_.ClearLog();
         const size_t logFrom = LogRecords().size();
-        ASSERT_TRUE(FailClientCall(db_, call, GetParam()));
+        ASSERT_TRUE(FailClientCall(db_, call, GetParam().fault));
         const bool archived = Archive(true);
         const bool reached = ClientCallFailed(db_);
         ASSERT_TRUE(FailClientCall(db_, 0));
@@ -99,6 +115,14 @@ TEST_P(EachDatabaseCall, FailedInTurnKeepsEveryRecordOnce)
         } else if (StoredRecords() == storedBefore) {
             EXPECT_EQ(StoredPosition(), positionBefore) << ArchiverLog();
             EXPECT_FALSE(LoggerCleared());
+        } else if (LoggerCleared()) {
+            // Stored and cleared; only the start of the cleared journal may
+            // not be stored: the next run reads on all the same.
+            EXPECT_EQ(StoredRecords(), Written()) << ArchiverLog();
+            EXPECT_TRUE(
+                LoggedSince(logFrom, "(Ошибка) - Позиция чтения очищенного журнала устройства 4021 не сохранена"))
+                << ArchiverLog();
+            ++afterTheClear;
         } else {
             EXPECT_EQ(StoredRecords(), Written()) << ArchiverLog();
             EXPECT_EQ(StoredPosition(), DevicePosition());
@@ -118,13 +142,26 @@ TEST_P(EachDatabaseCall, FailedInTurnKeepsEveryRecordOnce)
     }
     std::cout << "failure points tried: " << points << "\n";
     RecordProperty("FailurePoints", int(points));
-    EXPECT_GT(points, 20);
+    EXPECT_GT(points, 20 / kShares);
+    EXPECT_GT(afterTheClear, 0) << "the store after the clear was reached";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, EachDatabaseCall,
-                         ::testing::Values(ClientCallFault::NotDone, ClientCallFault::ReplyLost,
-                                           ClientCallFault::NotDoneRollbackLost),
-                         TestSupport::ClientCallFaultName);
+std::vector<CallShare> EveryShare()
+{
+    std::vector<CallShare> shares;
+    for (ClientCallFault fault :
+         {ClientCallFault::NotDone, ClientCallFault::ReplyLost, ClientCallFault::NotDoneRollbackLost}) {
+        for (long share = 0; share < kShares; ++share)
+            shares.push_back({fault, share});
+    }
+    return shares;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, EachDatabaseCall, ::testing::ValuesIn(EveryShare()),
+                         [](const ::testing::TestParamInfo<CallShare>& info) {
+                             return TestSupport::ClientCallFaultName({info.param.fault, info.index}) + "_" +
+                                    std::to_string(info.param.share + 1) + "of" + std::to_string(kShares);
+                         });
 
 }  // namespace
 }  // namespace ArchiverTests

@@ -42,13 +42,13 @@ void PrintTo(const Geometry& geometry, std::ostream* out)
 
 class RingWalk : public ArchiverTest, public ::testing::WithParamInterface<Geometry> {
 protected:
-    // Archives and compares the database with the logger.
+    // Archives and compares the database with the logger: after a clear the
+    // stored position is where the cleared journal starts.
     void ArchiveAndCompare(const Ints& expected, bool clearAfterRead = false)
     {
-        Position device = DevicePosition();
         ASSERT_TRUE(Archive(clearAfterRead)) << ArchiverLog();
         EXPECT_EQ(StoredRecords(), expected);
-        EXPECT_EQ(StoredPosition(), device);
+        EXPECT_EQ(StoredPosition(), DevicePosition());
     }
 };
 
@@ -144,9 +144,9 @@ TEST_F(ArchiveJournal, ClearsAfterReadingWithTheExactWrites)
     Write(6);
     ASSERT_TRUE(Archive(true)) << ArchiverLog();
     Strings requests = logger_.Requests();
-    Strings tail(requests.end() - 8, requests.end());
-    EXPECT_EQ(tail, Strings({"W byte 4 1", "R int 278", "W byte 9 0", "W byte 4 0", "W byte 9 1", "W byte 4 0",
-                             "W byte 9 2", "W byte 4 0"}));
+    Strings tail(requests.end() - 10, requests.end());
+    EXPECT_EQ(tail, Strings({"W byte 4 1", "R int 5", "R int 11", "R int 278", "W byte 9 0", "W byte 4 0", "W byte 9 1",
+                             "W byte 4 0", "W byte 9 2", "W byte 4 0"}));
     EXPECT_TRUE(Logged("(Сообщение) - Очистка журнала устройства 4021"));
 
     // A channel count beyond what the selector can name is capped.
@@ -165,8 +165,8 @@ TEST_F(ArchiveJournal, WithoutFuelFlowOnlyTheJournalIsCleared)
     AddRing(64, 4);
     Write(6);
     ASSERT_TRUE(Archive(true)) << ArchiverLog();
-    EXPECT_EQ(logger_.Requests().back(), "W byte 4 1");
     Strings requests = logger_.Requests();
+    EXPECT_EQ(Strings(requests.end() - 3, requests.end()), Strings({"W byte 4 1", "R int 5", "R int 11"}));
     EXPECT_EQ(std::count(requests.begin(), requests.end(), "W byte 4 1"), 1);
 
     // Without the flag nothing is written to the logger.
@@ -357,12 +357,13 @@ protected:
     void ExpectAllOnceAfterACleanRun()
     {
         logger_.ClearLog();
-        Position device = DevicePosition();
         ASSERT_TRUE(Archive(true)) << ArchiverLog();
         EXPECT_EQ(StoredRecords(), Written());
         EXPECT_EQ(StoredGPS(), 1);
-        EXPECT_EQ(StoredPosition(), device);
         EXPECT_TRUE(ClearedJournal());
+        // The cleared journal's start.
+        EXPECT_EQ(StoredPosition(), DevicePosition());
+        EXPECT_EQ(StoredPosition().framePtr, 0);
     }
 
     // Nothing of the failed run is in the database, and the logger kept it.

@@ -2,6 +2,7 @@
 // read, with the texts its trace log shows.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "common/Paths.h"
 #include "tests/archiver/ArchiverFixture.h"
@@ -137,6 +138,41 @@ TEST_F(Archiver, StoresWhereItsSettingsPoint)
     Write(1);
     ASSERT_TRUE(Archive()) << ArchiverLog();
     EXPECT_EQ(StoredRecords(), Range(0, 6));
+}
+
+// The program hands the archiver its settings at the start of every read,
+// from the reading thread: settings that name another database while a run is
+// under way (here between any two of its requests to the logger, the store and
+// the look before the clear among them) hold from the next run. The run's
+// records, its position and the check before the clear go to the database it
+// began with.
+TEST_F(Archiver, ARunKeepsTheDatabaseItBeganWith)
+{
+    UseTestDatabase();
+    AddRing(64, 4);
+    Write(3);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    const DatabaseSettings first = settings_;
+    DatabaseSettings second = settings_;
+    second.database = folder_.File("second.fdb");
+    for (size_t request = 1;; ++request) {
+        SCOPED_TRACE("other settings at request " + std::to_string(request));
+        Write(2);
+        logger_.ClearLog();
+        logger_.OnRequestLogged([&](size_t count) {
+            if (count == request)
+                archiver_->SetParams(second);
+        });
+        const bool archived = Archive(true);
+        logger_.OnRequestLogged(nullptr);
+        ASSERT_TRUE(archived) << ArchiverLog();
+        EXPECT_EQ(StoredRecords(), Written());
+        EXPECT_EQ(StoredPosition(), DevicePosition());
+        ASSERT_TRUE(archiver_->SetParams(first));
+        if (request >= logger_.RequestCount())
+            break;
+    }
+    EXPECT_NE(access(second.database.c_str(), F_OK), 0) << "never connected";
 }
 
 TEST_F(Archiver, APortThatCannotBeOpenedWritesNothing)

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "common/Cp1251.h"
@@ -166,18 +165,38 @@ std::vector<std::string> LocalDatabaseTest::LogRecords() const
     return TraceRecords(Log());
 }
 
+namespace {
+
+// A record's time and empty name; 0 stands for any digit.
+const char kRecordPrefix[] = "00/00/0000 00:00:00  | [] ";
+const size_t kRecordPrefixLength = sizeof kRecordPrefix - 1;
+
+// Checked by hand, not by a regular expression: the tests that sweep every
+// failure point read long logs many times.
+bool HasRecordPrefix(const std::string& line)
+{
+    if (line.size() < kRecordPrefixLength)
+        return false;
+    for (size_t i = 0; i < kRecordPrefixLength; ++i) {
+        const bool digit = line[i] >= '0' && line[i] <= '9';
+        if (kRecordPrefix[i] == '0' ? !digit : line[i] != kRecordPrefix[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::vector<std::string> TraceRecords(const std::string& traceLog)
 {
-    static const std::regex prefix("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2}  \\| \\[\\] ");
     std::vector<std::string> records;
     std::istringstream lines(traceLog);
     std::string line;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        std::smatch match;
-        if (std::regex_search(line, match, prefix))
-            records.push_back(match.suffix());
+        if (HasRecordPrefix(line))
+            records.push_back(line.substr(kRecordPrefixLength));
     }
     return records;
 }

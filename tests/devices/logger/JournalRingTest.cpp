@@ -34,9 +34,16 @@ TEST(JournalRing, PlanOfPasses)
         {"one wrap onto the stored position", {20, 3, 9}, {20, 4, 9}, "[20,100)@3 [0,20)@4 done 20@4#9"},
         {"one wrap past the stored position", {10, 3, 9}, {20, 4, 9}, "[20,100)@3 [0,20)@4 done 20@4#9"},
         {"two wraps", {80, 3, 9}, {20, 5, 9}, "[20,100)@4 [0,20)@5 done 20@5#9"},
-        {"two wraps ending at the ring's end", {50, 3, 9}, {0, 5, 9}, "[0,100)@4 done 100@5#9"},
+        {"two wraps, the next record at the ring's start", {50, 3, 9}, {0, 5, 9}, "[0,100)@4 done 0@5#9"},
         {"rotation count wrapping around", {80, -1, 9}, {20, 0, 9}, "[80,100)@-1 [0,20)@0 done 20@0#9"},
-        {"new session in the same lap", {70, 3, 9}, {30, 3, 10}, "[0,30)@3 done 30@3#10"},
+        // A new session starts at the ring's start, wherever the old one was.
+        {"new session, not wrapped, before the old position", {70, 3, 9}, {30, 3, 10}, "[0,30)@3 done 30@3#10"},
+        {"new session, not wrapped, past the old position", {20, 3, 9}, {30, 3, 10}, "[0,30)@3 done 30@3#10"},
+        {"new session that wrote nothing", {70, 3, 9}, {0, 3, 10}, "[0,0)@3 done 0@3#10"},
+        {"new session, wrapped, past the old position", {20, 3, 9}, {30, 4, 10}, "[30,100)@3 [0,30)@4 done 30@4#10"},
+        {"new session, wrapped, before the old position", {70, 3, 9}, {30, 4, 10}, "[30,100)@3 [0,30)@4 done 30@4#10"},
+        {"new session, wrapped twice", {70, 0, 1}, {30, 2, 2}, "[30,100)@1 [0,30)@2 done 30@2#2"},
+        {"new session, rotation count started again", {70, 5, 9}, {30, 0, 1}, "[30,100)@-1 [0,30)@0 done 30@0#1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Passes(PlanJournalRead(c.stored, c.device, kRingEnd)), c.passes) << c.what;

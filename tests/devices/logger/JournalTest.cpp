@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <utility>
 
@@ -14,6 +15,7 @@ namespace DeviceTests {
 namespace {
 
 using Linkora::IDeviceJournal;
+using Linkora::JournalClear;
 using Sim::Bytes;
 using Sim::Type;
 using Ints = std::vector<int>;
@@ -175,17 +177,116 @@ INSTANTIATE_TEST_SUITE_P(
         RingCase{"Overrun", {20, 3, 7}, {49, 4, 7}, Join(Range(50, 1000), Range(0, 50)), {50, 4, 7}},
         RingCase{"OverrunTwice", {900, 3, 7}, {49, 5, 7}, Join(Range(50, 1000), Range(0, 50)), {50, 5, 7}},
         RingCase{"RotationBackwards", {20, 3, 7}, {49, 2, 7}, Join(Range(50, 1000), Range(0, 50)), {50, 2, 7}},
-        RingCase{"OverrunPointerAtStart", {20, 3, 7}, {-1, 5, 7}, Range(0, 1000), {1000, 5, 7}},
+        RingCase{"OverrunPointerAtStart", {20, 3, 7}, {-1, 5, 7}, Range(0, 1000), {0, 5, 7}},
         RingCase{"NewSessionSameRotation", {20, 3, 7}, {49, 3, 8}, Range(0, 50), {50, 3, 8}},
-        RingCase{"NewSessionOtherRotation", {20, 3, 7}, {49, 5, 8}, Range(20, 50), {50, 5, 8}},
-        // Cleared, then the new session lapped the ring beyond the old position.
-        RingCase{"NewSessionLappedTheRing", {500, 3, 7}, {49, 4, 8}, Join(Range(50, 1000), Range(0, 50)),
-                 {50, 4, 8}},
-        RingCase{"NewSessionOtherRotationNothingWritten", {500, 3, 7}, {-1, 4, 8}, {}, {0, 4, 8}},
+        // Another session that may have lapped the ring: all of it.
+        RingCase{"NewSessionOtherRotation", {20, 3, 7}, {49, 5, 8}, Join(Range(50, 1000), Range(0, 50)), {50, 5, 8}},
+        RingCase{"NewSessionLappedTheRing", {500, 3, 7}, {49, 4, 8}, Join(Range(50, 1000), Range(0, 50)), {50, 4, 8}},
+        RingCase{"NewSessionOtherRotationNothingWritten", {500, 3, 7}, {-1, 4, 8}, Range(0, 1000), {0, 4, 8}},
         RingCase{"FirstRead", {0, 0, 0}, {9, 0, 5}, Range(0, 10), {10, 0, 5}},
         RingCase{"EmptyJournal", {0, 0, 0}, {-1, 0, 0}, {}, {0, 0, 0}},
         RingCase{"EmptyNewSession", {600, 2, 4}, {-1, 2, 5}, {}, {0, 2, 5}}),
     [](const ::testing::TestParamInfo<RingCase>& info) { return std::string(info.param.name); });
+
+// The logger writes its ring as loggers do (tests/devices/sim/SimJournal.h):
+// some records, one read, maybe a clear, more records. The next read hands
+// over exactly the records written since that are still on the ring, oldest
+// first, and CountUnread counts them beforehand: whether the stored position
+// lies before or after the write pointer, after no, one or more wraps, in the
+// same session or a new one.
+struct LaterWrites {
+    int before;  // records before the first read
+    bool cleared;
+    int after;  // records after it
+};
+
+void PrintTo(const LaterWrites& c, std::ostream* out)
+{
+    *out << c.before << " records, read, " << (c.cleared ? "cleared, " : "") << c.after << " records";
+}
+
+class RingStates : public Journal, public ::testing::WithParamInterface<LaterWrites> {
+protected:
+    static constexpr int kCapacity = 16;
+
+    RingStates() : ring_(sim_, 64, 4) {}
+
+    void Write(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            ring_.Append(Sim::TagRecord(kTime, 2, 1, uint32_t(next_)));
+            sinceRead_.push_back(next_++);
+        }
+    }
+    // What a reader of the ring finds unread: what is left of the records
+    // written since the last read.
+    Ints Unread() const
+    {
+        return Ints(sinceRead_.end() - std::min<long>(long(sinceRead_.size()), kCapacity), sinceRead_.end());
+    }
+    Pointers RingPosition() const { return {int(ring_.ReadPosition()), ring_.RotationCount(), ring_.Session()}; }
+    // Reads, expecting exactly the unread records.
+    void ReadAndCompare(IDeviceJournal* journal, Pointers& stored)
+    {
+        const Ints expected = Unread();
+        EXPECT_EQ(journal->CountUnread(stored.framePtr, stored.rotationCount, stored.sessionID), int(expected.size()));
+        ASSERT_TRUE(Read(journal, stored)) << Log();
+        EXPECT_EQ(Delivered(journal), expected);
+        EXPECT_EQ(stored, RingPosition());
+        EXPECT_EQ(journal->CountUnread(stored.framePtr, stored.rotationCount, stored.sessionID), 0);
+        sinceRead_.clear();
+    }
+
+    Sim::JournalRing ring_;
+    int next_ = 0;
+    Ints sinceRead_;
+};
+
+TEST_P(RingStates, AReadFindsEveryRecordWrittenSinceThatIsStillOnTheRing)
+{
+    const LaterWrites& c = GetParam();
+    ASSERT_EQ(int(ring_.Capacity()), kCapacity);
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    // Never read: nothing stored.
+    Pointers stored{0, 0, 0};
+    Write(c.before);
+    {
+        SCOPED_TRACE("the first read");
+        ReadAndCompare(journal, stored);
+    }
+    if (c.cleared) {
+        // By anyone: what the new session writes is all there is.
+        ring_.StartSession();
+        sinceRead_.clear();
+    }
+    Write(c.after);
+    SCOPED_TRACE("stored " + ::testing::PrintToString(stored) + ", device " + ::testing::PrintToString(RingPosition()));
+    ReadAndCompare(journal, stored);
+}
+
+std::vector<LaterWrites> EveryLaterWrite()
+{
+    std::vector<LaterWrites> cases;
+    // The first read stands in the ring's first lap, at its end, in the second
+    // lap and in the third.
+    for (int before : {5, 16, 21, 40}) {
+        for (bool cleared : {false, true}) {
+            // Nothing, some, up to the ring's end or the old position, a wrap
+            // short of it, an overrun, a lap past the old position and two
+            // laps.
+            for (int after : {0, 3, 11, 14, 20, 26, 35})
+                cases.push_back({before, cleared, after});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, RingStates, ::testing::ValuesIn(EveryLaterWrite()),
+                         [](const ::testing::TestParamInfo<LaterWrites>& info) {
+                             return std::to_string(info.param.before) + (info.param.cleared ? "_Cleared_" : "_") +
+                                    std::to_string(info.param.after);
+                         });
 
 TEST_F(Journal, SplitAndWholeFramesReadTheSameRecords)
 {
@@ -728,6 +829,118 @@ INSTANTIATE_TEST_SUITE_P(Journal, LostClearReply,
                          [](const ::testing::TestParamInfo<LostClearCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Clearing at the stored position: the journal's end is read last before the
+// command, the write pointer last of all, and anything but that position keeps
+// the journal. A clear carried out tells where the cleared journal starts.
+struct ClearAtCase {
+    const char* name;
+    // Set up after the read that stored the position; may add records.
+    std::function<void(Sim::JournalRing&, Sim::Device&, Sim::Logger&)> change;
+    JournalClear::Outcome outcome;
+    int unread;  // recordsLeft
+    bool commandSent;
+    bool startRead;
+};
+
+void PrintTo(const ClearAtCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ClearAt : public Journal, public ::testing::WithParamInterface<ClearAtCase> {};
+
+TEST_P(ClearAt, ClearsOnlyWhenTheJournalEndsAtThePosition)
+{
+    const ClearAtCase& c = GetParam();
+    Sim::JournalRing ring(sim_, 64, 4);
+    for (int i = 0; i < 21; ++i)  // a lap and five
+        ring.Append(Sim::TagRecord(kTime, 2, 1, uint32_t(i)));
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    Pointers stored{0, 0, 0};
+    ASSERT_TRUE(Read(journal, stored));
+    ASSERT_EQ(stored, (Pointers{5, 1, 1}));
+    c.change(ring, sim_, logger_);
+    logger_.ClearLog();
+
+    const JournalClear clear = journal->ClearJournalAt(stored.framePtr, stored.rotationCount, stored.sessionID);
+    EXPECT_EQ(clear.outcome, c.outcome) << Log();
+    Strings requests = logger_.Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "W byte 4 1"), c.commandSent ? 1 : 0) << Log();
+    if (c.outcome == JournalClear::recordsLeft) {
+        EXPECT_EQ(clear.unread, c.unread);
+    }
+    if (c.outcome == JournalClear::cleared) {
+        EXPECT_EQ(ring.Session(), 2);
+        EXPECT_EQ(clear.startRead, c.startRead);
+        EXPECT_EQ((Pointers{clear.framePtr, clear.rotationCount, clear.sessionID}),
+                  (Pointers{0, 1, c.startRead ? 2 : 1}));
+        // Whatever the logger wrote since the clear is read from there.
+        ring.Append(Sim::TagRecord(kTime, 2, 1, 99));
+        Pointers start{clear.framePtr, clear.rotationCount, clear.sessionID};
+        sim_.SetInt(11, ring.Session());
+        ASSERT_TRUE(Read(journal, start));
+        EXPECT_EQ(Delivered(journal), Ints({99}));
+    }
+}
+
+void Unchanged(Sim::JournalRing&, Sim::Device&, Sim::Logger&) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journal, ClearAt,
+    ::testing::Values(ClearAtCase{"AtTheEnd", Unchanged, JournalClear::cleared, 0, true, true},
+                      ClearAtCase{"ARecordWrittenSince",
+                                  [](Sim::JournalRing& ring, Sim::Device&, Sim::Logger&) {
+                                      ring.Append(Sim::TagRecord(kTime, 2, 1, 21));
+                                  },
+                                  JournalClear::recordsLeft, 1, false, false},
+                      ClearAtCase{"ALapWrittenSince",
+                                  [](Sim::JournalRing& ring, Sim::Device&, Sim::Logger&) {
+                                      for (int i = 0; i < 16; ++i)
+                                          ring.Append(Sim::TagRecord(kTime, 2, 1, uint32_t(21 + i)));
+                                  },
+                                  JournalClear::recordsLeft, 16, false, false},
+                      ClearAtCase{"ClearedByAnotherSince",
+                                  [](Sim::JournalRing& ring, Sim::Device&, Sim::Logger&) { ring.StartSession(); },
+                                  JournalClear::recordsLeft, 0, false, false},
+                      ClearAtCase{"EndUnreadable",
+                                  [](Sim::JournalRing&, Sim::Device&, Sim::Logger& logger) {
+                                      logger.InjectForTag(5, Sim::Fault::BadChecksum);
+                                  },
+                                  JournalClear::endUnknown, 0, false, false},
+                      ClearAtCase{"Refused",
+                                  [](Sim::JournalRing&, Sim::Device& device, Sim::Logger&) {
+                                      device.RefuseWrites(Type::Byte, 4);
+                                  },
+                                  JournalClear::notCleared, 0, true, false},
+                      ClearAtCase{"ReplyLostCarriedOut",
+                                  [](Sim::JournalRing&, Sim::Device&, Sim::Logger& logger) {
+                                      logger.InjectForTag(4, Sim::Fault::Silence, 1);
+                                  },
+                                  JournalClear::cleared, 0, true, true},
+                      ClearAtCase{"StartUnreadable",
+                                  [](Sim::JournalRing& ring, Sim::Device& device, Sim::Logger&) {
+                                      device.OnWrite(Type::Byte, 4, [&ring](Sim::Device& d, const Bytes&) {
+                                          ring.StartSession();
+                                          d.Remove(Type::Int, 11);
+                                      });
+                                  },
+                                  JournalClear::cleared, 0, true, false}),
+    [](const ::testing::TestParamInfo<ClearAtCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Journal, AClearAtThePositionReadsTheEndLastThenSendsTheCommandOnce)
+{
+    Sim::JournalRing ring(sim_, 64, 4);
+    ring.Append(Sim::TagRecord(kTime, 2, 1, 0));
+    IDeviceJournal* journal = Bind();
+    ASSERT_NE(journal, nullptr);
+    logger_.ClearLog();
+    const JournalClear clear = journal->ClearJournalAt(1, 0, 1);
+    EXPECT_EQ(clear.outcome, JournalClear::cleared);
+    EXPECT_EQ(logger_.Requests(),
+              Strings({"R int 1", "R int 5", "R int 11", "R int 1", "W byte 4 1", "R int 5", "R int 11"}));
+}
 
 TEST_F(Journal, CountsTheRecordsAfterAPosition)
 {
