@@ -30,7 +30,11 @@ std::string AllFiles(const std::string& folder)
     return all;
 }
 
-// The integer tag records of `sn` as the service returns them.
+// The numbers of the integer tag records of `sn` that the service returns,
+// in ascending order. The service sends them in time order, and every record
+// here has the same time: among them the database keeps no order (a row
+// stored later may take the place of one removed earlier, once the database
+// frees it, whenever that is).
 Ints StoredThrough(Vaultra::IDatabase* db, int sn)
 {
     std::vector<CommonData::IntTag> stored;
@@ -39,6 +43,7 @@ Ints StoredThrough(Vaultra::IDatabase* db, int sn)
     Ints numbers;
     for (const CommonData::IntTag& tag : stored)
         numbers.push_back(tag.Value);
+    std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
 
