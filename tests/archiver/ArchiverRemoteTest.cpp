@@ -47,6 +47,13 @@ Ints StoredThrough(Vaultra::IDatabase* db, int sn)
     return numbers;
 }
 
+// The read position of `sn` as the service returns it.
+Position StoredPositionThrough(Vaultra::IDatabase* db, int sn)
+{
+    return Position{TestSupport::StoredFramePtr(db, sn), TestSupport::StoredRotationCount(db, sn),
+                    TestSupport::StoredSessionID(db, sn)};
+}
+
 // kRecordTime as stored.
 CommonData::DateTime RecordTime()
 {
@@ -215,10 +222,10 @@ void ArchiverRemoteTest::ExpectARefusedRollbackToSettleWhatWasOwed(int connectio
 
     restart();
     logger_.ClearLog();
-    const Position read = DevicePosition(sn);
     EXPECT_TRUE(Archive(true, sn)) << ArchiverLog() << VaultraLog();
     EXPECT_EQ(StoredThrough(db_, sn), Written(sn)) << "every record once";
-    EXPECT_EQ(TestSupport::StoredFramePtr(db_, sn), read.framePtr);
+    // The logger was cleared: the next read starts where the cleared journal does.
+    EXPECT_EQ(StoredPositionThrough(db_, sn), DevicePosition(sn));
     Strings requests = logger_.Requests();
     EXPECT_NE(std::find(requests.begin(), requests.end(), "W byte 4 1"), requests.end())
         << "the logger was not cleared";
