@@ -20,6 +20,9 @@ std::function<void()>& workInterrupt()
     return interrupt;
 }
 
+// runInBackground calls waiting on the application's thread.
+int waiting = 0;
+
 // How often the interrupt is made again: the work may begin another wait
 // after one was ended.
 const std::chrono::milliseconds kInterruptAgain(50);
@@ -67,7 +70,9 @@ void runInBackground(const std::function<void()>& work)
         // the work ends before it starts.
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
+    ++waiting;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    --waiting;
     // The loop ends before the work only when the application quits, which
     // ends every loop: the rest of the work is not wanted then.
     stop = true;
@@ -83,6 +88,11 @@ void runInBackground(const std::function<void()>& work)
     worker.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+bool waitingForBackgroundWork()
+{
+    return waiting > 0;
 }
 
 void setBackgroundWorkInterrupt(std::function<void()> interrupt)

@@ -12,6 +12,9 @@
 // Runs `work` as above; an exception it throws is thrown again here. Without
 // an application object the work runs directly.
 void runInBackground(const std::function<void()>& work);
+// Whether the application's thread waits in runInBackground now (asked on
+// that thread): what the operator asks meanwhile waits for the work.
+bool waitingForBackgroundWork();
 // What ends the waits of work that is no longer wanted, where the stop above
 // cannot reach (a long database call): run, until the work has ended, when
 // the application quits while work runs. The program sets it; none unless set.
