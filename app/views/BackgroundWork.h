@@ -1,8 +1,8 @@
 #pragma once
 // Long reads and computations off the GUI thread: the work runs on a thread
 // of its own while the GUI thread goes on painting and running its timers
-// (the operator's input waits, as under a progress notice), and the call
-// returns when the work is done. One piece of work at a time per caller; the
+// (the operator's input is dropped, as under a modal progress notice), and
+// the call returns when the work is done. One piece of work at a time per caller; the
 // work must touch no widget. When the application quits meanwhile, the work is
 // asked to stop (app/reports/ComputationStop.h) instead of being waited out,
 // and the call returns as soon as it has.
