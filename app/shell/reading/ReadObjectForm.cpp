@@ -138,7 +138,10 @@ void ReadObjectForm::fitColumns()
     const struct {
         int column;
         const char* widest;
-    } later[] = {{StatusColumn, "Скачено 100%"}, {TimeColumn, "00:00:00"}, {BatteryColumn, "Разряжена"}};
+    } later[] = {{StatusColumn, "Скачено 100%"},
+                 {TimeColumn, "00:00:00"},
+                 {SignalColumn, "0.952381%"},
+                 {BatteryColumn, "Разряжена"}};
     for (const auto& cell : later) {
         const int needed = table_->fontMetrics().horizontalAdvance(QString::fromUtf8(cell.widest)) + 16;
         table_->setColumnWidth(cell.column, std::max(table_->columnWidth(cell.column), needed));

@@ -98,6 +98,8 @@ TEST(ReadObjectForm, OpensWithEveryColumnWhole)
     EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
     EXPECT_GE(table->columnWidth(Name), table->fontMetrics().horizontalAdvance(Cell(form, 0, Name)));
     EXPECT_GE(table->columnWidth(Status), table->fontMetrics().horizontalAdvance("Скачено 100%"));
+    // A link quality to six digits.
+    EXPECT_GE(table->columnWidth(Signal), table->fontMetrics().horizontalAdvance("95.2381%") + 8);
 }
 
 // The port's refusal is wider than the room kept for the status: it is shown
