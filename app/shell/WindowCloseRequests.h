@@ -1,11 +1,11 @@
 #pragma once
 // The main window's close button while the application's thread waits for
 // background work (a report computing, BackgroundWork.h). Qt drops the window
-// manager's close request of a window that the modal waiting notice blocks,
-// and the wait drops the close requests that get through: a month's report
-// would keep the program for its whole computation. Taken here first, the
-// request closes the window at once, and the quit that follows stops the work
-// and cancels the database call it waits in, as at a termination signal.
+// manager's close request of a window that the modal waiting notice blocks: a
+// month's report would keep the program for its whole computation. Taken here
+// first, the request closes the window at once, and the quit that follows
+// stops the work and cancels the database call it waits in, as at a
+// termination signal.
 // Only the X11 platform has such requests; elsewhere this does nothing.
 
 #include <QAbstractNativeEventFilter>

@@ -24,11 +24,11 @@ std::function<void()>& workInterrupt()
 // runInBackground calls waiting on the application's thread.
 int waiting = 0;
 
-// The operator's input while the application's thread waits for work, and a
-// window manager's close request of any window: dropped, as a modal waiting
-// notice drops the input to the window it blocks, so that nothing starts
-// other work meanwhile. Everything else goes on; the program takes the main
-// window's close request before Qt does (WindowCloseRequests).
+// The operator's input while the application's thread waits for work:
+// dropped, as a modal waiting notice drops the input to the window it
+// blocks, so that nothing starts other work meanwhile. Everything else goes
+// on, close requests too (closing every window sends them itself); the
+// program takes the main window's before Qt does (WindowCloseRequests).
 class InputDrop : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override
@@ -60,8 +60,6 @@ public:
         case QEvent::Drop:
         case QEvent::InputMethod:
             return true;
-        case QEvent::Close:
-            return event->spontaneous();
         default:
             return false;
         }

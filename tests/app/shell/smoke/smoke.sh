@@ -9,7 +9,7 @@
 # next start; so does Stop. The end of the process is not held up by its
 # teardown, nor a start by another process holding the database's folder
 # (whether the signal comes in the splash or in the wait for the folder), nor
-# the close request by a report waiting in the database.
+# the close request or a signal by a report waiting in the database.
 # (How fast each end is, on a busy machine: bench/shell/signal-exit-bench.sh.)
 # Each scenario runs on its own, in folders and under a virtual X server of
 # its own, so that each has a guard of its own (the list: CMakeLists.txt).
@@ -258,15 +258,20 @@ held-splash)
   exec 9<&-
   [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/held-splash.out")"
   ;;
-close-report)
-  # The close button while a report waits in the database: the window goes,
-  # the database call is cancelled and the program ends in order.
+close-report | terminate-report)
+  # The close button, or SIGTERM, while a report waits in the database: the
+  # window goes, the database call is cancelled and the program ends in
+  # order.
   start_display
-  start_in close-report report-held
-  "$close_window" Lettrova 10 || fail "the close request found no window"
-  ended 60 || fail "the program still ran 60 s after the close request: $(cat "$folder/close-report.out")"
-  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/close-report.out")"
-  saved_layout close-report
+  start_in "$scenario" report-held
+  if [ "$scenario" = close-report ]; then
+    "$close_window" Lettrova 10 || fail "the close request found no window"
+  else
+    kill -TERM "$pid"
+  fi
+  ended 60 || fail "the program still ran 60 s after the end was asked for: $(cat "$folder/$scenario.out")"
+  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/$scenario.out")"
+  saved_layout "$scenario"
   ;;
 twice)
   # A second signal before the close is done ends the program at once. It is
