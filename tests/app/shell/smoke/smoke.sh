@@ -23,7 +23,10 @@ scenario=$4
 
 folder=$(mktemp -d)
 xvfb_pid=
+pid=
 cleanup() {
+  # A program a failed step left running goes too.
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$folder"
 }
@@ -70,12 +73,14 @@ ended() {
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid"
       status=$?
+      pid=
       return 0
     fi
     sleep 0.1
   done
   kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
+  pid=
   return 1
 }
 
