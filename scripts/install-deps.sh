@@ -25,9 +25,10 @@ packages=(
   # Python's csv reader and a font with Cyrillic letters
   qtbase5-dev libqt5opengl5-dev libqt5svg5-dev libqwt-qt5-dev poppler-utils python3 fonts-dejavu-core
   # the desktop program: the Plastique style, the desktop secret store for
-  # its passwords; its smoke test runs it under a virtual X server and sends
-  # the close request with a small Xlib helper
-  qt5-style-plugins qtkeychain-qt5-dev libx11-dev
+  # its passwords, XCB to read the window manager's close request; its smoke
+  # test runs it under a virtual X server and sends the close request with a
+  # small Xlib helper
+  qt5-style-plugins qtkeychain-qt5-dev libxcb1-dev libx11-dev
   # the map report's JPEG pictures, decoded with libjpeg directly
   libjpeg-dev
   # the password tests' secret store: a keyring daemon on a message bus of

@@ -29,6 +29,7 @@ void closeEveryWindow()
         return window->isWindow() && window->isVisible() && window->windowType() != Qt::Popup &&
                window->windowType() != Qt::ToolTip;
     });
-    if (held)
+    // Not beyond the end asked for: windows of a later run are not its.
+    if (held && TerminationSignals::requested())
         QTimer::singleShot(200, qApp, [] { closeEveryWindow(); });
 }

@@ -10,7 +10,7 @@ class QWidget;
 // asked for by a signal before the window was up.
 int runMainLoop(QWidget& mainWindow);
 
-// Closes every window as their close buttons would, and tries again every
-// 200 ms while one holds its close off: the reading dialog does until the
-// object being read is done.
+// Closes every window as their close buttons would, and, while a signal's
+// end is asked, tries again every 200 ms while one holds its close off: the
+// reading dialog does until the object being read is given up.
 void closeEveryWindow();

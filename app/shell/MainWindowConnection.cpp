@@ -57,6 +57,10 @@ void MainWindow::replicateDatabase()
 
 void MainWindow::showConnectionFailure()
 {
+    // A connect that a stop ended (the program is ending) was refused by
+    // nobody, and no box may hold the end up.
+    if (connection_->stopped())
+        return;
     shellDialogs().critical(this, QStringLiteral("Ошибка"), connection_->failure());
 }
 

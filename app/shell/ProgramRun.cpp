@@ -12,6 +12,7 @@
 #include "app/shell/ProgramEnd.h"
 #include "app/shell/StartUp.h"
 #include "app/shell/TerminationSignals.h"
+#include "app/shell/WindowCloseRequests.h"
 #include "app/views/BackgroundWork.h"
 #include "database/CancelOperations.h"
 #include "database/WaitStop.h"
@@ -43,17 +44,24 @@ int runProgram(int argc, char** argv, const std::function<void(MainWindow&)>& sh
         setBackgroundWorkInterrupt([] { Vaultra::CancelOperations(); });
         // A connect of the start that waits for the database's folder too.
         Vaultra::WaitStop signalStop(&TerminationSignals::flag());
+        // The main window's close button ends a report's computation too.
+        WindowCloseRequests closeRequests;
         loadResourceImages();
         applyStyleAndLocale(application);
 
         QSplashScreen splash(QPixmap(QStringLiteral(":/Resources/splash.png")));
         splash.show();
         splash.showMessage(splashText(), Qt::AlignLeft | Qt::AlignBottom, Qt::black);
-        holdSplash(application);
+        holdSplash(application, TerminationSignals::flag());
+        // A signal during the splash: its close went to the splash, and
+        // nothing of the program is up yet to close.
+        if (TerminationSignals::requested())
+            return 0;
 
         int status = 0;
         {
             MainWindow window;
+            closeRequests.watch(&window);
             window.show();
             splash.finish(&window);
             if (shown)

@@ -59,9 +59,9 @@ QString splashText()
     return QStringLiteral("    Версия ") + Views::applicationVersionText() + QLatin1Char('\n');
 }
 
-void holdSplash(QApplication& application)
+void holdSplash(QApplication& application, const std::atomic<bool>& stop)
 {
-    for (int step = 0; step < 30; ++step) {
+    for (int step = 0; step < 30 && !stop; ++step) {
         QThread::msleep(100);
         application.processEvents();
     }

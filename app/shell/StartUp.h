@@ -3,6 +3,7 @@
 // can be reached at all, the style, the run-time locale and the splash screen.
 
 #include <QString>
+#include <atomic>
 
 class QApplication;
 class QSplashScreen;
@@ -20,5 +21,5 @@ void applyStyleAndLocale(QApplication& application);
 // The splash text: the version under the picture.
 QString splashText();
 // Keeps the splash up for about three seconds, letting the application
-// handle its events every 100 ms.
-void holdSplash(QApplication& application);
+// handle its events every 100 ms, or until `stop` holds true.
+void holdSplash(QApplication& application, const std::atomic<bool>& stop);

@@ -60,13 +60,14 @@ void takeSignals()
     }
 }
 
-void openInterruptPipe()
+// A pipe of requests: one byte for each, dropped when it came for an earlier
+// object that did not take it up.
+void openRequestPipe(int (&ends)[2])
 {
-    if (interruptPipe[0] < 0 && ::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        interruptPipe[0] = interruptPipe[1] = -1;
-    // A request of an earlier object that had no thread to take it.
+    if (ends[0] < 0 && ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        ends[0] = ends[1] = -1;
     char bytes[16];
-    while (interruptPipe[0] >= 0 && ::read(interruptPipe[0], bytes, sizeof bytes) > 0) {
+    while (ends[0] >= 0 && ::read(ends[0], bytes, sizeof bytes) > 0) {
     }
 }
 
@@ -97,9 +98,8 @@ void sendInterrupt(char byte)
 TerminationSignals::TerminationSignals(std::function<void()> close, std::function<void()> interrupt, QObject* parent)
     : QObject(parent), close_(std::move(close)), interrupt_(std::move(interrupt))
 {
-    if (requestPipe[0] < 0 && ::pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        requestPipe[0] = requestPipe[1] = -1;
-    openInterruptPipe();
+    openRequestPipe(requestPipe);
+    openRequestPipe(interruptPipe);
     if (interrupt_ && interruptPipe[0] >= 0) {
         interrupter_ = std::thread([this] {
             while (nextInterrupt() != 0)

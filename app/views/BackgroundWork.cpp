@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QThread>
 #include <chrono>
@@ -19,6 +20,51 @@ std::function<void()>& workInterrupt()
     static std::function<void()> interrupt;
     return interrupt;
 }
+
+// runInBackground calls waiting on the application's thread.
+int waiting = 0;
+
+// The operator's input while the application's thread waits for work:
+// dropped, as a modal waiting notice drops the input to the window it
+// blocks, so that nothing starts other work meanwhile. Everything else goes
+// on, close requests too (closing every window sends them itself); the
+// program takes the main window's before Qt does (WindowCloseRequests).
+class InputDrop : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 // How often the interrupt is made again: the work may begin another wait
 // after one was ended.
@@ -67,7 +113,14 @@ void runInBackground(const std::function<void()>& work)
         // the work ends before it starts.
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Not ExcludeUserInputEvents: Qt would hold the window manager's close
+    // request back with the input, out of the program's reach.
+    InputDrop inputDrop;
+    application->installEventFilter(&inputDrop);
+    ++waiting;
+    loop.exec();
+    --waiting;
+    application->removeEventFilter(&inputDrop);
     // The loop ends before the work only when the application quits, which
     // ends every loop: the rest of the work is not wanted then.
     stop = true;
@@ -83,6 +136,11 @@ void runInBackground(const std::function<void()>& work)
     worker.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+bool waitingForBackgroundWork()
+{
+    return waiting > 0;
 }
 
 void setBackgroundWorkInterrupt(std::function<void()> interrupt)

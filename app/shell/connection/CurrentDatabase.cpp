@@ -9,6 +9,7 @@
 #include "app/shell/core/DesktopHelpers.h"
 #include "app/shell/settings/ConnectionSettings.h"
 #include "common/Paths.h"
+#include "database/WaitStop.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ bool CurrentDatabase::open()
 {
     release();
     failure_.clear();
+    stopped_ = false;
     DatabaseSettings wanted;
     try {
         if (!prepared_) {
@@ -93,7 +95,9 @@ bool CurrentDatabase::open()
     } catch (...) {
         instance_ = nullptr;
     }
-    if (!instance_ && failure_.isEmpty())
+    // A wait for the folder that a stop ended is no busy folder.
+    stopped_ = !instance_ && Vaultra::WaitStop::Requested();
+    if (!instance_ && failure_.isEmpty() && !stopped_)
         failure_ = refusalReason(wanted);
     emit changed();
     return bool(instance_);

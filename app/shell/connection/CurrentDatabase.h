@@ -39,6 +39,10 @@ public:
     void close();
     // Why the last open() failed, as the operator is told.
     QString failure() const { return failure_; }
+    // Whether the last open() failed while the calling thread was asked to
+    // stop (Vaultra::WaitStop): the connect may have been ended by that, not
+    // refused, and there is nothing to tell.
+    bool stopped() const { return stopped_; }
 
 signals:
     // The open instance is about to go: whoever uses it stops now.
@@ -62,6 +66,7 @@ private:
     Common::InterfacePtr<Vaultra::IDatabase> instance_;
     DatabaseSettings settings_;
     QString failure_;
+    bool stopped_ = false;
     // The common folder was prepared (on the first opening).
     bool prepared_ = false;
     // The local database files this run has had.

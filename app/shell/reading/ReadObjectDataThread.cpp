@@ -25,6 +25,12 @@ void ReadObjectDataThread::cancel()
     cancelled_ = true;
 }
 
+void ReadObjectDataThread::giveUpIfSilent()
+{
+    if (cancelled_ && silence_.silent())
+        givenUp_ = true;
+}
+
 void ReadObjectDataThread::giveUp()
 {
     givenUp_ = true;
@@ -33,15 +39,21 @@ void ReadObjectDataThread::giveUp()
 
 void ReadObjectDataThread::OnProgress(int current, int total)
 {
+    silence_.sign();
     const float quality = stream_ ? stream_->GetCommQuality() : 0.0f;
     emit readIteration(current, total, quality);
 }
 
-bool ReadObjectDataThread::batteryNormal(int serialNumber)
+void ReadObjectDataThread::endObject(int serialNumber)
 {
     Common::InterfacePtr<Linkora::IDevice> device(
         Linkora::DeviceFactory::CreateInstance(unsigned(serialNumber), stream_));
-    return device && device->GetBatteryState();
+    const bool normal = device && device->GetBatteryState();
+    // A request given up says nothing of the battery.
+    if (givenUp_)
+        emit readObjectEndBatteryUnknown(serialNumber);
+    else
+        emit readObjectEnd(serialNumber, normal);
 }
 
 void ReadObjectDataThread::run()
@@ -51,13 +63,18 @@ void ReadObjectDataThread::run()
     Linkora::StopScope deviceStop(&givenUp_);
     Vaultra::WaitStop waitStop(&givenUp_);
     for (const CommonData::Device& object : objects_) {
+        silence_.begin();
         emit readObjectBegin(object.SN);
         // A port that cannot be opened here is opened by the archiver itself;
         // the link quality then reads 0.
         stream_ = Linkora::StreamFactory::CreateCOMPortInstance(object.COMPort.c_str(), object.BaudRate);
         const bool denied = !stream_ && Linkora::StreamFactory::GetLastOpenStatus() == Linkora::streamAccessDenied;
-        if (archiver_->ArchiveDeviceUntilStopped(object, givenUp_))
-            emit readObjectEnd(object.SN, batteryNormal(object.SN));
+        const bool read = archiver_->ArchiveDeviceUntilStopped(object, givenUp_);
+        silence_.sign();
+        if (read)
+            endObject(object.SN);
+        else if (givenUp_)
+            emit readObjectGivenUp(object.SN);
         else if (denied)
             emit readObjectPortDenied(object.SN, fromNarrow(object.COMPort));
         else

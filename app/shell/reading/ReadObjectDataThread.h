@@ -7,6 +7,7 @@
 #include <atomic>
 #include <vector>
 
+#include "app/shell/reading/SilenceWatch.h"
 #include "archiver/IArchiver.h"
 #include "common/CommonData.h"
 #include "common/InterfacePtr.h"
@@ -22,8 +23,14 @@ public:
                          const std::vector<CommonData::Device>& objects, QObject* parent);
     ~ReadObjectDataThread() noexcept override;
 
-    // The object being read is read to its end; the next one is not begun.
+    // The next object is not begun. The object being read is read to its end
+    // while it answers; once it has fallen silent (giveUpIfSilent) it is given
+    // up at its next attempt, as at giveUp().
     void cancel();
+    // After cancel(): gives the object being read up when its read has shown
+    // no sign of life for longer than an attempt beyond its pace
+    // (SilenceWatch). Asked from the dialog's thread again and again.
+    void giveUpIfSilent();
     // The program ends: the object being read is given up at its next attempt
     // (nothing of it is stored; it is read whole next time), and the next one
     // is not begun.
@@ -38,17 +45,23 @@ signals:
     void readObjectError(int serialNumber);
     // The read failed as the user may not open the object's port.
     void readObjectPortDenied(int serialNumber, const QString& port);
+    // The object was given up (cancel or giveUp): nothing of it was stored.
+    void readObjectGivenUp(int serialNumber);
+    // The object was read, but its battery request was given up.
+    void readObjectEndBatteryUnknown(int serialNumber);
 
 protected:
     void run() override;
 
 private:
-    bool batteryNormal(int serialNumber);
+    // Reads the battery of the object just read and tells its end.
+    void endObject(int serialNumber);
 
     Common::InterfacePtr<ArchiverService::IArchiver> archiver_;
     std::vector<CommonData::Device> objects_;
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> givenUp_{false};
+    SilenceWatch silence_;
     // The port of the object being read (worker thread only); its link
     // quality goes with each progress step.
     Common::InterfacePtr<Linkora::IDataStream> stream_;

@@ -35,6 +35,9 @@ enum Column {
 };
 
 const int kTickMs = 1000;
+// Far below an attempt's time-out: a silent object is given up at the
+// attempt after the one that went unanswered.
+const int kSilenceWatchMs = 50;
 
 qint64 monotonicMs()
 {
@@ -61,8 +64,13 @@ int percentOf(int current, int total)
 }  // namespace
 
 ReadObjectForm::ReadObjectForm(QWidget* parent)
-    : QDialog(parent), model_(new QStandardItemModel(0, ColumnCount, this)), timer_(new QTimer(this)),
-      clock_(monotonicMs), table_(new QTableView(this)), button_(new QPushButton(QStringLiteral("Прервать"), this))
+    : QDialog(parent),
+      model_(new QStandardItemModel(0, ColumnCount, this)),
+      timer_(new QTimer(this)),
+      silenceWatch_(new QTimer(this)),
+      clock_(monotonicMs),
+      table_(new QTableView(this)),
+      button_(new QPushButton(QStringLiteral("Прервать"), this))
 {
     setWindowTitle(QStringLiteral("Чтение данных объекта"));
     resize(827, 267);
@@ -87,6 +95,10 @@ ReadObjectForm::ReadObjectForm(QWidget* parent)
 
     connect(button_, &QPushButton::clicked, this, &ReadObjectForm::cancel);
     connect(timer_, &QTimer::timeout, this, &ReadObjectForm::timeout);
+    connect(silenceWatch_, &QTimer::timeout, this, [this] {
+        if (thread_)
+            thread_->giveUpIfSilent();
+    });
 }
 
 ReadObjectForm::~ReadObjectForm()
@@ -126,7 +138,10 @@ void ReadObjectForm::fitColumns()
     const struct {
         int column;
         const char* widest;
-    } later[] = {{StatusColumn, "Скачено 100%"}, {TimeColumn, "00:00:00"}, {BatteryColumn, "Разряжена"}};
+    } later[] = {{StatusColumn, "Скачено 100%"},
+                 {TimeColumn, "00:00:00"},
+                 {SignalColumn, "0.952381%"},
+                 {BatteryColumn, "Разряжена"}};
     for (const auto& cell : later) {
         const int needed = table_->fontMetrics().horizontalAdvance(QString::fromUtf8(cell.widest)) + 16;
         table_->setColumnWidth(cell.column, std::max(table_->columnWidth(cell.column), needed));
@@ -152,6 +167,9 @@ void ReadObjectForm::startReading(Common::InterfacePtr<ArchiverService::IArchive
     connect(thread_, &ReadObjectDataThread::readEnd, this, &ReadObjectForm::readEnd);
     connect(thread_, &ReadObjectDataThread::readObjectError, this, &ReadObjectForm::readObjectError);
     connect(thread_, &ReadObjectDataThread::readObjectPortDenied, this, &ReadObjectForm::readObjectPortDenied);
+    connect(thread_, &ReadObjectDataThread::readObjectGivenUp, this, &ReadObjectForm::readObjectGivenUp);
+    connect(thread_, &ReadObjectDataThread::readObjectEndBatteryUnknown, this,
+            &ReadObjectForm::readObjectEndBatteryUnknown);
     thread_->start(QThread::InheritPriority);
     shellDialogs().exec(*this);
 }
@@ -207,10 +225,16 @@ void ReadObjectForm::readIteration(int current, int total, float quality)
     setCell(statusCell_, QString::number(percentage_) + QLatin1Char('%'));
 }
 
-void ReadObjectForm::readObjectEnd(int, bool batteryNormal)
+void ReadObjectForm::showObjectRead()
 {
     setCell(statusCell_, percentage_ >= 100 ? QStringLiteral("Готово")
                                             : QStringLiteral("Скачено %1%").arg(percentage_));
+    timer_->stop();
+}
+
+void ReadObjectForm::readObjectEnd(int, bool batteryNormal)
+{
+    showObjectRead();
     if (statusCell_.isValid()) {
         const QModelIndex battery = model_->index(statusCell_.row(), BatteryColumn);
         if (batteryNormal) {
@@ -222,6 +246,16 @@ void ReadObjectForm::readObjectEnd(int, bool batteryNormal)
             model_->setData(battery, bold, Qt::FontRole);
         }
     }
+}
+
+void ReadObjectForm::readObjectEndBatteryUnknown(int)
+{
+    showObjectRead();
+}
+
+void ReadObjectForm::readObjectGivenUp(int)
+{
+    setCell(statusCell_, QStringLiteral("Прервано"));
     timer_->stop();
 }
 
@@ -246,6 +280,9 @@ void ReadObjectForm::readEnd()
     connect(button_, &QPushButton::clicked, this, &QDialog::accept);
     finished_ = true;
     timer_->stop();
+    silenceWatch_->stop();
+    if (closeAsked_)
+        QDialog::reject();
 }
 
 void ReadObjectForm::cancel()
@@ -253,6 +290,8 @@ void ReadObjectForm::cancel()
     if (thread_)
         thread_->cancel();
     button_->setText(QStringLiteral("Отмена чтения..."));
+    if (!finished_)
+        silenceWatch_->start(kSilenceWatchMs);
 }
 
 void ReadObjectForm::reject()
@@ -268,8 +307,12 @@ void ReadObjectForm::closeEvent(QCloseEvent* event)
         return;
     }
     event->ignore();
-    if (TerminationSignals::requested())
+    if (TerminationSignals::requested()) {
         giveUp();
+        return;
+    }
+    closeAsked_ = true;
+    cancel();
 }
 
 void ReadObjectForm::giveUp()

@@ -1,8 +1,10 @@
 #pragma once
 // The modal reading dialog: one row per object, filled from the reading
 // thread's signals, and a button that stops the read after the current object
-// and, once the read has ended, closes the dialog. A termination signal gives
-// the current object up instead.
+// (given up at its next attempt once it has fallen silent) and, once the read
+// has ended, closes the dialog. Closing the dialog is the same stop, and the
+// dialog goes once the read has ended. A termination signal gives the current
+// object up at once instead.
 
 #include <QDialog>
 #include <QPersistentModelIndex>
@@ -48,6 +50,8 @@ public slots:
     void readEnd();
     void readObjectError(int serialNumber);
     void readObjectPortDenied(int serialNumber, const QString& port);
+    void readObjectGivenUp(int serialNumber);
+    void readObjectEndBatteryUnknown(int serialNumber);
     void cancel();
     void reject() override;
 
@@ -62,6 +66,8 @@ private:
     // ended, or threadEndLimit() later without it.
     void giveUp();
     void setCell(const QModelIndex& index, const QString& text);
+    // The status of the object just read.
+    void showObjectRead();
     void showElapsedTime();
 
     std::map<int, int> rows_;
@@ -71,11 +77,16 @@ private:
     QStandardItemModel* model_;
     int percentage_ = 0;
     QTimer* timer_;
+    // After a cancel: asks the thread again and again whether the object
+    // being read has fallen silent.
+    QTimer* silenceWatch_;
     Clock clock_;
     qint64 objectStarted_ = 0;
     QTableView* table_;
     QPushButton* button_;
     bool finished_ = false;
     bool givingUp_ = false;
+    // The dialog was closed while reading: it goes once the read has ended.
+    bool closeAsked_ = false;
     ReadObjectDataThread* thread_ = nullptr;
 };

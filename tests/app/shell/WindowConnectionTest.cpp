@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "app/views/ChildWindow.h"
 #include "database/DatabaseFactory.h"
 #include "database/DatabaseTesting.h"
+#include "database/WaitStop.h"
 #include "tests/app/shell/support/ShellTest.h"
 #include "tests/support/TempFolder.h"
 
@@ -186,6 +188,26 @@ TEST_F(WindowConnectionTest, AFolderHeldByAnotherProcessIsReportedSo)
     // Once it has let go, it opens.
     window->databaseConnectAction()->trigger();
     EXPECT_TRUE(window->database());
+}
+
+// The wait for a held folder ended by a stop (a signal ends the program), not
+// by the folder: no box holds the end up, least of all one that calls the
+// folder busy.
+TEST_F(WindowConnectionTest, AWaitForTheFolderThatAStopEndsIsNoBusyFolder)
+{
+    const std::string folder = home.Path() + "/common/Norvath";
+    mkdir(folder.c_str(), 0700);
+    createDatabaseFile(commonDatabase());
+    const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const std::atomic<bool> stop{true};
+    {
+        Vaultra::WaitStop asAtASignal(&stop);
+        auto window = newWindow();
+        EXPECT_FALSE(window->database());
+    }
+    close(held);
+    EXPECT_EQ(dialogs.kinds(), QStringList());
 }
 
 TEST_F(WindowConnectionTest, UserCopyGoesBeforeTheTemplate)

@@ -96,18 +96,24 @@ QStringList childNodes(const JournalView& journal, const QString& parent)
     return texts;
 }
 
-std::string databasePath(const std::string& name)
-{
-    return runFolder().File(name + ".fdb");
-}
-
-// A count by isql-fb; the database lets go of its file meanwhile.
-int countRows(Vaultra::IDatabase* db, const std::string& name, const char* sql)
+// Counts by isql-fb, one for each query, all in one run of it (each run
+// starts an engine of its own: seconds on a busy machine); the database lets
+// go of its file meanwhile. -1 for a count that is missing.
+QList<int> countRows(Vaultra::IDatabase* db, const std::string& path, const QStringList& queries)
 {
     db->Disconnect();
-    const QStringList words = isqlOutput(databasePath(name), sql).simplified().split(QLatin1Char(' '));
-    db->Connect("", databasePath(name).c_str(), "SYSDBA", "masterkey", false);
-    return words.isEmpty() ? -1 : words.last().toInt();
+    const QString output = isqlOutput(path, queries.join(QLatin1Char('\n')).toStdString());
+    db->Connect("", path.c_str(), "SYSDBA", "masterkey", false);
+    // Each count comes under its column's rule of equals signs.
+    QList<int> counts;
+    const QStringList words = output.simplified().split(QLatin1Char(' '));
+    for (int i = 0; i + 1 < words.size(); ++i) {
+        if (words[i].startsWith(QLatin1String("===")))
+            counts << words[i + 1].toInt();
+    }
+    while (counts.size() < queries.size())
+        counts << -1;
+    return counts;
 }
 
 }  // namespace
@@ -266,17 +272,27 @@ private:
     std::unique_ptr<TelemetryDatabase> database_;
 };
 
-// Deleting records through the object data view, each case on its own
-// database.
+// Deleting records through the object data view, each case on a copy of one
+// filled database.
 class ObjectDataDeletionTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        filled_ = std::make_unique<TelemetryDatabase>("deletion", JournalFill + SecondEngine);
+        QCOMPARE(countRows(filled_->get(), filled_->path(),
+                           {"select count(*) from IntTag where Device=1001;",
+                            "select count(*) from Diesel where Device=1001;"}),
+                 QList<int>({4, 2}));
+    }
+
+    void cleanupTestCase() { filled_.reset(); }
+
     void init()
     {
         static int made = 0;
-        name_ = "deletion" + std::to_string(++made);
-        database_ = std::make_unique<TelemetryDatabase>(name_, JournalFill + SecondEngine);
+        database_ = std::make_unique<TelemetryDatabase>("deletion" + std::to_string(++made), *filled_);
         view_.reset(createObjectDataView(nullptr));
         view_->resize(1000, 500);
         view_->show();
@@ -294,7 +310,6 @@ private slots:
 
     void yesDeletesTheKindWithinTheRange()
     {
-        QCOMPARE(count("select count(*) from IntTag where Device=1001;"), 4);
         view_->setBegin(CommonData::MakeDateTime(2009, 3, 1, 10, 5, 0));
         view_->setEnd(CommonData::MakeDateTime(2009, 3, 1, 10, 15, 0));
         QVERIFY(view_->useRange());
@@ -304,8 +319,9 @@ private slots:
         dialogs.answers << QMessageBox::Yes;
         view_->on_clear();
         QCOMPARE(dialogs.questions, QStringList{QStringLiteral("Удаление записей: Удалить все записи?")});
-        QCOMPARE(count("select count(*) from IntTag where Device=1001;"), 2);
-        QCOMPARE(count("select count(*) from IntTag where Device=9;"), 1);
+        QCOMPARE(
+            count({"select count(*) from IntTag where Device=1001;", "select count(*) from IntTag where Device=9;"}),
+            QList<int>({2, 1}));
     }
 
     void otherAnswersDeleteNothingAndStillRebuild_data()
@@ -325,7 +341,7 @@ private slots:
         view_->on_clear();
         QCOMPARE(dialogs.questions.size(), 1);
         QCOMPARE(view_->journal()->selectedDataType(), -1);
-        QCOMPARE(count("select count(*) from IntTag where Device=1001;"), 4);
+        QCOMPARE(count({"select count(*) from IntTag where Device=1001;"}), QList<int>({4}));
     }
 
     void foldersAskNothingAndDeleteNothing_data()
@@ -344,8 +360,9 @@ private slots:
         dialogs.answers << QMessageBox::Yes;
         view_->on_clear();
         QVERIFY(dialogs.questions.isEmpty());
-        QCOMPARE(count("select count(*) from Diesel where Device=1001;"), 2);
-        QCOMPARE(count("select count(*) from IntTag where Device=1001;"), 4);
+        QCOMPARE(
+            count({"select count(*) from Diesel where Device=1001;", "select count(*) from IntTag where Device=1001;"}),
+            QList<int>({2, 4}));
     }
 
     void engineNodeWithoutRangeDeletesOnlyItsEngine()
@@ -355,15 +372,15 @@ private slots:
         AnsweringEditDialogs dialogs;
         dialogs.answers << QMessageBox::Yes;
         view_->on_clear();
-        QCOMPARE(count("select count(*) from Diesel where Number=2;"), 0);
-        QCOMPARE(count("select count(*) from Diesel where Number=3;"), 1);
+        QCOMPARE(count({"select count(*) from Diesel where Number=2;", "select count(*) from Diesel where Number=3;"}),
+                 QList<int>({0, 1}));
         QCOMPARE(childNodes(*view_->journal(), QStringLiteral("Данные дизеля")), QStringList{QStringLiteral("Дизель 3")});
     }
 
 private:
-    int count(const char* sql) { return countRows(database_->get(), name_, sql); }
+    QList<int> count(const QStringList& queries) { return countRows(database_->get(), database_->path(), queries); }
 
-    std::string name_;
+    std::unique_ptr<TelemetryDatabase> filled_;
     std::unique_ptr<TelemetryDatabase> database_;
     std::unique_ptr<ObjectDataView> view_;
 };

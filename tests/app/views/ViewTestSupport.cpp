@@ -6,6 +6,7 @@
 #include <QTest>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -60,8 +61,9 @@ const char* const StandardFill =
     "insert into ByteTag values(gen_id(Gen_ByteTag_ID, 1), 1001, '2009-03-01 10:10:00', 3, 80);\n";
 
 TelemetryDatabase::TelemetryDatabase(const std::string& name, const std::string& fillSql)
+    : path_(folder->File(name + ".fdb"))
 {
-    const std::string path = folder->File(name + ".fdb");
+    const std::string& path = path_;
     // The library creates the schema; the embedded engine holds the file per
     // process, so the library lets go of it while isql-fb fills it.
     {
@@ -80,9 +82,23 @@ TelemetryDatabase::TelemetryDatabase(const std::string& name, const std::string&
     const std::string command = "isql-fb -q -b -ch WIN1251 -i '" + script + "' >'" + log + "' 2>&1";
     if (std::system(command.c_str()) != 0)
         qFatal("isql-fb failed:\n%s", TestSupport::ReadFile(log).c_str());
-    database_ = Vaultra::DatabaseFactory::CreateLocalInstance("", path.c_str(), "SYSDBA", "masterkey", false);
+    open();
+}
+
+TelemetryDatabase::TelemetryDatabase(const std::string& name, TelemetryDatabase& filled)
+    : path_(folder->File(name + ".fdb"))
+{
+    filled.database_->Disconnect();
+    std::filesystem::copy_file(filled.path_, path_, std::filesystem::copy_options::overwrite_existing);
+    filled.database_->Connect("", filled.path_.c_str(), "SYSDBA", "masterkey", false);
+    open();
+}
+
+void TelemetryDatabase::open()
+{
+    database_ = Vaultra::DatabaseFactory::CreateLocalInstance("", path_.c_str(), "SYSDBA", "masterkey", false);
     if (!database_)
-        qFatal("cannot open %s", path.c_str());
+        qFatal("cannot open %s", path_.c_str());
 }
 
 TelemetryDatabase::~TelemetryDatabase()

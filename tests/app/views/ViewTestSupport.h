@@ -31,10 +31,18 @@ const TestSupport::TempFolder& runFolder();
 class TelemetryDatabase {
 public:
     TelemetryDatabase(const std::string& name, const std::string& fillSql);
+    // A copy of `filled` under `name`, without another run of isql-fb (each
+    // starts an engine of its own: seconds on a busy machine); `filled` lets
+    // go of its file meanwhile.
+    TelemetryDatabase(const std::string& name, TelemetryDatabase& filled);
     ~TelemetryDatabase();
     Vaultra::IDatabase* get() const { return database_.Get(); }
+    const std::string& path() const { return path_; }
 
 private:
+    void open();
+
+    std::string path_;
     Common::InterfacePtr<Vaultra::IDatabase> database_;
 };
 

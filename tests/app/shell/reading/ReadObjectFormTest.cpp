@@ -23,6 +23,7 @@
 #include "app/shell/reading/ReadObjectDataThread.h"
 #include "app/shell/reading/ReadObjectForm.h"
 #include "common/Cp1251.h"
+#include "devices/StreamFactory.h"
 #include "tests/app/shell/reading/ReadingFixture.h"
 #include "tests/app/shell/support/ScriptedShellDialogs.h"
 #include "tests/app/shell/support/TextsFit.h"
@@ -97,6 +98,8 @@ TEST(ReadObjectForm, OpensWithEveryColumnWhole)
     EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
     EXPECT_GE(table->columnWidth(Name), table->fontMetrics().horizontalAdvance(Cell(form, 0, Name)));
     EXPECT_GE(table->columnWidth(Status), table->fontMetrics().horizontalAdvance("Скачено 100%"));
+    // A link quality to six digits.
+    EXPECT_GE(table->columnWidth(Signal), table->fontMetrics().horizontalAdvance("95.2381%") + 8);
 }
 
 // The port's refusal is wider than the room kept for the status: it is shown
@@ -132,10 +135,10 @@ TEST(ReadObjectForm, CellsFollowTheSignals)
              f.readObjectEnd(7, true);
          },
          "Скачено 99%", "00:00:00", "80%", "Норма"},
-        {"99 of 100 on the way", [](ReadObjectForm& f, qint64&) { f.readIteration(99, 100, 80.0f); }, "99%",
-         "00:00:00", "80%", ""},
-        {"link quality to six digits", [](ReadObjectForm& f, qint64&) { f.readIteration(1, 2, 95.238095f); },
-         "50%", "00:00:00", "95.2381%", ""},
+        {"99 of 100 on the way", [](ReadObjectForm& f, qint64&) { f.readIteration(99, 100, 80.0f); }, "99%", "00:00:00",
+         "80%", ""},
+        {"link quality to six digits", [](ReadObjectForm& f, qint64&) { f.readIteration(1, 2, 95.238095f); }, "50%",
+         "00:00:00", "95.2381%", ""},
         {"a total of 0 is all read",
          [](ReadObjectForm& f, qint64&) {
              f.readIteration(5, 0, 100.0f);
@@ -168,8 +171,23 @@ TEST(ReadObjectForm, CellsFollowTheSignals)
              now += 3000;
          },
          "Ошибка", "00:00:03", "", ""},
-        {"a flat battery", [](ReadObjectForm& f, qint64&) { f.readObjectEnd(7, false); }, "Скачено 0%", "00:00:00",
-         "", "Разряжена"},
+        {"a flat battery", [](ReadObjectForm& f, qint64&) { f.readObjectEnd(7, false); }, "Скачено 0%", "00:00:00", "",
+         "Разряжена"},
+        {"a battery request given up is no flat battery",
+         [](ReadObjectForm& f, qint64&) {
+             f.readIteration(0, 0, 100.0f);
+             f.readObjectEndBatteryUnknown(7);
+         },
+         "Готово", "00:00:00", "100%", ""},
+        {"an object given up keeps its time",
+         [](ReadObjectForm& f, qint64& now) {
+             f.readIteration(1, 4, 100.0f);
+             now += 4000;
+             f.timeout();
+             f.readObjectGivenUp(7);
+             now += 3000;
+         },
+         "Прервано", "00:00:04", "100%", ""},
         {"a port the user may not open",
          [](ReadObjectForm& f, qint64& now) {
              now += 2000;
@@ -211,9 +229,8 @@ TEST(ReadObjectForm, RowsAndTheButton)
 
     form.show();
     EXPECT_EQ(Button(form)->text(), "Прервать");
-    EXPECT_FALSE(form.close());
     form.reject();
-    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.isVisible()) << "Escape while reading";
     Button(form)->click();
     EXPECT_EQ(Button(form)->text(), "Отмена чтения...");
 
@@ -224,12 +241,29 @@ TEST(ReadObjectForm, RowsAndTheButton)
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
+// Closing the dialog while reading stops the read as the button does, and the
+// dialog goes once the read has ended; the rows stay as the read left them.
+TEST(ReadObjectForm, ClosingWhileReadingStopsTheReadAndGoesAtItsEnd)
+{
+    ReadObjectForm form(nullptr);
+    form.showObjects({Object(5)});
+    form.show();
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(Button(form)->text(), "Отмена чтения...");
+    form.readObjectBegin(5);
+    form.readObjectGivenUp(5);
+    EXPECT_TRUE(form.isVisible());
+    form.readEnd();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(Cell(form, 0, Status), "Прервано");
+}
+
 // The dialog's cells once the read has ended, then the dialog closed with its
 // button.
 struct Outcome {
     QStringList status, signal, battery;
     QList<bool> bold;
-    bool closeRefused = false;
     bool escapeRefused = false;
 };
 
@@ -239,7 +273,6 @@ std::function<int(QDialog&)> WatchRead(Outcome& outcome, std::function<void(QDia
         if (setUp)
             setUp(dialog);
         dialog.show();
-        outcome.closeRefused = !dialog.close();
         dialog.reject();
         outcome.escapeRefused = dialog.isVisible();
         EXPECT_TRUE(QTest::qWaitFor([&] { return Button(dialog)->text() == "Закрыть"; }, 60000));
@@ -276,7 +309,6 @@ TEST(ManualReading, ReadsEveryObjectOnce)
         EXPECT_EQ(outcome.signal, QStringList({"100%", "100%", "100%"}));
         EXPECT_EQ(outcome.battery, QStringList({"Норма", "Разряжена", "Норма"}));
         EXPECT_EQ(outcome.bold, QList<bool>({false, true, false}));
-        EXPECT_TRUE(outcome.closeRefused);
         EXPECT_TRUE(outcome.escapeRefused);
         // Gone with its thread once closed.
         EXPECT_TRUE(window.findChildren<ReadObjectForm*>().isEmpty());
@@ -303,8 +335,12 @@ TEST(ManualReading, FailureGoesOnAndCancelStopsAfterTheObject)
     dialogs.forms.push_back(WatchRead(outcome, [](QDialog& dialog) {
         auto* thread = dialog.findChild<ReadObjectDataThread*>();
         QObject::connect(thread, &ReadObjectDataThread::readObjectBegin, &dialog, [&dialog](int sn) {
-            if (sn == 202)
-                Button(dialog)->click();
+            if (sn != 202)
+                return;
+            // The line's time-out far above the replies' pace, as on a real
+            // line (3 s against tens of milliseconds): the object answers.
+            Linkora::StreamFactory::SetTimeouts(5000, 0);
+            Button(dialog)->click();
         });
     }));
 
@@ -388,6 +424,78 @@ TEST(ManualReading, AfterASignalTheDialogDoesNotWaitForAReadThatHangs)
     EXPECT_TRUE(closedByItself);
     EXPECT_TRUE(threadsLetGo());
     EXPECT_EQ(StoredRecords(database, 404), Ints()) << "stored part of a read given up";
+}
+
+// A logger that falls silent in the middle of a read by hand, with the read
+// stopped by the button or by closing the dialog, before the silence or in
+// it: the object is given up at the attempt after the first one left
+// unanswered instead of after the request's 51 attempts, nothing of it is
+// stored, the next object is not begun, and the next read reads it whole.
+// Closing the dialog closes it once the read has ended.
+TEST(ManualReading, AStopGivesASilentObjectUpAtItsNextAttempt)
+{
+    // Requests answered before the silence: the first frames of the journal.
+    const size_t kAnswered = 12;
+    struct Case {
+        const char* what;
+        int sn;
+        bool closeTheDialog;
+        bool beforeTheSilence;
+    } const cases[] = {
+        {"the button in the silence", 511, false, false},
+        {"closing the dialog in the silence", 521, true, false},
+        {"the button, then the silence", 531, false, true},
+        {"closing the dialog, then the silence", 541, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loggers loggers;
+        loggers.Serve(c.sn, 24);
+        loggers.Serve(c.sn + 1, 4);
+        Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({c.sn, c.sn + 1});
+        ASSERT_NE(database.Get(), nullptr);
+        loggers.logger.Inject(Sim::Fault::Delay, int(kAnswered), 20);
+        loggers.logger.Inject(Sim::Fault::Silence, Sim::Logger::kForever);
+        ScriptedShellDialogs dialogs;
+        size_t atTheStop = 0;
+        QString status;
+        bool closedByItself = false;
+        dialogs.forms.push_back([&](QDialog& dialog) {
+            dialog.show();
+            // In the silence: once the first unanswered request went out.
+            const size_t stopAt = c.beforeTheSilence ? kAnswered - 4 : kAnswered + 1;
+            EXPECT_GE(loggers.logger.WaitForRequests(stopAt), stopAt);
+            atTheStop = loggers.logger.RequestCount();
+            if (c.closeTheDialog)
+                EXPECT_FALSE(dialog.close()) << "the dialog went before the read ended";
+            else
+                Button(dialog)->click();
+            EXPECT_EQ(Button(dialog)->text(), "Отмена чтения...");
+            if (c.closeTheDialog) {
+                closedByItself = QTest::qWaitFor([&] { return !dialog.isVisible(); }, 120000);
+            } else {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return Button(dialog)->text() == "Закрыть"; }, 120000));
+                Button(dialog)->click();
+            }
+            status = Cell(dialog, 0, Status);
+            return dialog.result();
+        });
+
+        EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(c.sn), Object(c.sn + 1)}));
+        const size_t afterTheStop = loggers.logger.RequestCount() - atTheStop;
+        EXPECT_LE(afterTheStop, 5u) << "attempts after the stop\n" << loggers.logger.LogText();
+        EXPECT_EQ(status, "Прервано");
+        EXPECT_EQ(closedByItself, c.closeTheDialog);
+        EXPECT_EQ(StoredRecords(database, c.sn), Ints()) << "stored part of a read given up";
+        EXPECT_EQ(loggers.RequestsTo(c.sn + 1), 0);
+
+        loggers.logger.ClearFaults();
+        Outcome outcome;
+        dialogs.forms.push_back(WatchRead(outcome));
+        EXPECT_TRUE(readObjectsManually(nullptr, ProgramSettings(), {Object(c.sn)}));
+        EXPECT_EQ(outcome.status, QStringList({"Готово"}));
+        EXPECT_EQ(StoredRecords(database, c.sn), loggers.Written(c.sn));
+    }
 }
 
 // An object whose port the user may not open: its row says so.

@@ -16,14 +16,31 @@
 
 namespace {
 
-// The window's title when it is shown, else empty.
+// The window's title when it is shown, else empty: its UTF-8 _NET_WM_NAME,
+// which every window Qt shows has (a title Qt gives itself, as the splash
+// screen's, is not in WM_NAME as Latin-1), else its WM_NAME.
 std::string shownTitle(Display* display, Window window)
 {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
         return std::string();
+    Atom type = None;
+    int format = 0;
+    unsigned long length = 0;
+    unsigned long left = 0;
+    unsigned char* value = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &length, &left,
+                           &value) == Success &&
+        value && format == 8)
+        title.assign(reinterpret_cast<const char*>(value), length);
+    if (value)
+        XFree(value);
+    if (!title.empty())
+        return title;
     char* name = nullptr;
-    std::string title = XFetchName(display, window, &name) && name ? name : "";
+    title = XFetchName(display, window, &name) && name ? name : "";
     if (name)
         XFree(name);
     return title;

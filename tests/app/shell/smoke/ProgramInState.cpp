@@ -23,6 +23,10 @@
 //                   the connection check and then falls silent, while the
 //                   report's first request waits for it
 //   report-corba    the same over CORBA
+//   report-held     the same over a few GPS records, its read waiting in the
+//                   database for good: a write of the program's connection
+//                   waits there for a row that another connection holds, and
+//                   the read waits for that write
 // Options, after the state:
 //   --stop            (automatic states) once ready, presses Stop and prints
 //                     "idle" when automatic reading is idle again
@@ -44,11 +48,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/core/SettingsKeys.h"
 #include "app/reports/Report.h"
@@ -67,6 +75,7 @@
 #include "tests/database/remote/RecordingPeer.h"
 #include "tests/database/remote/corba/GiopPeer.h"
 #include "tests/devices/sim/SimJournal.h"
+#include "tests/support/BlockedThread.h"
 
 namespace {
 
@@ -156,10 +165,10 @@ bool addObject(Vaultra::IDatabase& database, int serial)
     return database.AddDevice(object);
 }
 
-bool addTrack(Vaultra::IDatabase& database)
+bool addTrack(Vaultra::IDatabase& database, int records = kGpsRecords)
 {
-    std::vector<CommonData::GPSData> track(kGpsRecords);
-    for (int i = 0; i < kGpsRecords; ++i) {
+    std::vector<CommonData::GPSData> track(static_cast<size_t>(records));
+    for (int i = 0; i < records; ++i) {
         const int second = i % 86400;
         track[size_t(i)].Time =
             CommonData::MakeDateTime(2022, 3, 1 + i / 86400, second / 3600, second / 60 % 60, second % 60);
@@ -171,8 +180,11 @@ bool addTrack(Vaultra::IDatabase& database)
 }
 
 // A table of the speed per hour of `serial`, computed while the program runs
-// on.
-void computeReport(Vaultra::IDatabase* database, int serial)
+// on, in a window of the main window's own, as the program's report windows
+// are; `beforeAnalysis` runs once the view has its database and object, and
+// false from it leaves the report alone.
+void computeReport(MainWindow& window, Vaultra::IDatabase* database, int serial,
+                   const std::function<bool()>& beforeAnalysis = {})
 {
     VariableDescriptor speed;
     speed.Name = "Speed";
@@ -187,12 +199,15 @@ void computeReport(Vaultra::IDatabase* database, int serial)
     report.ScaleIntervalType = VariableLibrary::ScaleHours;
     report.ScaleIntervalValue = 1;
     report.Variables = {speed};
-    ReportView* view = createReportView(report, nullptr);
+    ReportView* view = createReportView(report, &window);
+    view->setWindowFlag(Qt::Window);
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->setDatabase(database);
     view->assignObjectId(serial);
     view->setUseRange(false);
     view->show();
+    if (beforeAnalysis && !beforeAnalysis())
+        return;
     // Timers run while the report computes.
     auto computing = std::make_shared<bool>(true);
     QTimer::singleShot(200, view, [computing] {
@@ -202,6 +217,72 @@ void computeReport(Vaultra::IDatabase* database, int serial)
     view->analyse();
     *computing = false;
 }
+
+// The object's row held by a transaction of another connection of this
+// process, and a write of the program's connection waiting in the database
+// for it, which the program's connection is busy with until the write is
+// cancelled; then the hold ends too.
+class HeldDatabase {
+public:
+    ~HeldDatabase()
+    {
+        if (holder_.joinable())
+            holder_.join();
+    }
+
+    // False when the write did not come to wait.
+    bool Hold(Vaultra::IDatabase* program)
+    {
+        holder_ = std::thread([this] {
+            // Names the user as the program does not: an instance of its own.
+            Common::InterfacePtr<Vaultra::IDatabase> other =
+                createDatabase(0, "", 10000, "sysdba", Settings::DefaultPassword, false);
+            const bool held = other && other->StartTransaction() && other->EditDevice(renamed("Held"));
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                held_ = held ? 1 : -1;
+            }
+            changed_.notify_all();
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return writeEnded_; });
+            if (held)
+                other->RollbackTransaction();
+        });
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return held_ != 0; });
+            if (held_ < 0)
+                return false;
+        }
+        writer_ = std::make_unique<TestSupport::WatchedCall>([this, program] {
+            program->EditDevice(renamed("Written"));
+            std::lock_guard<std::mutex> lock(mutex_);
+            writeEnded_ = true;
+            changed_.notify_all();
+        });
+        return writer_->Settles() && !writer_->Returned();
+    }
+
+private:
+    static CommonData::Device renamed(const char* name)
+    {
+        CommonData::Device object;
+        object.SN = kSerial;
+        object.Name = name;
+        object.COMPort = "SMOKE1";
+        object.BaudRate = 9600;
+        object.Group = "Smoke";
+        return object;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;
+    bool writeEnded_ = false;
+    std::thread holder_;
+    std::unique_ptr<TestSupport::WatchedCall> writer_;
+};
+HeldDatabase heldDatabase;
 
 QAction* action(MainWindow& window, const char* text)
 {
@@ -292,14 +373,15 @@ void enterState(MainWindow& window)
             QTimer::singleShot(0, &window, [&window] { window.close(); });
             return;
         }
-        QTimer::singleShot(0, &window, [database] { computeReport(database, kMonthSerial); });
+        QTimer::singleShot(0, &window, [&window, database] { computeReport(window, database, kMonthSerial); });
         return;
     }
     CommonData::DeviceGroup group;
     group.Name = "Smoke";
     const int serial = options.state == "probe" ? kSilentSerial : kSerial;
     if (!database || !database->AddGroup(group) || !addObject(*database, serial) ||
-        (options.state == "report" && !addTrack(*database))) {
+        (options.state == "report" && !addTrack(*database)) ||
+        (options.state == "report-held" && !addTrack(*database, 1000))) {
         say("the object could not be added");
         return;
     }
@@ -307,7 +389,16 @@ void enterState(MainWindow& window)
     if (state == "idle") {
         sayReady();
     } else if (state == "report") {
-        QTimer::singleShot(0, &window, [database] { computeReport(database, kSerial); });
+        QTimer::singleShot(0, &window, [&window, database] { computeReport(window, database, kSerial); });
+    } else if (state == "report-held") {
+        QTimer::singleShot(0, &window, [&window, database] {
+            computeReport(window, database, kSerial, [database] {
+                if (heldDatabase.Hold(database))
+                    return true;
+                say("the write did not wait for the held row");
+                return false;
+            });
+        });
     } else if (state == "manual" || state == "manual-silent") {
         // The explorer lists the objects it found when it connected.
         window.databaseConnectDisconnect();
@@ -327,11 +418,10 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--check") == 0)
         return check();
     if (argc < 2) {
-        std::fprintf(
-            stderr,
-            "usage: %s idle|auto|manual|silent|manual-silent|probe|report|report-month|report-soap|report-corba "
-            "[--stop] [--slow-teardown]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s idle|auto|manual|silent|manual-silent|probe|report|report-month|report-soap|"
+                     "report-corba|report-held [--stop] [--slow-teardown]\n",
+                     argv[0]);
         return 2;
     }
     options.state = argv[1];

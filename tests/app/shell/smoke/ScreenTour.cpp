@@ -47,6 +47,7 @@
 #include "app/shell/StartUp.h"
 #include "app/shell/core/DesktopHelpers.h"
 #include "app/shell/explorer/Explorer.h"
+#include "app/shell/reading/ReadObjectForm.h"
 #include "app/views/ChildWindow.h"
 #include "app/views/FileDialogs.h"
 #include "app/views/ObjectDataView.h"
@@ -413,6 +414,35 @@ public:
 
 // Makes the explorer's current row the first row under `parent` whose text
 // starts with `text` (searched one level down too).
+// The reading dialog stopped in the middle of the second of three objects,
+// while the stop waits for the attempt under way, and once it has given the
+// object up; fed as its reading thread would.
+void photographReadingStop(QWidget& window)
+{
+    ReadObjectForm form(&window);
+    std::vector<CommonData::Device> objects(3);
+    const char* names[] = {"КамАЗ-65115 № 1", "МАЗ-5440 северного участка", "Погрузчик"};
+    for (int i = 0; i < 3; ++i) {
+        objects[size_t(i)].SN = 1001 + i;
+        objects[size_t(i)].Name = Common::Utf8ToCp1251(names[i]);
+        objects[size_t(i)].COMPort = "COM1";
+        objects[size_t(i)].BaudRate = 9600;
+    }
+    form.showObjects(objects);
+    showWindow(form);
+    form.readObjectBegin(1001);
+    form.readIteration(8, 8, 100.0f);
+    form.readObjectEnd(1001, true);
+    form.readObjectBegin(1002);
+    form.readIteration(3, 8, 95.238095f);
+    for (QPushButton* button : form.findChildren<QPushButton*>())
+        button->click();
+    photograph("reading-stopping");
+    form.readObjectGivenUp(1002);
+    form.readEnd();
+    photograph("reading-stopped");
+}
+
 bool select(TourWindow& window, const QModelIndex& parent, const QString& text)
 {
     const QAbstractItemModel* model = window.explorer().model();
@@ -511,6 +541,7 @@ void tourShell(const std::string& work)
     window.removeObject();
     answerModal("reading", QDialogButtonBox::Close);
     window.readObjectData();
+    photographReadingStop(window);
     answerModal("track-save-dialog", QDialogButtonBox::Cancel);
     window.exportTrack();
     select(window, window.explorer().reportsRoot(), QString::fromUtf8("Расход"));

@@ -7,18 +7,26 @@
 # hand, of a logger that answers or of one fallen silent, gives the read up
 # instead of waiting it out, and leaves the database whole and free for the
 # next start; so does Stop. The end of the process is not held up by its
-# teardown, nor a start by another process holding the database's folder.
+# teardown, nor a start by another process holding the database's folder
+# (whether the signal comes in the splash or in the wait for the folder), nor
+# the close request or a signal by a report waiting in the database.
 # (How fast each end is, on a busy machine: bench/shell/signal-exit-bench.sh.)
+# Each scenario runs on its own, in folders and under a virtual X server of
+# its own, so that each has a guard of its own (the list: CMakeLists.txt).
 # Arguments: the Quillmark program, the close-request helper, the program
-# brought into a state (ProgramInState.cpp).
+# brought into a state (ProgramInState.cpp), the scenario.
 set -uo pipefail
 program=$1
 close_window=$2
 in_state=$3
+scenario=$4
 
 folder=$(mktemp -d)
 xvfb_pid=
+pid=
 cleanup() {
+  # A program a failed step left running goes too.
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$folder"
 }
@@ -30,31 +38,25 @@ unset QT_QPA_PLATFORM
 cd "$folder/work"
 
 fail() {
-  echo "FAIL: $*" >&2
+  echo "FAIL: $scenario: $*" >&2
   exit 1
 }
 
-# Without a display: one plain line, a non-zero exit, no abort.
-if env -u DISPLAY -u WAYLAND_DISPLAY "$program" >"$folder/headless.out" 2>&1; then
-  fail "without a display the program exited 0"
-fi
-if ! grep -q "xvfb-run -a bash scripts/run.sh" "$folder/headless.out" || [ "$(wc -l <"$folder/headless.out")" -ne 1 ]; then
-  fail "without a display the program said: $(cat "$folder/headless.out")"
-fi
-
 # A virtual X server on a display number it picks itself: two servers started
 # at once by other tests never race for the same number.
-command -v Xvfb >/dev/null || fail "Xvfb is missing; scripts/install-deps.sh installs it (xvfb)"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 600); do
-  [ -s "$folder/display" ] && break
-  kill -0 $xvfb_pid 2>/dev/null || fail "Xvfb did not start: $(cat "$folder/xvfb.log")"
-  sleep 0.1
-done
-[ -s "$folder/display" ] || fail "Xvfb gave no display number in 60 s"
-export DISPLAY=:$(head -n1 "$folder/display")
-unset WAYLAND_DISPLAY
+start_display() {
+  command -v Xvfb >/dev/null || fail "Xvfb is missing; scripts/install-deps.sh installs it (xvfb)"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 1 600); do
+    [ -s "$folder/display" ] && break
+    kill -0 $xvfb_pid 2>/dev/null || fail "Xvfb did not start: $(cat "$folder/xvfb.log")"
+    sleep 0.1
+  done
+  [ -s "$folder/display" ] || fail "Xvfb gave no display number in 60 s"
+  export DISPLAY=:$(head -n1 "$folder/display")
+  unset WAYLAND_DISPLAY
+}
 
 # Starts the program with a settings folder of its own, in `pid`.
 start() {
@@ -71,58 +73,25 @@ ended() {
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid"
       status=$?
+      pid=
       return 0
     fi
     sleep 0.1
   done
   kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
+  pid=
   return 1
 }
 
 shown() {
-  "$close_window" Lettrova 120 --wait-only || fail "$1: the main window was not shown; the program said: $(cat "$folder/$1.out")"
+  "$close_window" Lettrova 120 --wait-only || fail "the main window was not shown; the program said: $(cat "$folder/$1.out")"
 }
 
 saved_layout() {
   grep -q "^MainState=" "$folder/$1/Norvath/Lettrova.conf" 2>/dev/null ||
-    fail "$1: no MainState in the settings file: $(cat "$folder/$1/Norvath/Lettrova.conf" 2>&1)"
+    fail "no MainState in the settings file: $(cat "$folder/$1/Norvath/Lettrova.conf" 2>&1)"
 }
-
-# The close button: the window manager's close request.
-start closed
-shown closed
-"$close_window" Lettrova 10 || fail "closed: the close request found no window"
-ended 60 || fail "closed: the program still ran 60 s after the close request: $(cat "$folder/closed.out")"
-[ "$status" -eq 0 ] || fail "closed: the program ended with $status: $(cat "$folder/closed.out")"
-saved_layout closed
-[ -f "$folder/common/Norvath/Verdan.fdb" ] || fail "no local database in the common folder"
-# The first start copied the template, which anyone may read, into a database
-# of the user's own, and opened it: nothing had to be created.
-template=$(dirname "$program")/Archiver.fdb
-if [ ! -r "$template" ] || [ $((0$(stat -c %a "$template") & 04)) -eq 0 ]; then
-  echo "FAIL: the template $template is not readable by everyone: $(stat -c %A "$template" 2>&1)" >&2
-  exit 1
-fi
-copy=$folder/common/Norvath/Verdan.fdb
-if [ "$(stat -c %u "$copy")" != "$(id -u)" ] || ! [[ "$(stat -c %a "$copy")" =~ ^6[04]0$ ]]; then
-  echo "FAIL: the local database is not the user's own: $(stat -c '%U %a' "$copy")" >&2
-  exit 1
-fi
-log=$(iconv -f CP1251 -t UTF-8 "$folder/data/Norvath/Vaultra.log" 2>/dev/null)
-if [ -z "$log" ] || grep -q -e "Невозможно подключиться" -e "Попытка создания" <<<"$log"; then
-  echo "FAIL: the template copy was not opened as it was; Vaultra.log:" >&2
-  echo "$log" >&2
-  exit 1
-fi
-
-# SIGTERM, as at the end of a session: the same orderly close.
-start terminated
-shown terminated
-kill -TERM "$pid"
-ended 60 || fail "terminated: the program still ran 60 s after SIGTERM: $(cat "$folder/terminated.out")"
-[ "$status" -eq 0 ] || fail "terminated: the program ended with $status after SIGTERM: $(cat "$folder/terminated.out")"
-saved_layout terminated
 
 # Starts the program in `state` (with options) with a settings folder named
 # `name`, in `pid`, and waits until it says the state is reached.
@@ -137,100 +106,193 @@ start_in() {
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  fail "$name: the state was not reached: $(cat "$folder/$name.out")"
+  fail "the state was not reached: $(cat "$folder/$name.out")"
 }
 
 # The database opens for the next start and holds `records` of the object's
 # 1200 journal records: all of a read, or none of one given up.
 stored() {
-  "$in_state" --check >"$folder/check.out" 2>&1 || fail "$1: afterwards $(cat "$folder/check.out")"
-  grep -qx "records $2 of 1200" "$folder/check.out" || fail "$1: expected $2 records stored: $(cat "$folder/check.out")"
+  "$in_state" --check >"$folder/check.out" 2>&1 || fail "afterwards $(cat "$folder/check.out")"
+  grep -qx "records $1 of 1200" "$folder/check.out" || fail "expected $1 records stored: $(cat "$folder/check.out")"
 }
 
-# Each run adds the object afresh.
-fresh_database() {
-  rm -f "$folder/common/Norvath/Verdan.fdb"
-}
-
-# SIGTERM during a read: the read is given up at its next attempt instead of
-# being waited out, nothing of it is stored, and the program ends in order.
-# The logger answers slowly (a read of about 15 s), or answers 30 requests and
-# then falls silent (each request then costs 51 attempts of 3 s).
-for state in auto silent manual manual-silent; do
-  fresh_database
-  start_in "$state" "$state"
+# Ends a program that came to `state` with SIGTERM: in order, its layout
+# saved, nothing of a read given up stored.
+terminate_in() {
+  local state=$1
   kill -TERM "$pid"
-  ended 60 || fail "$state: the program still ran 60 s after SIGTERM: $(cat "$folder/$state.out")"
-  [ "$status" -eq 0 ] || fail "$state: the program ended with $status: $(cat "$folder/$state.out")"
+  ended 60 || fail "the program still ran 60 s after SIGTERM: $(cat "$folder/$state.out")"
+  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/$state.out")"
   saved_layout "$state"
-  stored "$state" 0
-done
+  stored 0
+}
 
-# Stop in the middle of a read of a logger fallen silent: automatic reading is
-# idle again, and reading by hand possible, once the attempt under way ends.
-fresh_database
-start_in stop silent --stop
-for _ in $(seq 1 600); do
-  grep -qx idle "$folder/stop.out" && break
-  sleep 0.1
-done
-grep -qx idle "$folder/stop.out" || fail "stop: automatic reading was not idle 60 s after Stop"
-kill -TERM "$pid"
-ended 60 || fail "stop: the program still ran 60 s after SIGTERM"
-[ "$status" -eq 0 ] || fail "stop: the program ended with $status: $(cat "$folder/stop.out")"
-stored stop 0
+# The common folder, held by this script on descriptor 9, which the program
+# does not inherit: closing it lets go.
+hold_folder() {
+  mkdir -p "$folder/common/Norvath"
+  exec 9<"$folder/common/Norvath"
+  flock -x 9 || fail "the folder could not be locked"
+}
 
-# A second signal during a read by hand still ends the program at once. Two
-# of one kind sent at once may arrive as one.
-fresh_database
-start_in again manual-silent
-kill -TERM "$pid"
-kill -INT "$pid"
-ended 60 || fail "again: the program still ran 60 s after two signals"
-[ "$status" -gt 128 ] || fail "again: the program ended with $status, not by the second signal: $(cat "$folder/again.out")"
-
-# Once the window is gone and the database closed, the rest of the teardown
-# may take only so long: here it would take two minutes. The database is free
-# meanwhile.
-fresh_database
-start_in teardown idle --slow-teardown
-kill -TERM "$pid"
-ended 60 || fail "teardown: the program still ran 60 s after SIGTERM"
-[ "$status" -eq 0 ] || fail "teardown: the program ended with $status: $(cat "$folder/teardown.out")"
-grep -qx "database free" "$folder/teardown.out" || fail "teardown: $(cat "$folder/teardown.out")"
-
-# Another process holds the database's folder while the program starts: the
-# connect waits for it, and SIGTERM ends the wait and the program.
-# The lock is this script's own, on descriptor 9, which the program does not
-# inherit: closing it lets go.
 log=$folder/data/Norvath/Vaultra.log
-exec 9<"$folder/common/Norvath"
-flock -x 9 || fail "held: the folder could not be locked"
-attaches=$(iconv -f CP1251 -t UTF-8 "$log" | grep -c "Подкючение")
-export XDG_CONFIG_HOME=$folder/held
-"$program" >"$folder/held.out" 2>&1 9<&- &
-pid=$!
-for _ in $(seq 1 1200); do
-  [ "$(iconv -f CP1251 -t UTF-8 "$log" | grep -c "Подкючение")" -gt "$attaches" ] && break
-  sleep 0.1
-done
-kill -TERM "$pid"
-ended 60 || fail "held: the program still ran 60 s after SIGTERM while another process held the database's folder"
-exec 9<&-
-[ "$status" -eq 0 ] || fail "held: the program ended with $status: $(cat "$folder/held.out")"
-iconv -f CP1251 -t UTF-8 "$log" | grep -q "Ожидание папки базы данных прервано: $folder/common/Norvath" ||
-  fail "held: the signal did not end the wait for the folder: $(iconv -f CP1251 -t UTF-8 "$log" | tail -n 5)"
+attaches() {
+  iconv -f CP1251 -t UTF-8 "$log" 2>/dev/null | grep -c "Подкючение"
+}
 
-# A second signal before the close is done ends the program at once. It is
-# held stopped, so that both signals are waiting when it goes on.
-start twice
-shown twice
-kill -STOP "$pid"
-kill -INT "$pid"
-kill -TERM "$pid"
-kill -CONT "$pid"
-ended 60 || fail "twice: the program still ran 60 s after two signals"
-[ "$status" -gt 128 ] || fail "twice: the program ended with $status, not by the second signal: $(cat "$folder/twice.out")"
-
-echo "The main window came up and closed in order on the close request and on SIGTERM, saving its layout," \
-  "also in the middle of reads and of a start that waited for the database's folder; a second signal ended it at once."
+case $scenario in
+headless)
+  # Without a display: one plain line, a non-zero exit, no abort.
+  if env -u DISPLAY -u WAYLAND_DISPLAY "$program" >"$folder/headless.out" 2>&1; then
+    fail "without a display the program exited 0"
+  fi
+  if ! grep -q "xvfb-run -a bash scripts/run.sh" "$folder/headless.out" || [ "$(wc -l <"$folder/headless.out")" -ne 1 ]; then
+    fail "without a display the program said: $(cat "$folder/headless.out")"
+  fi
+  ;;
+closed)
+  # The close button: the window manager's close request.
+  start_display
+  start closed
+  shown closed
+  "$close_window" Lettrova 10 || fail "the close request found no window"
+  ended 60 || fail "the program still ran 60 s after the close request: $(cat "$folder/closed.out")"
+  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/closed.out")"
+  saved_layout closed
+  [ -f "$folder/common/Norvath/Verdan.fdb" ] || fail "no local database in the common folder"
+  # The first start copied the template, which anyone may read, into a
+  # database of the user's own, and opened it: nothing had to be created.
+  template=$(dirname "$program")/Archiver.fdb
+  if [ ! -r "$template" ] || [ $((0$(stat -c %a "$template") & 04)) -eq 0 ]; then
+    fail "the template $template is not readable by everyone: $(stat -c %A "$template" 2>&1)"
+  fi
+  copy=$folder/common/Norvath/Verdan.fdb
+  if [ "$(stat -c %u "$copy")" != "$(id -u)" ] || ! [[ "$(stat -c %a "$copy")" =~ ^6[04]0$ ]]; then
+    fail "the local database is not the user's own: $(stat -c '%U %a' "$copy")"
+  fi
+  opened=$(iconv -f CP1251 -t UTF-8 "$log" 2>/dev/null)
+  if [ -z "$opened" ] || grep -q -e "Невозможно подключиться" -e "Попытка создания" <<<"$opened"; then
+    fail "the template copy was not opened as it was; Vaultra.log: $opened"
+  fi
+  ;;
+terminated)
+  # SIGTERM, as at the end of a session: the same orderly close.
+  start_display
+  start terminated
+  shown terminated
+  kill -TERM "$pid"
+  ended 60 || fail "the program still ran 60 s after SIGTERM: $(cat "$folder/terminated.out")"
+  [ "$status" -eq 0 ] || fail "the program ended with $status after SIGTERM: $(cat "$folder/terminated.out")"
+  saved_layout terminated
+  ;;
+auto | silent | manual | manual-silent)
+  # SIGTERM during a read: the read is given up at its next attempt instead
+  # of being waited out, nothing of it is stored, and the program ends in
+  # order. The logger answers slowly (a read of about 15 s), or answers 30
+  # requests and then falls silent (each request then costs 51 attempts of
+  # 3 s).
+  start_display
+  start_in "$scenario" "$scenario"
+  terminate_in "$scenario"
+  ;;
+stop)
+  # Stop in the middle of a read of a logger fallen silent: automatic reading
+  # is idle again, and reading by hand possible, once the attempt under way
+  # ends.
+  start_display
+  start_in stop silent --stop
+  for _ in $(seq 1 600); do
+    grep -qx idle "$folder/stop.out" && break
+    sleep 0.1
+  done
+  grep -qx idle "$folder/stop.out" || fail "automatic reading was not idle 60 s after Stop"
+  terminate_in stop
+  ;;
+again)
+  # A second signal during a read by hand still ends the program at once. Two
+  # of one kind sent at once may arrive as one.
+  start_display
+  start_in again manual-silent
+  kill -TERM "$pid"
+  kill -INT "$pid"
+  ended 60 || fail "the program still ran 60 s after two signals"
+  [ "$status" -gt 128 ] || fail "the program ended with $status, not by the second signal: $(cat "$folder/again.out")"
+  ;;
+teardown)
+  # Once the window is gone and the database closed, the rest of the teardown
+  # may take only so long: here it would take two minutes. The database is
+  # free meanwhile.
+  start_display
+  start_in teardown idle --slow-teardown
+  kill -TERM "$pid"
+  ended 60 || fail "the program still ran 60 s after SIGTERM"
+  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/teardown.out")"
+  grep -qx "database free" "$folder/teardown.out" || fail "$(cat "$folder/teardown.out")"
+  ;;
+held)
+  # Another process holds the database's folder while the program starts:
+  # the connect waits for it, and SIGTERM ends the wait and the program, with
+  # no word of a busy folder.
+  start_display
+  hold_folder
+  export XDG_CONFIG_HOME=$folder/held
+  "$program" >"$folder/held.out" 2>&1 9<&- &
+  pid=$!
+  for _ in $(seq 1 1200); do
+    [ "$(attaches)" -gt 0 ] && break
+    sleep 0.1
+  done
+  kill -TERM "$pid"
+  ended 60 || fail "the program still ran 60 s after SIGTERM while another process held the database's folder"
+  exec 9<&-
+  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/held.out")"
+  iconv -f CP1251 -t UTF-8 "$log" | grep -q "Ожидание папки базы данных прервано: $folder/common/Norvath" ||
+    fail "the signal did not end the wait for the folder: $(iconv -f CP1251 -t UTF-8 "$log" | tail -n 5)"
+  ;;
+held-splash)
+  # The same with the signal in the splash, before the connect: it ends the
+  # program too, and no box says the folder is busy.
+  start_display
+  hold_folder
+  export XDG_CONFIG_HOME=$folder/held-splash
+  "$program" >"$folder/held-splash.out" 2>&1 9<&- &
+  pid=$!
+  "$close_window" Quillmark 120 --wait-only || fail "no splash was shown: $(cat "$folder/held-splash.out")"
+  kill -TERM "$pid"
+  ended 60 || fail "the program still ran 60 s after SIGTERM in the splash"
+  exec 9<&-
+  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/held-splash.out")"
+  ;;
+close-report | terminate-report)
+  # The close button, or SIGTERM, while a report waits in the database: the
+  # window goes, the database call is cancelled and the program ends in
+  # order.
+  start_display
+  start_in "$scenario" report-held
+  if [ "$scenario" = close-report ]; then
+    "$close_window" Lettrova 10 || fail "the close request found no window"
+  else
+    kill -TERM "$pid"
+  fi
+  ended 60 || fail "the program still ran 60 s after the end was asked for: $(cat "$folder/$scenario.out")"
+  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/$scenario.out")"
+  saved_layout "$scenario"
+  ;;
+twice)
+  # A second signal before the close is done ends the program at once. It is
+  # held stopped, so that both signals are waiting when it goes on.
+  start_display
+  start twice
+  shown twice
+  kill -STOP "$pid"
+  kill -INT "$pid"
+  kill -TERM "$pid"
+  kill -CONT "$pid"
+  ended 60 || fail "the program still ran 60 s after two signals"
+  [ "$status" -gt 128 ] || fail "the program ended with $status, not by the second signal: $(cat "$folder/twice.out")"
+  ;;
+*)
+  fail "no such scenario"
+  ;;
+esac
+echo "$scenario: passed"
