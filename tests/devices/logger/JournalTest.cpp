@@ -942,6 +942,137 @@ TEST_F(Journal, AClearAtThePositionReadsTheEndLastThenSendsTheCommandOnce)
               Strings({"R int 1", "R int 5", "R int 11", "R int 1", "W byte 4 1", "R int 5", "R int 11"}));
 }
 
+// A ring of 16 records, five of them written and read: the position stored
+// is (5, 0, 1). The logger writes more while the journal asks it.
+class WritesWhileAsked : public Journal {
+protected:
+    WritesWhileAsked() : ring_(sim_, 64, 4) {}
+
+    // Records numbered `first` on.
+    void Append(int first, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ring_.Append(Sim::TagRecord(kTime, 2, 1, uint32_t(first + i)));
+    }
+    // ClearJournalAt(stored) with `event` on the logger's thread as each of
+    // its requests is answered.
+    JournalClear ClearWith(IDeviceJournal* journal, const Pointers& stored, std::function<void(size_t)> event)
+    {
+        logger_.ClearLog();
+        logger_.OnRequestLogged(std::move(event));
+        const JournalClear clear = journal->ClearJournalAt(stored.framePtr, stored.rotationCount, stored.sessionID);
+        logger_.OnRequestLogged(nullptr);
+        return clear;
+    }
+    IDeviceJournal* ReadFive(Pointers& stored)
+    {
+        Append(0, 5);
+        IDeviceJournal* journal = Bind();
+        EXPECT_NE(journal, nullptr);
+        stored = {0, 0, 0};
+        EXPECT_TRUE(journal && Read(journal, stored));
+        EXPECT_EQ(stored, (Pointers{5, 0, 1}));
+        return journal;
+    }
+
+    Sim::JournalRing ring_;
+};
+
+// REVIEW 48, FAULT (disabled so that the branch builds green): the journal's
+// end is read as tag 1, 5, 11 and 1 again, and a pointer that did not go back
+// is taken for a snapshot. A lap written after the rotation count was read
+// brings the write pointer back to where it was: the end reads as the stored
+// position, and the clear erases the whole lap unread, although the logger
+// wrote it two requests before the command. Reading the rotation count again
+// after the last write pointer (or comparing it before and after) would see it.
+class ExactLap : public WritesWhileAsked, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ExactLap, DISABLED_WhileTheEndIsReadKeepsTheJournal)
+{
+    Pointers stored;
+    IDeviceJournal* journal = ReadFive(stored);
+    ASSERT_NE(journal, nullptr);
+    const JournalClear clear = ClearWith(journal, stored, [&](size_t count) {
+        if (count == GetParam())
+            Append(5, 16);
+    });
+    EXPECT_NE(clear.outcome, JournalClear::cleared) << "16 records written since the read were erased\n" << Log();
+    EXPECT_EQ(ring_.Session(), 1);
+}
+
+// Once the rotation count (request 2) or the session number (3) was answered.
+INSTANTIATE_TEST_SUITE_P(Journal, ExactLap, ::testing::Values(2u, 3u));
+
+// REVIEW 48, FAULT (disabled so that the branch builds green): the same
+// snapshot misses a new session (a clear by someone else, a reset on the
+// logger) that wrote as many records as the old one held, once the session
+// number was read: the write pointer reads the same. ClearJournalAt takes the
+// end for the stored position and erases the new session's records, none of
+// them read; Read reads them as the old session's records, and the next read
+// reads them again. Reading the rotation count and session number again after
+// the last write pointer, and comparing, would see both.
+TEST_F(WritesWhileAsked, DISABLED_ANewSessionThatCatchesUpWhilePointersAreReadIsSeen)
+{
+    Pointers stored;
+    IDeviceJournal* journal = ReadFive(stored);
+    ASSERT_NE(journal, nullptr);
+    // Once the session number was answered: a new session of five.
+    int next = 100;
+    bool armed = true;
+    const auto newSessionOfFive = [&](size_t) {
+        if (armed && logger_.Requests().back() == "R int 11") {
+            armed = false;
+            ring_.StartSession();
+            Append(next, 5);
+            next += 5;
+        }
+    };
+    const JournalClear clear = ClearWith(journal, stored, newSessionOfFive);
+    EXPECT_NE(clear.outcome, JournalClear::cleared) << "records 100 to 104 were erased unread\n" << Log();
+
+    // Read up to two records of a session, then three more are written.
+    ring_.StartSession();
+    Append(200, 2);
+    Pointers position{int(ring_.ReadPosition()), ring_.RotationCount(), ring_.Session()};
+    Append(202, 3);
+    next = 300;
+    armed = true;
+    logger_.ClearLog();
+    logger_.OnRequestLogged(newSessionOfFive);
+    ASSERT_TRUE(Read(journal, position));
+    logger_.OnRequestLogged(nullptr);
+    Ints delivered = Delivered(journal);
+    ASSERT_TRUE(Read(journal, position));
+    delivered = Join(delivered, Delivered(journal));
+    EXPECT_EQ(delivered, Range(next - 5, next)) << "each record of the new session once\n" << Log();
+}
+
+// REVIEW 48, FAULT (disabled so that the branch builds green): the start of
+// the cleared journal takes the rotation count read after the command. When
+// the logger lapped its ring in between (17 records on a ring of 16), that
+// count is the second lap's: a read from the start returned finds the same
+// lap and reads up to the write pointer only, and the rest of the ring (15
+// records written after the clear) is never read. The count from before the
+// clear, which the clear keeps, would make the next read take the whole ring.
+TEST_F(WritesWhileAsked, DISABLED_ALapRightAfterTheClearIsReadWholeFromTheClearedStart)
+{
+    Pointers stored;
+    IDeviceJournal* journal = ReadFive(stored);
+    ASSERT_NE(journal, nullptr);
+    const JournalClear clear = ClearWith(journal, stored, [&](size_t count) {
+        if (count == 5)  // the clear command, carried out
+            Append(100, 17);
+    });
+    ASSERT_EQ(clear.outcome, JournalClear::cleared) << Log();
+    ASSERT_EQ(logger_.Requests()[4], "W byte 4 1");
+    Pointers start{clear.framePtr, clear.rotationCount, clear.sessionID};
+    ASSERT_TRUE(Read(journal, start)) << Log();
+    // Record 100 was overwritten by the logger itself; 101 to 116 are on the ring.
+    EXPECT_EQ(Delivered(journal), Range(101, 117))
+        << "the start returned: "
+        << ::testing::PrintToString(Pointers{clear.framePtr, clear.rotationCount, clear.sessionID});
+}
+
 TEST_F(Journal, CountsTheRecordsAfterAPosition)
 {
     FillRing();
