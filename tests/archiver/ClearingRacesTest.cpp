@@ -632,6 +632,31 @@ INSTANTIATE_TEST_SUITE_P(Races, DieselAcrossTheWrap, ::testing::Values(64, 512),
                              return "Frames" + std::to_string(info.param);
                          });
 
+// REVIEW 48, FAULT OUTSIDE THE CHANGE (the parser's rule, disabled so that
+// the branch builds green): a diesel group whose head is followed by another
+// record before its parts (which the record layout allows) is handed over
+// without its parts when a read ends there, and the clear goes out since the
+// journal ends at the position stored. The parts, written next, open no group
+// in the next read and are dropped: their fields are never stored.
+TEST_F(Races, DISABLED_ADieselGroupWhosePartsComeAfterTheClearKeepsThem)
+{
+    UseTestDatabase();
+    TrackedRing(64, 4);
+    Put(3);
+    ring_->Append(Sim::DieselHead(kRecordTime, 2, 1, 10, 20));
+    Put(1);
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    ring_->Append(Sim::DieselPart1(kRecordTime, 30, 31, 32, 33, 34, 35));
+    const int16_t thermocouples[5] = {21, 22, 23, 24, 25};
+    ring_->Append(Sim::DieselPart2(kRecordTime, thermocouples));
+    Put(1);
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Written());
+    EXPECT_EQ(Direct().Integer("select count(*) from Diesel where Device = 4021"), 1);
+    EXPECT_EQ(Direct().Integer("select FuelLevel + Thermopair5 from Diesel where Device = 4021"), 34 + 25)
+        << "the parts written after the clear";
+}
+
 // REVIEW 48, FAULT (disabled so that the branch builds green): a logger
 // replaced by a new one at the same address, session 1 and rotation count 0
 // like the old one's, which was never cleared: the stored position (20, 0, 1)
