@@ -137,7 +137,7 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device&
     }
     switch (stored) {
     case StoreResult::Stored:
-        return ClearDevice(database, sn, logger, journal, position);
+        return ClearDevice(database, sn, logger, journal, position, stop);
     case StoreResult::NotStored:
         Trace(this, TraceWarning, "Журнал устройства %d не очищен: данные не сохранены", sn);
         return false;
@@ -203,7 +203,7 @@ StoreResult ArchiverImpl::StoreJournal(IDatabase* database, int sn, IDeviceJourn
 }
 
 bool ArchiverImpl::ClearDevice(IDatabase* database, int sn, Linkora::IDevice* logger, IDeviceJournal* journal,
-                               const ReadPosition& position)
+                               const ReadPosition& position, const std::atomic<bool>& stop)
 {
     // Records after the stored position (a diesel group held back until its
     // parts come, records written since the read) would be lost with the
@@ -212,6 +212,11 @@ bool ArchiverImpl::ClearDevice(IDatabase* database, int sn, Linkora::IDevice* lo
     Trace(this, TraceMessage, "Очистка журнала устройства %d", sn);
     const Linkora::JournalClear clear =
         journal->ClearJournalAt(position.framePtr, position.rotationCount, position.sessionID);
+    // A stop ends the requests: what they did not find out is no fault.
+    if (clear.outcome != Linkora::JournalClear::cleared && stop.load()) {
+        Trace(this, TraceWarning, "Журнал устройства %d не очищен: чтение остановлено", sn);
+        return false;
+    }
     switch (clear.outcome) {
     case Linkora::JournalClear::endUnknown:
         Trace(this, TraceWarning, "Журнал устройства %d не очищен: состояние журнала не прочитано", sn);

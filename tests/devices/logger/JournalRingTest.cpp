@@ -70,15 +70,12 @@ TEST(JournalRing, PlanOfPasses)
         EXPECT_EQ(Passes(PlanJournalRead(c.stored, c.device, kRingEnd)), c.passes) << c.what;
 }
 
-// REVIEW 48, FAULT (disabled so that the branch builds green): in the same
-// session and lap the write pointer never goes back; when it stands before the
-// stored position the journal is not the one the position was stored for (a
-// logger replaced by one that starts at the same session and rotation count,
-// or reset without a new session). The plan reads nothing and moves the
-// position back to the write pointer, so records 0 to cur are never read, and
-// a clear after the read erases them: it should read the ring from its start,
-// as for a session it knows nothing of.
-TEST(JournalRing, DISABLED_AWritePointerBehindTheStoredOneInTheSameLapIsReadFromTheStart)
+// In the same session and lap the write pointer never goes back; when it
+// stands before the stored position the journal is not the one the position
+// was stored for (a logger replaced by one that starts at the same session and
+// rotation count, or reset without a new session): the ring is read from its
+// start, as for a session nothing is known of.
+TEST(JournalRing, AWritePointerBehindTheStoredOneInTheSameLapIsReadFromTheStart)
 {
     EXPECT_EQ(Passes(PlanJournalRead({70, 3, 9}, {30, 3, 9}, kRingEnd)), "[0,30)@3 done 30@3#9");
     EXPECT_EQ(RecordsPlanned(PlanJournalRead({70, 3, 9}, {30, 3, 9}, kRingEnd)), 30u);
