@@ -8,7 +8,8 @@ function(compile_alone folder)
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-compile_alone(database local/LocalInstanceRegistry.cpp remote/corba/CORBAInstanceRegistry.cpp remote/soap/SOAPInstanceRegistry.cpp)
+compile_alone(database local/LocalInstanceRegistry.cpp remote/corba/CORBAInstanceRegistry.cpp remote/soap/SOAPInstanceRegistry.cpp
+  remote/common/CallsInFlight.cpp remote/corba/CorbaCancel.cpp remote/soap/SoapCancel.cpp)
 compile_alone(devices logger/DeviceFuelLevelImpl.cpp logger/DeviceJournalImpl.cpp modbus/MBDeviceImpl.cpp modbus/MBDeviceTachometerImpl.cpp)
 compile_alone(tests/app/reports XmlFileTest.cpp)
 compile_alone(tests/database local/CollisionFilterTest.cpp local/DevicesAndGroupsTest.cpp local/RecordReadersTest.cpp local/RecordWritersTest.cpp

@@ -28,6 +28,8 @@ packages=(
   # its passwords; its smoke test runs it under a virtual X server and sends
   # the close request with a small Xlib helper
   qt5-style-plugins qtkeychain-qt5-dev libx11-dev
+  # the map report's JPEG pictures, decoded with libjpeg directly
+  libjpeg-dev
   # the password tests' secret store: a keyring daemon on a message bus of
   # their own, spoken to through libsecret
   gnome-keyring libsecret-1-0 dbus-daemon

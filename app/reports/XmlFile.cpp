@@ -219,6 +219,16 @@ bool putInPlace(const std::string& temporary, const std::string& target, const s
     return true;
 }
 
+// Whether this process may write the file at `path` as writing it in place
+// would: opened for writing (not truncated, nothing written), which weighs
+// its mode, its ACL, the process's rights, a read-only or immutable file.
+// Renaming over it needs only the folder's permission.
+bool mayWrite(const char* path)
+{
+    FileDescriptor file(::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    return file.get() >= 0;
+}
+
 // Removes what the temporary name holds if it is the save's own file, never
 // what another program may have put there.
 void removeOwnTemporary(const std::string& temporary, const struct stat& own)
@@ -284,10 +294,11 @@ bool SaveBytes(const std::string& text, const char* path)
         free(resolved);
     }
     // Only a regular file is replaced: renaming over a named pipe or a device
-    // node would put a file in its place.
+    // node would put a file in its place. Nor one its user may not write,
+    // which the rename alone would allow.
     struct stat existing;
     const bool replacing = ::stat(target.c_str(), &existing) == 0;
-    if (replacing && !S_ISREG(existing.st_mode))
+    if (replacing && (!S_ISREG(existing.st_mode) || !mayWrite(target.c_str())))
         return false;
     std::string temporary;
     FileDescriptor file(createTemporary(target, temporary));

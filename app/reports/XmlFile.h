@@ -15,7 +15,8 @@ namespace ReportXml {
 bool LoadDocument(TiXmlDocument& document, const char* path);
 // Replaces the file at once, keeping its mode; false, with the file as it was,
 // when the new content cannot be fully written and synced beside it, or when
-// the path (after following links) names something other than a regular file.
+// the path (after following links) names something other than a regular file
+// or a file this process may not write.
 bool SaveDocument(const TiXmlDocument& document, const char* path);
 // The same for any bytes (the text exports).
 bool SaveBytes(const std::string& bytes, const char* path);

@@ -35,11 +35,12 @@ int runProgram(int argc, char** argv, const std::function<void(MainWindow&)>& sh
         QApplication application(argc, argv);
         // Ctrl+C, `kill` and the end of a session close the program as its
         // close button does, and a read, by hand or automatic, is given up at
-        // its next attempt. A long query (a report over months) is cancelled,
-        // so that the application's thread gets back to close.
-        TerminationSignals termination([] { closeEveryWindow(); }, [] { Vaultra::CancelLocalOperations(); });
+        // its next attempt. A long query (a report over months), and a call
+        // that waits for a remote database's service, is cancelled, so that
+        // the application's thread gets back to close.
+        TerminationSignals termination([] { closeEveryWindow(); }, [] { Vaultra::CancelOperations(); });
         // So is one that a report begins once the end was asked for.
-        setBackgroundWorkInterrupt([] { Vaultra::CancelLocalOperations(); });
+        setBackgroundWorkInterrupt([] { Vaultra::CancelOperations(); });
         // A connect of the start that waits for the database's folder too.
         Vaultra::WaitStop signalStop(&TerminationSignals::flag());
         loadResourceImages();

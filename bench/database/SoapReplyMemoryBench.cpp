@@ -18,6 +18,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/database/ReplyMemory.h"
@@ -39,6 +40,9 @@ const std::string kGpsHead = kEnvelope +
 const std::string kGpsTail = "</vw:gpsList></vw:GetGPSDataListResponse>";
 
 // A reply: its head, `count` times its item, its tail; and the call it answers.
+// Lines of `headerPieces` come between the status line and the rest of the
+// HTTP header, each sent on its own after a pause, so that the client
+// receives the header in as many pieces more.
 struct Reply {
     const char* name;
     std::string head;
@@ -46,6 +50,7 @@ struct Reply {
     long count;
     std::string tail;
     std::function<std::string(Vaultra::IDatabase&)> call;  // what the call delivered
+    std::vector<std::string> headerPieces = {};
 };
 
 std::string ReadGps(Vaultra::IDatabase& db)
@@ -74,8 +79,17 @@ long ContentLength(const Reply& reply)
             _exit(1);
         request.append(buffer, static_cast<size_t>(n));
     }
-    std::string chunk = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
-                        std::to_string(ContentLength(reply)) + "\r\nConnection: close\r\n\r\n" + reply.head;
+    std::string chunk = "HTTP/1.1 200 OK\r\n";
+    for (const std::string& line : reply.headerPieces) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!ReplyMemory::SendAll(socket, chunk))
+            _exit(0);
+        chunk = line;
+    }
+    if (!reply.headerPieces.empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    chunk += "Content-Type: text/xml; charset=utf-8\r\nContent-Length: " + std::to_string(ContentLength(reply)) +
+             "\r\nConnection: close\r\n\r\n" + reply.head;
     for (long i = 0; i < reply.count; ++i) {
         chunk += reply.item;
         if (chunk.size() >= 65536) {
@@ -119,6 +133,20 @@ long ContentLength(const Reply& reply)
     _exit(0);
 }
 
+// `count` attribute names without values, each parted by 0x0b and met
+// once: three letters or digits each.
+std::string DistinctNames(int count)
+{
+    const char* const digits = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string names;
+    for (int i = 0; i < count; ++i) {
+        names += '\x0b';
+        for (int n = i, place = 0; place < 3; ++place, n /= 62)
+            names += digits[n % 62];
+    }
+    return names;
+}
+
 }  // namespace
 
 int main()
@@ -144,6 +172,17 @@ int main()
     std::string crowded = kEnvelope + "<vw:GetDeviceResponse";
     for (int i = 0; i < 40000; ++i)
         crowded += "\x0b" + ("a" + std::to_string(i)) + "=\"1\"";
+    // As many names as one piece of the reply holds, each met once, behind
+    // markup the runtime reads otherwise than a scan that does not follow it.
+    const std::string names = DistinctNames(12000);
+    const std::string result = "<vw:GetDeviceResult>true</vw:GetDeviceResult>";
+    const std::string dev = "<vw:dev><vw:SN>1</vw:SN></vw:dev>";
+    auto behind = [&](const char* name, const std::string& before, const std::string& after,
+                      std::vector<std::string> headerPieces = {}) {
+        return Reply{name, kEnvelope + before + names + after, "", 0, "", getDevice, std::move(headerPieces)};
+    };
+    const std::string crowdedResponse = "<vw:GetDeviceResponse";
+    const std::string responseRest = ">" + result + dev + "</vw:GetDeviceResponse>" + kEnvelopeEnd;
     const std::vector<Reply> replies = {
         {"largest allowed: a month of GPS records", kGpsHead, gpsRecord, limit, kGpsTail + kEnvelopeEnd, ReadGps},
         {"12,000,000 empty GPS items", kGpsHead, "<vw:GPSData/>", 12000000, kGpsTail + kEnvelopeEnd, ReadGps},
@@ -168,6 +207,32 @@ int main()
          900000, "<vw:dev><vw:SN>1</vw:SN></vw:dev></vw:GetDeviceResponse>" + kEnvelopeEnd, getDevice},
         {"an attribute value of 900,000,000 bytes", kEnvelope + "<vw:GetDeviceResponse x=\"", std::string(1000, 'v'),
          900000, "\">" + deviceTail, getDevice},
+        {"a good reply, a header line <x w0 .. w39> in a piece of its own",
+         kEnvelope + "<vw:GetDeviceResponse>",
+         "",
+         0,
+         result + dev + "</vw:GetDeviceResponse>" + kEnvelopeEnd,
+         getDevice,
+         {"X-Pad: 1\r\n", "X-Note: <x" + DistinctNames(40) + ">\r\n"}},
+        behind("12,000 names after a header piece with <!--", crowdedResponse, responseRest,
+               {"X-Pad: 1\r\n", "X-Note: <!--\r\n"}),
+        behind("12,000 names after a comment ended by '-- >'", "<!-- -- >" + crowdedResponse, responseRest),
+        behind("12,000 names after an instruction ended by '?x>'", "<?a?x>" + crowdedResponse, responseRest),
+        behind("12,000 names after '<!' markup with nested brackets", "<! <> <!-- >>" + crowdedResponse, responseRest),
+        behind(
+            "12,000 names after CDATA opened by '<![x['",
+            "<vw:GetDeviceResponse>" + result + "<vw:dev><vw:SN>1</vw:SN><vw:Name><![x[ > <!-- ]]></vw:Name><vw:More",
+            "/></vw:dev></vw:GetDeviceResponse>" + kEnvelopeEnd + "-->"),
+        behind("12,000 names in a quoted value after a value without quotes", crowdedResponse + " a=v> b=\"",
+               "q\"" + responseRest),
+        behind("12,000 names after an entity that takes the closing quote", crowdedResponse + " a=\"&\">12345\"",
+               responseRest),
+        behind("12,000 names after an end tag in a passed-over element's value",
+               "<vw:GetDeviceResponse>" + result + dev + "<vw:Aside><y a=\"</vw:Aside></vw:Aside><vw:More",
+               "/>\"/></vw:Aside></vw:GetDeviceResponse>" + kEnvelopeEnd),
+        behind("12,000 names after a UTF-8 lead byte in a text takes a '<'",
+               "<vw:GetDeviceResponse>" + result + "<vw:dev><vw:SN>1</vw:SN><vw:Name>\xE0\x80<!-- </vw:Name><vw:More",
+               "/> --></vw:Name></vw:dev></vw:GetDeviceResponse>" + kEnvelopeEnd),
     };
     ReplyMemory::EachInItsOwnProcess(replies, Measure);
     return 0;

@@ -1,8 +1,11 @@
 // Time and peak memory of loading map pictures into the renderer, each in a
 // process of its own (the peak of a process is all it keeps): a picture whose
-// data does not decode behind a sound header, a JPEG cut to a third, pictures
-// at the limits (PNG and JPEG of 10000 x 10000, BMP of 7000 x 7000), a PNG of
-// 20000 x 20000, beyond them, and an SVGZ of 1 MB without a suffix whose
+// data does not decode behind a sound header, a JPEG cut to a third, one cut
+// to a third that ends with an end-of-image marker, a plain-text PPM whose
+// last number ends the file, pictures at the limits (PNG and JPEG of
+// 10000 x 10000, a progressive JPEG of 5400 x 4100, BMP of 7000 x 7000), a PNG
+// of 20000 x 20000 and a progressive JPEG of 2 KB whose header says
+// 10000 x 10000, beyond them, and an SVGZ of 1 MB without a suffix whose
 // header says 100 x 100 and which unpacks to about 1 GB. For comparison, the
 // same pictures loaded whole by a plain QPixmap::load (not the SVGZ: parsed
 // whole, it takes gigabytes). The pictures are made first, in a temporary
@@ -19,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -88,7 +92,7 @@ void writePng(const std::string& path, int width, int height)
     chunk(out, "IEND", "");
 }
 
-void writeWithQt(const QString& path, int width, int height, const char* format)
+void writeWithQt(const QString& path, int width, int height, const char* format, bool progressive = false)
 {
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
@@ -96,7 +100,37 @@ void writeWithQt(const QString& path, int width, int height, const char* format)
         for (int x = 0; x < width; ++x)
             line[x] = qRgb(x % 256, y % 256, (x + y) % 256);
     }
-    picture.save(path, format);
+    QImageWriter writer(path, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(picture);
+}
+
+// A plain-text PPM of a pattern, its last number the file's last byte.
+void writePlainPpm(const std::string& path, int width, int height)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P3\n" << width << ' ' << height << "\n255";
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out << (x % 16 ? ' ' : '\n') << x % 256 << ' ' << y % 256 << ' ' << (x + y) % 256;
+}
+
+// The frame header of a JPEG made to say `width` x `height`.
+void setJpegSize(const QString& path, int width, int height)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadWrite);
+    QByteArray jpeg = file.readAll();
+    for (const char* frame : {"\xFF\xC0", "\xFF\xC2"}) {
+        const int at = jpeg.indexOf(frame);
+        if (at < 0)
+            continue;
+        const char size[] = {char(height >> 8), char(height), char(width >> 8), char(width)};
+        jpeg.replace(at + 5, 4, size, 4);
+        break;
+    }
+    file.seek(0);
+    file.write(jpeg);
 }
 
 // An SVG of 100 x 100 followed by rectangles, gzip-packed a block at a time,
@@ -131,10 +165,12 @@ void writeSvgz(const std::string& path, size_t packedBytes)
     deflateEnd(&stream);
 }
 
-void cutToAThird(const QString& path)
+void cutToAThird(const QString& path, bool endMarker = false)
 {
     QFile file(path);
     file.resize(file.size() / 3);
+    if (endMarker && file.open(QIODevice::Append))
+        file.write("\xFF\xD9", 2);
 }
 
 // Overwrites compressed pixels behind the header.
@@ -197,10 +233,16 @@ int main(int argc, char** argv)
     corrupt(file("corrupt.png"));
     writeWithQt(file("cut.jpg"), 2400, 1800, "JPEG");
     cutToAThird(file("cut.jpg"));
+    writeWithQt(file("cut-eoi.jpg"), 2400, 1800, "JPEG");
+    cutToAThird(file("cut-eoi.jpg"), true);
+    writePlainPpm(file("plain.ppm").toStdString(), 2000, 1500);
+    writeWithQt(file("progressive-2kb.jpg"), 64, 64, "JPEG", true);
+    setJpegSize(file("progressive-2kb.jpg"), 10000, 10000);
     writeSvgz(file("vector").toStdString(), 1 << 20);
     writePng(file("png-10000.png").toStdString(), 10000, 10000);
     writePng(file("png-20000.png").toStdString(), 20000, 20000);
     writeWithQt(file("jpeg-10000.jpg"), 10000, 10000, "JPEG");
+    writeWithQt(file("progressive-5400.jpg"), 5400, 4100, "JPEG", true);
     writeWithQt(file("bmp-7000.bmp"), 7000, 7000, "BMP");
     const struct {
         const char* name;
@@ -208,10 +250,14 @@ int main(int argc, char** argv)
         bool loadedWhole;
     } pictures[] = {{"corrupt.png", "4000 x 3000 PNG, data corrupt", true},
                     {"cut.jpg", "2400 x 1800 JPEG cut to a third", true},
+                    {"cut-eoi.jpg", "the same ending with its marker", true},
+                    {"plain.ppm", "2000 x 1500 plain PPM", true},
                     {"png-10000.png", "10000 x 10000 PNG", true},
                     {"jpeg-10000.jpg", "10000 x 10000 JPEG", true},
+                    {"progressive-5400.jpg", "5400 x 4100 progressive JPEG", true},
                     {"bmp-7000.bmp", "7000 x 7000 BMP", true},
                     {"png-20000.png", "20000 x 20000 PNG", true},
+                    {"progressive-2kb.jpg", "2 KB progressive, 10000 x 10000", true},
                     {"vector", "1 MB SVGZ, no suffix", false}};
     for (const auto& picture : pictures) {
         for (const char* way : {"renderer", "pixmap"}) {

@@ -3,10 +3,12 @@
 # process, in each state the signal may find it in: idle, a report computing
 # (over 300,000 records, and over a month of one-second records), a read by
 # hand, an automatic read, a silent logger in the middle of a read, the probe
-# of a silent port. The promise is at most 5 s on two busy cores: the program
-# runs on cores 0 and 1 (taskset) beside `stress-ng --cpu 2` on the same cores,
-# under a virtual X server of its own, each run in folders of its own. Prints
-# the fastest, the median and the slowest end per state.
+# of a silent port, a report over a SOAP and over a CORBA database whose
+# service has fallen silent (its request waits up to the silence bound: 120 s
+# over SOAP, 10 min over CORBA). The promise is at most 5 s on two busy cores:
+# the program runs on cores 0 and 1 (taskset) beside `stress-ng --cpu 2` on the
+# same cores, under a virtual X server of its own, each run in folders of its
+# own. Prints the fastest, the median and the slowest end per state.
 # Build first (the tests' program_in_state): bash scripts/build.sh
 # The month's report reads a copy of the report benchmarks' database:
 # $NORVATH_BENCH_FOLDER/month.fdb (default ./report-bench/month.fdb), which
@@ -20,7 +22,8 @@ build=${NORVATH_BUILD_DIR:-$top/build}
 program="$build/bin/program_in_state"
 runs=${1:-5}
 limit_ms=5000
-read -ra states <<<"${NORVATH_EXIT_STATES:-idle report report-month manual auto silent manual-silent probe}"
+every_state="idle report report-month manual auto silent manual-silent probe report-soap report-corba"
+read -ra states <<<"${NORVATH_EXIT_STATES:-$every_state}"
 month=$(realpath -m "${NORVATH_BENCH_FOLDER:-report-bench}/month.fdb")
 for tool in Xvfb stress-ng taskset; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }

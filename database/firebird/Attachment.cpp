@@ -1,7 +1,6 @@
 #include "database/firebird/Attachment.h"
 
 #include "database/firebird/Error.h"
-#include "database/firebird/LiveAttachments.h"
 #include "database/firebird/LockFolder.h"
 #include "database/firebird/ParameterBlock.h"
 
@@ -29,9 +28,16 @@ ParameterBlock ConnectionBlock(const ConnectionParams& params, const std::string
 
 Attachment::~Attachment()
 {
-    try {
-        Detach();
-    } catch (const Error&) {
+    if (!handle_)
+        return;
+    ISC_STATUS_ARRAY status;
+    cancellable_.SetHandle(0);
+    DetachHandle(status);
+    if (status[1] == isc_open_trans) {
+        // Nothing else can end them now; the engine drops them with the
+        // connection.
+        fb_cancel_operation(status, &handle_, fb_cancel_abort);
+        DetachHandle(status);
     }
 }
 
@@ -90,7 +96,16 @@ void Attachment::Live()
 {
     ISC_STATUS_ARRAY status;
     fb_cancel_operation(status, &handle_, fb_cancel_enable);
-    LiveAttachments::Add(handle_, &calls_);
+    cancellable_.SetHandle(handle_);
+}
+
+void Attachment::DetachHandle(ISC_STATUS* status)
+{
+    Uncancelled(status, [&](ISC_STATUS* s) { isc_detach_database(s, &handle_); });
+    // Open transactions keep the attachment alive and usable; after any other
+    // failure (a broken connection) the handle must not be used again.
+    if (status[1] != isc_open_trans)
+        handle_ = 0;
 }
 
 void Attachment::Detach()
@@ -98,18 +113,11 @@ void Attachment::Detach()
     if (!handle_)
         return;
     ISC_STATUS_ARRAY status;
-    LiveAttachments::Remove(handle_, [&] {
-        isc_detach_database(status, &handle_);
-        // A cancel that came as the last call ended fails the next one: this.
-        if (status[1] == isc_cancelled)
-            isc_detach_database(status, &handle_);
-    });
-    // Open transactions keep the attachment alive and usable; after any other
-    // failure (a broken connection) the handle must not be used again.
-    if (status[1] == isc_open_trans)
-        LiveAttachments::Add(handle_, &calls_);
-    else
-        handle_ = 0;
+    // No cancel reaches a handle that may be gone, or given to another
+    // attachment, once the detach returns.
+    cancellable_.SetHandle(0);
+    DetachHandle(status);
+    cancellable_.SetHandle(handle_);
     Check(status);
 }
 

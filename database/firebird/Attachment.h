@@ -4,11 +4,11 @@
 
 #include <ibase.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
 
 #include "database/firebird/CallFaults.h"
+#include "database/firebird/LiveAttachments.h"
 
 namespace Vaultra {
 namespace Fb {
@@ -36,7 +36,10 @@ public:
         : params_(std::move(params)), faults_(std::move(faults))
     {
     }
-    ~Attachment();  // detaches; a failure there is dropped
+    // Detaches. No transaction can be ended here any more (each holds its
+    // attachment): one still open, whose rollback failed, ends with the
+    // connection, which must not stay in the engine. A failure is dropped.
+    ~Attachment();
     Attachment(const Attachment&) = delete;
     Attachment& operator=(const Attachment&) = delete;
 
@@ -61,32 +64,47 @@ public:
     template <class Body>
     void Call(const char* what, Body&& body)
     {
-        InCall inCall(calls_);
+        InCall inCall(cancellable_);
         faults_->Make(what, body);
     }
+    // A rollback, through the test seam; no cancel of ours reaches it, since
+    // it ends what a cancelled call left.
     template <class Body>
     void CallRollback(Body&& body)
     {
-        InCall inCall(calls_);
         faults_->MakeRollback(body);
     }
 
 private:
     struct InCall {
-        explicit InCall(std::atomic<int>& calls) : calls_(calls) { ++calls_; }
-        ~InCall() { --calls_; }
-        std::atomic<int>& calls_;
+        explicit InCall(CancellableCalls& calls) : calls_(calls) { calls_.Begin(); }
+        ~InCall() { calls_.End(); }
+        CancellableCalls& calls_;
     };
 
     std::string ConnectString() const;
     std::string ProvidersConfig() const;
     void Live();
+    // Detaches; the status says how it went.
+    void DetachHandle(ISC_STATUS* status);
 
     ConnectionParams params_;
     isc_db_handle handle_ = 0;
     std::shared_ptr<CallFaults> faults_;
-    std::atomic<int> calls_{0};
+    CancellableCalls cancellable_;
 };
+
+// Makes `call`, a client call that must end what it was asked to (a rollback,
+// a detach), once more when it met a cancel: the engine fails only the next
+// call with one raised on an idle connection (an administrator's cancel of
+// the connection's statements).
+template <class Call>
+void Uncancelled(ISC_STATUS* status, Call&& call)
+{
+    call(status);
+    if (status[1] == isc_cancelled)
+        call(status);
+}
 
 }  // namespace Fb
 }  // namespace Vaultra

@@ -1,11 +1,9 @@
 #include "database/firebird/LiveAttachments.h"
 
-#include <map>
-#include <mutex>
+#include <set>
 
 namespace Vaultra {
 namespace Fb {
-namespace LiveAttachments {
 
 namespace {
 
@@ -15,39 +13,73 @@ std::mutex& Mutex()
     return mutex;
 }
 
-std::map<isc_db_handle, const std::atomic<int>*>& Handles()
+std::set<CancellableCalls*>& Live()
 {
-    static std::map<isc_db_handle, const std::atomic<int>*> handles;
-    return handles;
+    static std::set<CancellableCalls*> live;
+    return live;
 }
 
 }  // namespace
 
-void Add(isc_db_handle handle, const std::atomic<int>* calls)
+CancellableCalls::CancellableCalls()
 {
     std::lock_guard<std::mutex> lock(Mutex());
-    Handles()[handle] = calls;
+    Live().insert(this);
 }
 
-void Remove(isc_db_handle handle, const std::function<void()>& detach)
+CancellableCalls::~CancellableCalls()
 {
     std::lock_guard<std::mutex> lock(Mutex());
-    Handles().erase(handle);
-    detach();
+    Live().erase(this);
 }
+
+void CancellableCalls::SetHandle(isc_db_handle handle)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    handle_ = handle;
+}
+
+void CancellableCalls::Begin()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++calls_;
+}
+
+void CancellableCalls::End()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (--calls_ > 0 || !raised_)
+        return;
+    raised_ = false;
+    if (!handle_)
+        return;
+    // Disabling drops a cancel the engine still holds.
+    ISC_STATUS_ARRAY status;
+    fb_cancel_operation(status, &handle_, fb_cancel_disable);
+    fb_cancel_operation(status, &handle_, fb_cancel_enable);
+}
+
+bool CancellableCalls::Cancel()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (calls_ == 0 || !handle_)
+        return false;
+    ISC_STATUS_ARRAY status;
+    if (fb_cancel_operation(status, &handle_, fb_cancel_raise) != 0)
+        return false;
+    raised_ = true;
+    return true;
+}
+
+namespace LiveAttachments {
 
 int CancelAll()
 {
     std::lock_guard<std::mutex> lock(Mutex());
     int asked = 0;
-    for (const auto& live : Handles()) {
-        if (live.second->load() == 0)
-            continue;
-        isc_db_handle handle = live.first;
-        ISC_STATUS_ARRAY status;
-        if (fb_cancel_operation(status, &handle, fb_cancel_raise) == 0)
+    for (CancellableCalls* calls : Live())
+        if (calls->Cancel())
             ++asked;
-    }
     return asked;
 }
 

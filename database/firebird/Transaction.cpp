@@ -13,7 +13,7 @@ Transaction::~Transaction()
     if (!handle_)
         return;
     ISC_STATUS_ARRAY status;
-    isc_rollback_transaction(status, &handle_);
+    Uncancelled(status, [&](ISC_STATUS* s) { isc_rollback_transaction(s, &handle_); });
 }
 
 void Transaction::Start()
@@ -73,7 +73,7 @@ void Transaction::Rollback()
         // A rollback that fails keeps the handle, as the client library does:
         // the transaction may still be open, holding what it wrote, and is
         // rolled back again by whoever holds it.
-        isc_rollback_transaction(status, &handle_);
+        Uncancelled(status, [&](ISC_STATUS* s) { isc_rollback_transaction(s, &handle_); });
         Check(status);
     });
 }

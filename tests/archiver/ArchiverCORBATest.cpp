@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "database/DatabaseFactory.h"
 #include "tests/archiver/ArchiverRemoteTest.h"
+#include "tests/database/remote/corba/CorbaServers.h"
 #include "tests/servers/common/TransactionFaults.h"
 
 namespace ArchiverTests {
@@ -22,7 +24,19 @@ protected:
         db_ = Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", static_cast<unsigned int>(port_));
     }
 
+    // A naming service and a servant of the test's own.
+    void UseOwnServers()
+    {
+        naming_ = std::make_unique<CorbaTest::NamingService>(ServerFolder("names"));
+        servant_ = std::make_unique<CorbaTest::Servant>(ServerFolder("servant"), naming_->Port());
+        servant_->Start();
+        port_ = static_cast<int>(naming_->Port());
+        db_ = Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", naming_->Port());
+    }
+
     int port_ = 0;
+    std::unique_ptr<CorbaTest::NamingService> naming_;
+    std::unique_ptr<CorbaTest::Servant> servant_;
 };
 
 TEST_F(ArchiverOverCORBA, ArchivesTheJournalThroughTheServant)
@@ -50,6 +64,43 @@ TEST_F(ArchiverOverCORBA, EachServiceFaultStoresEveryRecordOnce)
 TEST_F(ArchiverOverCORBA, ALostStartReplyLeavesNoTransactionOpen)
 {
     ExpectALostStartReplyToLeaveNoTransactionOpen();
+}
+
+// The servant ended during a commit and restarted; it refuses the rollback
+// owed to it with BAD_INV_ORDER, completed YES.
+TEST_F(ArchiverOverCORBA, ARollbackTheRestartedServantRefusesSettlesIt)
+{
+    UseOwnServers();
+    ExpectARefusedRollbackToSettleWhatWasOwed(2, "127.0.0.1", port_, [&] {
+        servant_->Kill();
+        servant_->Start({"NORVATH_TEST_STRICT_ROLLBACKS=1"});
+    });
+}
+
+// An archiver alone, with nobody checking the connection beside it: the
+// servant moves to another port, and the run after the one that found it
+// gone looks it up again and archives as usual.
+TEST_F(ArchiverOverCORBA, TheRunAfterTheServantMovedFindsItAgain)
+{
+    UseOwnServers();
+    ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
+    ASSERT_TRUE(db_->AddDevice(Object())) << VaultraLog();
+    DatabaseSettings settings;
+    ASSERT_TRUE(archiver_->GetParams(settings));
+    settings.connectionType = 2;
+    settings.server = "127.0.0.1";
+    settings.port = port_;
+    ASSERT_TRUE(archiver_->SetParams(settings));
+    AddRing(64, 4);
+    Write(5);
+    ASSERT_TRUE(Archive()) << ArchiverLog() << VaultraLog();
+
+    servant_->Move();
+    Write(3);
+    // Its first request went to the old port.
+    Archive();
+    EXPECT_TRUE(Archive()) << "the next run\n" << ArchiverLog() << VaultraLog();
+    EXPECT_EQ(StoredOnService(), Written()) << "every record once";
 }
 
 }  // namespace ArchiverTests

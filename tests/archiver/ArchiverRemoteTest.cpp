@@ -1,6 +1,7 @@
 #include "tests/archiver/ArchiverRemoteTest.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -192,6 +193,46 @@ void ArchiverRemoteTest::ExpectALostStartReplyToLeaveNoTransactionOpen()
     EXPECT_TRUE(HasDevice(db_, other)) << "the device joined the service's transaction left open";
     db_->RemoveDevice(other);
     db_->RemoveDevice(TestServices::LoseStartReplySN);
+}
+
+void ArchiverRemoteTest::ExpectARefusedRollbackToSettleWhatWasOwed(int connectionType, const std::string& server,
+                                                                   int port, const std::function<void()>& restart)
+{
+    ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
+    const int sn = TestServices::EndOnCommitSN;
+    ASSERT_TRUE(db_->AddDevice(Object(sn))) << VaultraLog();
+    UseService(connectionType, server, port);
+    AddRing(64, 4, sn);
+    Write(5, sn);
+    EXPECT_FALSE(Archive(true, sn)) << "the service ended in the commit\n" << ArchiverLog();
+    EXPECT_NE(VaultraLog().find("Невозможно откатить транзакцию: сервис не ответил"), std::string::npos)
+        << VaultraLog();
+
+    restart();
+    logger_.ClearLog();
+    const Position read = DevicePosition(sn);
+    EXPECT_TRUE(Archive(true, sn)) << ArchiverLog() << VaultraLog();
+    EXPECT_EQ(StoredThrough(db_, sn), Written(sn)) << "every record once";
+    EXPECT_EQ(TestSupport::StoredFramePtr(db_, sn), read.framePtr);
+    Strings requests = logger_.Requests();
+    EXPECT_NE(std::find(requests.begin(), requests.end(), "W byte 4 1"), requests.end())
+        << "the logger was not cleared";
+    EXPECT_NE(VaultraLog().find("Сервис отклонил откат транзакции: открытой транзакции у сервиса нет"),
+              std::string::npos)
+        << VaultraLog();
+}
+
+Ints ArchiverRemoteTest::StoredOnService(int sn)
+{
+    return StoredThrough(db_, sn);
+}
+
+std::string ArchiverRemoteTest::ServerFolder(const char* name)
+{
+    chmod(folder_.Path().c_str(), 0755);
+    const std::string folder = folder_.File(name);
+    mkdir(folder.c_str(), 0755);
+    return folder;
 }
 
 }  // namespace ArchiverTests

@@ -4,6 +4,7 @@
 // own, since the archiver keeps its first connection for the life of the
 // process.
 
+#include <functional>
 #include <string>
 
 #include "tests/archiver/ArchiverFixture.h"
@@ -35,6 +36,20 @@ protected:
     // With db_ on the service: a start whose reply is lost leaves no
     // transaction open for later calls to join.
     void ExpectALostStartReplyToLeaveNoTransactionOpen();
+
+    // With db_ on a service of the test's own: the service ends during a
+    // run's commit, and the rollback after it goes unanswered and stays owed;
+    // `restart` starts the service again strict (TransactionFaults.h), and
+    // it refuses that rollback as one that holds no transaction. The refusal is an answer: the next run
+    // stores every record and clears the logger, and the trace tells the lost
+    // rollback from the refused one.
+    void ExpectARefusedRollbackToSettleWhatWasOwed(int connectionType, const std::string& server, int port,
+                                                   const std::function<void()>& restart);
+    // The numbers of the integer tag records of `sn` that db_ reads.
+    Ints StoredOnService(int sn = kSN);
+    // The folder of the test, open to the database server for the services
+    // that the test starts itself.
+    std::string ServerFolder(const char* name);
 
 private:
     // Points the archiver at the service.

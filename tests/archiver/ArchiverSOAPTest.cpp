@@ -7,6 +7,7 @@
 
 #include "database/DatabaseFactory.h"
 #include "tests/archiver/ArchiverRemoteTest.h"
+#include "tests/database/remote/SoapServer.h"
 #include "tests/servers/common/TransactionFaults.h"
 
 namespace ArchiverTests {
@@ -50,6 +51,19 @@ TEST_F(ArchiverOverSOAP, EachServiceFaultStoresEveryRecordOnce)
 TEST_F(ArchiverOverSOAP, ALostStartReplyLeavesNoTransactionOpen)
 {
     ExpectALostStartReplyToLeaveNoTransactionOpen();
+}
+
+// The service restarted after a lost commit and refuses the rollback owed to
+// it with a fault (HTTP 500).
+TEST_F(ArchiverOverSOAP, ARollbackTheRestartedServiceRefusesSettlesIt)
+{
+    TestSupport::SoapServer service(ServerFolder("service"));
+    service.Start();
+    db_ = Vaultra::DatabaseFactory::CreateSOAPInstance(service.Url().c_str());
+    ExpectARefusedRollbackToSettleWhatWasOwed(1, service.Url(), 0, [&] {
+        service.Kill();
+        service.Start({"NORVATH_TEST_STRICT_ROLLBACKS=1"});
+    });
 }
 
 }  // namespace ArchiverTests

@@ -4,18 +4,19 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "app/views/map/JpegPicture.h"
 #include "app/views/map/PictureFile.h"
 
 namespace MapPicture {
 
 namespace {
 
-// Raster formats, as their readers name themselves. Anything else is no map
-// picture: an SVG above all, which Qt parses whole, however large it unpacks
-// to, only to tell its size.
+// Raster formats that Qt's readers decode, as they name themselves; JPEG is
+// decoded apart. Anything else is no map picture: an SVG above all, which Qt
+// parses whole, however large it unpacks to, only to tell its size.
 bool isRaster(const QByteArray& format)
 {
-    static const char* const raster[] = {"bmp", "gif", "jpeg", "pbm", "pgm", "png", "ppm"};
+    static const char* const raster[] = {"bmp", "gif", "pbm", "pgm", "png", "ppm"};
     for (const char* name : raster)
         if (format == name)
             return true;
@@ -26,6 +27,74 @@ bool isRaster(const QByteArray& format)
 bool readsExactly(const QByteArray& format)
 {
     return format == "png" || format == "bmp" || format == "pbm" || format == "pgm" || format == "ppm";
+}
+
+bool isPlainText(const QByteArray& format, const QByteArray& start)
+{
+    return (format == "pbm" || format == "pgm" || format == "ppm") && (start == "P1" || start == "P2" || start == "P3");
+}
+
+bool refusedAsTooLarge(Picture& picture, qint64 limit)
+{
+    if (qint64(picture.fileSize.width()) * picture.fileSize.height() <= limit)
+        return false;
+    picture.state = State::TooLarge;
+    picture.limit = limit;
+    return true;
+}
+
+QSize shownSize(const QSize& size)
+{
+    if (size.width() <= MaxShownSide && size.height() <= MaxShownSide)
+        return size;
+    return size.scaled(MaxShownSide, MaxShownSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+void loaded(Picture& picture, QImage image)
+{
+    if (image.isNull())
+        return;
+    picture.image = std::move(image);
+    picture.state = State::Loaded;
+}
+
+void loadJpeg(Picture& picture, const QString& path)
+{
+    JpegPicture jpeg(path);
+    if (!jpeg.readHeader() || jpeg.size().isEmpty())
+        return;
+    picture.fileSize = jpeg.size();
+    const qint64 pixels = qint64(picture.fileSize.width()) * picture.fileSize.height();
+    const qint64 wholeBytes = jpeg.wholePictureBytes();
+    if (refusedAsTooLarge(picture, MaxPixels) ||
+        (wholeBytes > MaxWholeJpegBytes && refusedAsTooLarge(picture, MaxWholeJpegBytes * pixels / wholeBytes)))
+        return;
+    loaded(picture, jpeg.read(shownSize(picture.fileSize), MaxWholeJpegBytes));
+}
+
+void loadWithQt(Picture& picture, PictureFile& file, QImageReader& reader, const QByteArray& format)
+{
+    // A plain-text picture may end with its last number, which the reader
+    // ends only at the character after it.
+    if (isPlainText(format, file.peek(2)))
+        file.endWithLineEnd();
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid() || size.isEmpty())
+        return;
+    picture.fileSize = size;
+    // A reader that cannot decode reduced decodes the whole picture first.
+    const bool reducesWhileDecoding = reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (refusedAsTooLarge(picture, reducesWhileDecoding ? MaxPixels : MaxWholePixels))
+        return;
+    if (shownSize(size) != size)
+        reader.setScaledSize(shownSize(size));
+    // Data that breaks off or does not decode gives no picture; the header
+    // alone is no proof that the rest can be read, nor is a picture that a
+    // reader filled in where the data ended.
+    file.forgetReads();
+    QImage image = reader.read();
+    if (!file.brokeOff(readsExactly(format)))
+        loaded(picture, std::move(image));
 }
 
 }  // namespace
@@ -51,31 +120,10 @@ Picture load(const QString& path)
     // format, before anything is decoded.
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
-    if (!isRaster(format))
-        return picture;
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid() || size.isEmpty())
-        return picture;
-    picture.fileSize = size;
-    // A reader that cannot decode reduced decodes the whole picture first.
-    const bool reducesWhileDecoding = reader.supportsOption(QImageIOHandler::ScaledSize);
-    const qint64 limit = reducesWhileDecoding ? MaxPixels : MaxWholePixels;
-    if (qint64(size.width()) * size.height() > limit) {
-        picture.state = State::TooLarge;
-        picture.limit = limit;
-        return picture;
-    }
-    if (size.width() > MaxShownSide || size.height() > MaxShownSide)
-        reader.setScaledSize(size.scaled(MaxShownSide, MaxShownSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    // Data that breaks off or does not decode gives no picture; the header
-    // alone is no proof that the rest can be read, nor is a picture that a
-    // reader filled in where the data ended.
-    file.forgetReads();
-    QImage image = reader.read();
-    if (!image.isNull() && !file.brokeOff(readsExactly(format))) {
-        picture.image = std::move(image);
-        picture.state = State::Loaded;
-    }
+    if (format == "jpeg")
+        loadJpeg(picture, path);
+    else if (isRaster(format))
+        loadWithQt(picture, file, reader, format);
     return picture;
 }
 

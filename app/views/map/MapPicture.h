@@ -1,9 +1,11 @@
 #pragma once
 // Reads a map's picture for the canvas. A picture larger than a screen shows
 // is decoded reduced: the PNG and JPEG readers reduce row by row while they
-// decode, so the whole picture is never held. One beyond the limits below is
-// refused from its header, before any of it is decoded. Only raster pictures
-// are read, known by their content whatever their name.
+// decode, so the whole picture is never held (but for the coefficients of a
+// JPEG stored in several scans, which libjpeg holds for the whole picture). One
+// beyond the limits below is refused from its header, before any of it is
+// decoded. Only raster pictures are read, known by their content whatever
+// their name.
 
 #include <QImage>
 #include <QSize>
@@ -11,9 +13,18 @@
 
 namespace MapPicture {
 
+// The longer side of a picture as the canvas gets it: twice a common screen,
+// so that the map can be zoomed in once before it blurs.
+constexpr int MaxShownSide = 4096;
 // The most pixels of a picture whose reader decodes it reduced (PNG, JPEG):
 // reading takes time in proportion, memory stays that of the reduced picture.
 constexpr qint64 MaxPixels = 100000000;
+// The most memory a JPEG stored in several scans (a progressive one above
+// all) may take while it is decoded: libjpeg holds its coefficients for the
+// whole picture, whatever size it is decoded to (3 bytes a pixel in the usual
+// 4:2:0 sampling, 6 in 4:4:4, 8 in CMYK). As much as the largest picture
+// shown: about 22 million pixels at 4:2:0.
+constexpr qint64 MaxWholeJpegBytes = qint64(MaxShownSide) * MaxShownSide * 4;
 // The most pixels of a picture whose reader decodes it whole before it is
 // reduced (BMP, GIF, PPM and others): about 200 MB for the whole picture
 // while it is read.
@@ -22,9 +33,6 @@ constexpr qint64 MaxWholePixels = 50000000;
 // above as they are stored (100 million pixels of noise make a PNG of 300 MB),
 // and a bound on the GIF reader, which reads the whole file to tell the size.
 constexpr qint64 MaxFileBytes = qint64(512) << 20;
-// The longer side of a picture as the canvas gets it: twice a common screen,
-// so that the map can be zoomed in once before it blurs.
-constexpr int MaxShownSide = 4096;
 
 enum class State { Loaded, Missing, Unreadable, TooLarge, FileTooLarge };
 
@@ -34,8 +42,9 @@ struct Picture {
     QImage image;
     // As the file's header gives it; invalid when the header could not be read.
     QSize fileSize;
-    // The limit that refused a TooLarge picture (pixels) or a FileTooLarge
-    // one (bytes).
+    // The limit that refused a TooLarge picture (pixels; for a JPEG in
+    // several scans, as many as its sampling lets into MaxWholeJpegBytes) or a
+    // FileTooLarge one (bytes).
     qint64 limit = 0;
     // The file's size in bytes.
     qint64 fileBytes = 0;

@@ -4,12 +4,18 @@ PictureFile::PictureFile(const QString& path) : file_(path) {}
 
 bool PictureFile::openForReading()
 {
-    return file_.open(QIODevice::ReadOnly) && open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (!file_.open(QIODevice::ReadOnly))
+        return false;
+    fileSize_ = file_.size();
+    return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 bool PictureFile::seek(qint64 position)
 {
-    return file_.seek(position) && QIODevice::seek(position);
+    if (!file_.seek(qMin(position, fileSize_)) || !QIODevice::seek(position))
+        return false;
+    position_ = position;
+    return true;
 }
 
 void PictureFile::forgetReads()
@@ -19,10 +25,19 @@ void PictureFile::forgetReads()
 
 qint64 PictureFile::readData(char* data, qint64 maxSize)
 {
-    const qint64 left = file_.size() - file_.pos();
+    const qint64 left = size() - position_;
     if (maxSize > 0 && left <= 0)
         askedAtEnd_ = true;
     else if (maxSize > left)
         askedPastEnd_ = true;
-    return file_.read(data, maxSize);
+    qint64 got = 0;
+    if (position_ < fileSize_) {
+        got = file_.read(data, maxSize);
+        if (got < 0)
+            return -1;
+    }
+    if (lineEnd_ && got < maxSize && position_ + got == fileSize_)
+        data[got++] = '\n';
+    position_ += got;
+    return got;
 }

@@ -4,25 +4,39 @@
 // open, holding what it wrote, and every later call would run inside it (a
 // read of the read position would find the uncommitted one stored). So it is
 // sent again before any other call, and no other call goes out while it still
-// goes unanswered.
+// goes unanswered. A rollback the service refused (a fault, an exception it
+// raised) was answered: a service that refuses it holds no transaction of
+// ours, as one just restarted does, and nothing more is owed to it.
 
 #include "common/Tracing.h"
 
 namespace Vaultra {
 namespace Remote {
 
+// What came back for a rollback.
+enum class RollbackReply {
+    Done,
+    Refused,  // the service answered it with a fault of its own
+    None,     // no answer, or none that can be read: it may not have arrived
+};
+
 class OwedRollback {
 public:
     explicit OwedRollback(Common::Tracing::TracingObjectImpl* tracer) : tracer_(tracer) {}
 
-    // `rollback` sends it and says whether the service answered.
+    // `rollback` sends it and says what came back.
     template <class Rollback>
     void Send(Rollback&& rollback)
     {
         owed_ = false;  // the rollback's own call goes out
-        owed_ = !rollback();
+        const RollbackReply reply = rollback();
+        owed_ = reply == RollbackReply::None;
         if (owed_)
-            Common::Tracing::Trace(tracer_, Common::Tracing::TraceError, "Невозможно откатить транзакцию");
+            Common::Tracing::Trace(tracer_, Common::Tracing::TraceError,
+                                   "Невозможно откатить транзакцию: сервис не ответил");
+        else if (reply == RollbackReply::Refused)
+            Common::Tracing::Trace(tracer_, Common::Tracing::TraceWarning,
+                                   "Сервис отклонил откат транзакции: открытой транзакции у сервиса нет");
     }
 
     // Before any other call: false while the rollback goes unanswered.

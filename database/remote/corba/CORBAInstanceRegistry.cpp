@@ -19,6 +19,7 @@
 
 #include "common/Registry.h"
 #include "database/DatabaseFactory.h"
+#include "database/remote/corba/CorbaCancel.h"
 #include "database/remote/corba/CorbaOrb.h"
 #include "database/remote/corba/DatabaseCORBAImpl.h"
 #include "database/remote/corba/OrbOptions.h"
@@ -63,6 +64,7 @@ bool StartORB(CORBA::ORB_ptr& orb, int argc, char** argv)
         options.push_back({nullptr, nullptr});
         orb = CORBA::ORB_init(argc, argv, "omniORB4",
                               reinterpret_cast<const char* (*)[2]>(options.data()));
+        Corba::LetCancelReach();
         return true;
     } catch (const CORBA::Exception&) {
         return false;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "database/remote/common/CallsInFlight.h"
 #include "database/remote/common/TimeFilter.h"
 #include "database/remote/corba/CorbaException.h"
 #include "database/remote/corba/CorbaRecords.h"
@@ -56,8 +57,12 @@ void DatabaseCORBAImpl::SetRemote(DBService::IDatabase_ptr remote)
 }
 
 template <class Result, class Body>
-Result DatabaseCORBAImpl::Call(Result failed, Body&& body)
+Result DatabaseCORBAImpl::Call(Result failed, Body&& body, bool* refused)
 {
+    // A cancel reaches the lookup too, and the wait for another thread's
+    // transaction.
+    Remote::CallInFlight inFlight;
+    LookUpIfLost();
     Lock lock(mutex_);
     // Never inside a transaction the service may still hold open.
     if (!owedRollback_.Settle([this] { return RollbackAnswered(); }))
@@ -65,7 +70,13 @@ Result DatabaseCORBAImpl::Call(Result failed, Body&& body)
     try {
         return body();
     } catch (const CORBA::Exception& error) {
+        if (Remote::CallInFlight::Cancelled())
+            Trace(this, TraceError, "Запрос к сервису прерван");
         Trace(this, TraceError, "Исключение CORBA: %s", ExceptionText(error).c_str());
+        if (LostOnTheWay(error))
+            lost_ = true;
+        if (refused)
+            *refused = AnsweredByService(error);
     } catch (...) {
         Trace(this, TraceError, "Неизвестное исключение");
     }
@@ -122,14 +133,22 @@ bool DatabaseCORBAImpl::Answers(const char* server)
 // the instance's other holders are not held up by it.
 bool DatabaseCORBAImpl::LookUpAgain()
 {
+    lost_ = false;
     if (!lookup_)
         return false;
+    Remote::CallInFlight inFlight;
     DBService::IDatabase_var found = lookup_();
     if (CORBA::is_nil(found))
         return false;
     Lock lock(mutex_);
     remote_ = found._retn();
     return true;
+}
+
+void DatabaseCORBAImpl::LookUpIfLost()
+{
+    if (lost_)
+        LookUpAgain();
 }
 
 bool DatabaseCORBAImpl::IsConnected()
@@ -622,13 +641,20 @@ void DatabaseCORBAImpl::RollbackRemote()
     owedRollback_.Send([this] { return RollbackAnswered(); });
 }
 
-bool DatabaseCORBAImpl::RollbackAnswered()
+Remote::RollbackReply DatabaseCORBAImpl::RollbackAnswered()
 {
     Trace(this, TraceMessage, "Откат транзакции");
-    return Call(false, [&] {
-        remote_->RollbackTransaction();
-        return true;
-    });
+    bool refused = false;
+    const bool done = Call(
+        false,
+        [&] {
+            remote_->RollbackTransaction();
+            return true;
+        },
+        &refused);
+    if (done)
+        return Remote::RollbackReply::Done;
+    return refused ? Remote::RollbackReply::Refused : Remote::RollbackReply::None;
 }
 
 // Only the thread that holds the mutex for the transaction gets here while it

@@ -8,6 +8,7 @@
 // a transaction keeps it until it commits or rolls back, so no other thread's
 // request lands inside the service's transaction.
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -114,9 +115,10 @@ private:
     using Lock = std::lock_guard<Mutex>;
 
     // Runs `body` under the instance's mutex; a failure of the request is
-    // traced and gives `failed`.
+    // traced and gives `failed`. `refused`, when given, says whether the
+    // failure was the service's own answer.
     template <class Result, class Body>
-    Result Call(Result failed, Body&& body);
+    Result Call(Result failed, Body&& body, bool* refused = nullptr);
 
     template <class ListVar, class Record, class Remote>
     bool ReadList(int sn, std::vector<Record>& records, const DateTime* begin, const DateTime* end,
@@ -137,15 +139,19 @@ private:
     bool Answers(const char* server);
     // Takes the reference the lookup gives, if it gives one.
     bool LookUpAgain();
+    // Once after a request that failed on the way: the service may have moved.
+    void LookUpIfLost();
     void TraceDevice(const CommonData::Device& device);
     void ReleaseTransactionLock();
     // Ends the service's transaction, or owes the service its end
     // (OwedRollback.h). The caller holds the mutex.
     void RollbackRemote();
-    bool RollbackAnswered();
+    Remote::RollbackReply RollbackAnswered();
 
     DBService::IDatabase_var remote_;
     ServiceLookup lookup_;
+    // Set by a request lost on the way, taken by the next request's lookup.
+    std::atomic<bool> lost_{false};
     bool connected_ = false;
     std::string instanceKey_;
     Mutex mutex_;

@@ -1,143 +1,200 @@
 #include "database/remote/soap/AttributeScan.h"
 
-#include <cstring>
+#include <algorithm>
+
+#include "database/remote/soap/Utf8Lead.h"
 
 namespace Vaultra {
 namespace Soap {
 
 namespace {
 
-// The runtime takes every byte up to the space as a blank between names,
-// control characters too.
-bool IsBlank(char c)
+// Keeps one of each reading; of the same ones, the most attributes.
+void Merge(std::vector<ReplyReading>& readings)
 {
-    return static_cast<unsigned char>(c) <= ' ';
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        for (std::size_t j = readings.size() - 1; j > i; --j) {
+            if (readings[j].SameAs(readings[i])) {
+                readings[i].KeepMostAttributes(readings[j]);
+                readings.erase(readings.begin() + static_cast<std::ptrdiff_t>(j));
+            }
+        }
+    }
 }
 
-// A value without quotes ends at fewer of them, and at "/" and ">"; the tag
-// goes on after any of these.
-bool EndsUnquoted(char c)
+void Merge(std::vector<LiteralReading>& readings)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
-}
-
-// Steps through `closing` as its characters come in a row; true when the whole
-// of it has been seen.
-bool Closes(char c, const char* closing, std::size_t& seen)
-{
-    const std::size_t length = std::strlen(closing);
-    if (c == closing[seen]) {
-        ++seen;
-    } else {
-        // Only a run of the first character can restart inside the sequence
-        // ("--->", "]]]>").
-        seen = c == closing[0] ? (seen > 0 && closing[0] == closing[1] ? seen : 1) : 0;
+    readings.erase(
+        std::remove_if(readings.begin(), readings.end(), [](const LiteralReading& reading) { return reading.Over(); }),
+        readings.end());
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        for (std::size_t j = readings.size() - 1; j > i; --j) {
+            if (readings[j].SameAs(readings[i])) {
+                readings[i].Join(readings[j]);
+                readings.erase(readings.begin() + static_cast<std::ptrdiff_t>(j));
+            }
+        }
     }
-    if (seen == length) {
-        seen = 0;
-        return true;
-    }
-    return false;
 }
 
 }  // namespace
 
+AttributeScan::AttributeScan(std::size_t limit, bool valuesAsUtf8)
+    : limit_(limit), valuesAsUtf8_(valuesAsUtf8), readings_(1, ReplyReading(valuesAsUtf8)), fork_(valuesAsUtf8)
+{
+    readings_.reserve(kMaxReplyReadings + 2);
+    literals_.reserve(kMaxReplyReadings + 2);
+}
+
 bool AttributeScan::Feed(const char* text, std::size_t length)
 {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     for (std::size_t i = 0; i < length; ++i) {
-        const char c = text[i];
-        switch (state_) {
-        case State::Text:
-            if (c == '<')
-                state_ = State::Open;
-            break;
-        case State::Open:
-            if (IsBlank(c)) {
-                // "<" and blanks still open a tag.
-            } else if (c == '/') {
-                state_ = State::EndTag;
-            } else if (c == '?') {
-                state_ = State::Instruction;
-                closing_ = 0;
-            } else if (c == '!') {
-                state_ = State::Markup;
-                opened_ = 0;
-            } else {
-                state_ = State::Name;
-                attributes_ = 0;
+        if (OneWay()) {
+            i = Skip(bytes, i, length);
+            if (i == length)
+                break;
+        }
+        if (!Take(bytes[i]))
+            return false;
+        if (readings_.size() > 1)
+            Merge(readings_);
+        if (literals_.size() > 1 || (!literals_.empty() && literals_.front().Over()))
+            Merge(literals_);
+        if (readings_.size() + literals_.size() > kMaxReplyReadings)
+            return false;
+    }
+    return true;
+}
+
+// Read one way, and by a literal reading, if any, in its text.
+bool AttributeScan::OneWay() const
+{
+    return readings_.size() == 1 && !afterOpen_ &&
+           (literals_.empty() || (literals_.size() == 1 && literals_.front().InPlainText()));
+}
+
+// Most of a reply is text and names read one way, where few bytes matter:
+// in text '<' and '&', in a name blanks, '/', '>' and '='; and to a literal
+// reading '<', '/' and UTF-8 lead bytes.
+std::size_t AttributeScan::Skip(const unsigned char* bytes, std::size_t at, std::size_t length) const
+{
+    struct Stops {
+        bool text[256] = {};
+        bool literalText[256] = {};
+        bool name[256] = {};
+        Stops()
+        {
+            for (int c = 0; c < 256; ++c) {
+                text[c] = c == '<' || c == '&';
+                literalText[c] = text[c] || c == '/' || IsUtf8Lead(static_cast<unsigned char>(c));
+                name[c] = c <= ' ' || c == '<' || c == '/' || c == '>' || c == '=' ||
+                          IsUtf8Lead(static_cast<unsigned char>(c));
             }
+        }
+    };
+    static const Stops stops;
+    const ReplyReading& reading = readings_.front();
+    const bool* stop = reading.InPlainText() ? (literals_.empty() ? stops.text : stops.literalText)
+                       : reading.InName()    ? stops.name
+                                             : nullptr;
+    if (stop) {
+        while (at < length && !stop[bytes[at]])
+            ++at;
+    }
+    return at;
+}
+
+bool AttributeScan::Take(unsigned char c)
+{
+    bool tagEnded[3] = {};
+    for (std::size_t i = 0, count = readings_.size(); i < count; ++i) {
+        switch (readings_[i].Take(c, limit_, fork_)) {
+        case ReplyReading::Outcome::Crowded:
+            return false;
+        case ReplyReading::Outcome::Forked:
+            readings_.push_back(fork_);
             break;
-        case State::Name:
-        case State::AttributeName:
-            if (c == '>')
-                state_ = State::Text;
-            else if (IsBlank(c) || c == '/')
-                state_ = State::Between;
-            else if (c == '=' && state_ == State::AttributeName)
-                state_ = State::Equals;
+        case ReplyReading::Outcome::TagEnded:
+            tagEnded[0] = true;
             break;
-        case State::Unquoted:
-            if (EndsUnquoted(c))
-                state_ = State::Between;
+        case ReplyReading::Outcome::TagEndedHoldingSlash:
+            tagEnded[1] = true;
             break;
-        case State::Between:
-            if (c == '>') {
-                state_ = State::Text;
-            } else if (c == '=') {
-                state_ = State::Equals;
-            } else if (!IsBlank(c) && c != '/') {
-                if (++attributes_ > limit_)
-                    return false;
-                state_ = State::AttributeName;
-            }
+        case ReplyReading::Outcome::EmptyTagEnded:
+            tagEnded[2] = true;
             break;
-        case State::Equals:
-            if (c == '"' || c == '\'') {
-                quote_ = c;
-                state_ = State::Quoted;
-            } else if (c == '>') {
-                // An empty value without quotes, to the runtime.
-                state_ = State::Between;
-            } else if (!IsBlank(c)) {
-                state_ = State::Unquoted;
-            }
-            break;
-        case State::Quoted:
-            if (c == quote_)
-                state_ = State::Between;
-            break;
-        case State::Markup:
-            if (opened_ < sizeof opening_)
-                opening_[opened_++] = c;
-            if (opened_ == 2 && std::memcmp(opening_, "--", 2) == 0) {
-                state_ = State::Comment;
-                closing_ = 0;
-            } else if (opened_ == 7 && std::memcmp(opening_, "[CDATA[", 7) == 0) {
-                state_ = State::Cdata;
-                closing_ = 0;
-            } else if (c == '>') {
-                state_ = State::Text;
-            }
-            break;
-        case State::Comment:
-            if (Closes(c, "-->", closing_))
-                state_ = State::Text;
-            break;
-        case State::Cdata:
-            if (Closes(c, "]]>", closing_))
-                state_ = State::Text;
-            break;
-        case State::Instruction:
-            if (Closes(c, "?>", closing_))
-                state_ = State::Text;
-            break;
-        case State::EndTag:
-            if (c == '>')
-                state_ = State::Text;
+        case ReplyReading::Outcome::Read:
             break;
         }
     }
+    TakeLiterally(c);
+    FollowEndTags(c);
+    // Literal XML may begin after any start tag.
+    const ReplyReading::Outcome ends[] = {ReplyReading::Outcome::TagEnded, ReplyReading::Outcome::TagEndedHoldingSlash,
+                                          ReplyReading::Outcome::EmptyTagEnded};
+    for (int i = 0; i < 3; ++i) {
+        if (tagEnded[i])
+            BeginLiteral(ends[i]);
+    }
     return true;
+}
+
+// Where the literal reader may hand a start tag to the parser, a reading
+// starts that reads it, from the byte after the '<'.
+void AttributeScan::TakeLiterally(unsigned char c)
+{
+    bool startTag = false;
+    for (std::size_t i = 0, count = literals_.size(); i < count; ++i) {
+        const LiteralReading::Step step = literals_[i].Take(c, literalFork_);
+        startTag = startTag || step.startTag;
+        if (step.forked)
+            literals_.push_back(literalFork_);
+    }
+    if (startTag) {
+        ReplyReading reading = ReplyReading::AfterOpen(valuesAsUtf8_);
+        reading.Take(c, limit_, fork_);
+        Add(reading);
+    }
+}
+
+// A runtime that passes over an element, or reads a string or literal XML,
+// may be back at a start tag after any "</".
+void AttributeScan::FollowEndTags(unsigned char c)
+{
+    if (c == '<') {
+        afterOpen_ = true;
+    } else if (!afterOpen_ || c > ' ') {
+        if (afterOpen_ && c == '/')
+            Add(ReplyReading(valuesAsUtf8_));
+        afterOpen_ = false;
+    }
+}
+
+void AttributeScan::BeginLiteral(ReplyReading::Outcome tagEnd)
+{
+    const bool empty = tagEnd == ReplyReading::Outcome::EmptyTagEnded;
+    const bool slashHeld = tagEnd == ReplyReading::Outcome::TagEndedHoldingSlash;
+    if (!slashHeld) {
+        for (LiteralReading& literal : literals_) {
+            if (literal.InPlainText()) {
+                literal.Begin(empty);
+                return;
+            }
+        }
+    }
+    literals_.emplace_back();
+    literals_.back().Begin(empty, slashHeld);
+}
+
+// A reading that is there already is not read twice.
+void AttributeScan::Add(const ReplyReading& reading)
+{
+    for (const ReplyReading& present : readings_) {
+        if (present.SameAs(reading))
+            return;
+    }
+    readings_.push_back(reading);
 }
 
 }  // namespace Soap

@@ -5,6 +5,7 @@
 #include "common/Cp1251.h"
 #include "database/remote/common/TimeFilter.h"
 #include "database/remote/soap/SoapCall.h"
+#include "database/remote/soap/SoapCancel.h"
 #include "database/remote/soap/SoapRecords.h"
 #include "database/remote/soap/TlsTrust.h"
 #include "database/remote/soap/TracedUrl.h"
@@ -29,6 +30,7 @@ DatabaseSOAPImpl::DatabaseSOAPImpl() : DatabaseBackend("SOAP"), namespaces_(Soap
         // Texts are converted to and from UTF-8 here, never by the runtime.
         soap_set_mode(proxy_.soap, SOAP_C_UTFSTRING);
         Soap::ApplyLimits(proxy_.soap, Soap::SoapLimits());
+        Soap::LetCancelReach(proxy_.soap);
     }
 }
 
@@ -103,7 +105,7 @@ bool DatabaseSOAPImpl::CheckConnection(const char*, const char*, const char*, co
     Outcome outcome = Call(&ServiceSoapProxy::GetDevice, "GetDevice",
                            [](struct soap*, _vw__GetDevice& request) { request.SN = 0; },
                            [](_vw__GetDeviceResponse&) {});
-    if (outcome == Outcome::Failed)
+    if (outcome == Outcome::Failed || outcome == Outcome::Refused)
         Trace(this, TraceError, "Невозможно связаться с базой данных %s", url.c_str());
     return outcome == Outcome::Answered;
 }
@@ -436,14 +438,14 @@ bool DatabaseSOAPImpl::GetDataTimeRange(int sn, enTableType table, DateTime* beg
 // The caller's transaction
 
 template <class Request, class Response>
-bool DatabaseSOAPImpl::Transaction(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
-                                   const char* name, const char* text)
+DatabaseSOAPImpl::Outcome DatabaseSOAPImpl::Transaction(int (ServiceSoapProxy::*operation)(const char*, const char*,
+                                                                                           Request*, Response&),
+                                                        const char* name, const char* text)
 {
     // `text` is source text, and %s arguments go to the log unconverted.
     Trace(this, TraceMessage, "%s", Common::Utf8ToCp1251(text).c_str());
-    const Outcome outcome = Call(
+    return Call(
         operation, name, [](struct soap*, Request&) {}, [](Response&) {});
-    return outcome == Outcome::Answered;
 }
 
 bool DatabaseSOAPImpl::StartTransaction()
@@ -457,7 +459,7 @@ bool DatabaseSOAPImpl::StartTransaction()
         mutex_.unlock();
     transactionHeld_ = true;
     transactionOwner_ = std::this_thread::get_id();
-    if (Transaction(&ServiceSoapProxy::StartTransaction, "StartTransaction", "Старт транзакции"))
+    if (Transaction(&ServiceSoapProxy::StartTransaction, "StartTransaction", "Старт транзакции") == Outcome::Answered)
         return true;
     Trace(this, TraceError, "Невозможно начать транзакцию");
     if (!held) {
@@ -472,8 +474,8 @@ bool DatabaseSOAPImpl::StartTransaction()
 bool DatabaseSOAPImpl::CommitTransaction()
 {
     Lock lock(mutex_);
-    const bool committed =
-        Transaction(&ServiceSoapProxy::CommitTransaction, "CommitTransaction", "Применение транзакции");
+    const bool committed = Transaction(&ServiceSoapProxy::CommitTransaction, "CommitTransaction",
+                                       "Применение транзакции") == Outcome::Answered;
     if (!committed) {
         // The service may still hold the transaction open: end it, so that
         // nothing of it is read back or committed later.
@@ -491,9 +493,18 @@ void DatabaseSOAPImpl::RollbackTransaction()
     ReleaseTransactionHold();
 }
 
-bool DatabaseSOAPImpl::RollbackAnswered()
+// A fault or an HTTP error status is the service's own answer; anything else
+// but a plain answer may have been lost on the way.
+Remote::RollbackReply DatabaseSOAPImpl::RollbackAnswered()
 {
-    return Transaction(&ServiceSoapProxy::RollbackTransaction, "RollbackTransaction", "Откат транзакции");
+    switch (Transaction(&ServiceSoapProxy::RollbackTransaction, "RollbackTransaction", "Откат транзакции")) {
+    case Outcome::Answered:
+        return Remote::RollbackReply::Done;
+    case Outcome::Refused:
+        return Remote::RollbackReply::Refused;
+    default:
+        return Remote::RollbackReply::None;
+    }
 }
 
 void DatabaseSOAPImpl::SendRollback()

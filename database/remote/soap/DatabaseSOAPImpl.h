@@ -108,9 +108,10 @@ private:
     using Lock = std::unique_lock<std::recursive_mutex>;
 
     enum class Outcome {
-        NotSent,   // no runtime context
-        NoReply,   // the request could not be sent or nothing came back
-        Failed,    // a fault, an HTTP error, a reply that does not parse or breaks a limit
+        NotSent,  // no runtime context
+        NoReply,  // the request could not be sent
+        Failed,   // no reply after the request, or one that does not parse or breaks a limit
+        Refused,  // the service's own fault or HTTP error status
         Answered,
     };
 
@@ -149,16 +150,15 @@ private:
     void SetValue(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
                   const char* name, const char* startText, int sn, int value);
 
-    // Whether the service answered the transaction step.
     template <class Request, class Response>
-    bool Transaction(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
-                     const char* name, const char* text);
+    Outcome Transaction(int (ServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
+                        const char* name, const char* text);
     // Gives up the mutex held since this thread started the transaction.
     void ReleaseTransactionHold();
     // Ends the service's transaction, or owes the service its end
     // (OwedRollback.h). The caller holds the mutex.
     void SendRollback();
-    bool RollbackAnswered();
+    Remote::RollbackReply RollbackAnswered();
 
     void TraceDevice(const CommonData::Device& device);
     // Why an https service was refused: an untrusted certificate, a host name

@@ -2,6 +2,7 @@
 // The call pattern every operation of DatabaseSOAPImpl follows; included only
 // by its own sources.
 
+#include "database/remote/common/CallsInFlight.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
 #include "database/remote/soap/SoapItemBudget.h"
 
@@ -27,6 +28,14 @@ private:
     struct soap* context_;
 };
 
+// A failure that the service itself sent: a SOAP Fault (by its fault code
+// when the runtime knows it, else an HTTP error status in its place), or an
+// HTTP error status.
+inline bool ServiceRefused(int code)
+{
+    return code == SOAP_FAULT || code == SOAP_CLI_FAULT || code == SOAP_SVR_FAULT || (code >= 400 && code < 600);
+}
+
 }  // namespace Soap
 
 template <class Request, class Response, class Build, class Use>
@@ -35,6 +44,9 @@ DatabaseSOAPImpl::Outcome DatabaseSOAPImpl::Call(
     Build&& build, Use&& use)
 {
     using namespace Common::Tracing;
+    // A cancel reaches it also while it waits for another thread's
+    // transaction.
+    Remote::CallInFlight inFlight;
     Lock lock(mutex_);
     struct soap* context = proxy_.soap;
     if (!context) {
@@ -62,13 +74,15 @@ DatabaseSOAPImpl::Outcome DatabaseSOAPImpl::Call(
             Trace(this, TraceError, "Ошибка SOAP, код: %d", SOAP_OCCURS);
             return Outcome::Failed;
         }
+        if (code != SOAP_OK && Remote::CallInFlight::Cancelled())
+            Trace(this, TraceError, "Запрос к сервису прерван");
         if (!response.soap) {
             Trace(this, TraceError, "Ошибка пакета SOAP");
             return Outcome::NoReply;
         }
         if (code != SOAP_OK) {
             Trace(this, TraceError, "Ошибка SOAP, код: %d", code);
-            return Outcome::Failed;
+            return Soap::ServiceRefused(code) ? Outcome::Refused : Outcome::Failed;
         }
         use(response);
         return Outcome::Answered;

@@ -1,5 +1,7 @@
 #include "database/remote/soap/SoapItemBudget.h"
 
+#include <atomic>
+
 #include "database/remote/soap/SoapLimits.h"
 #include "stdsoap2.h"
 
@@ -27,22 +29,31 @@ bool Spend(struct soap* context, std::size_t ItemBudget::*left)
     return true;
 }
 
-// Whether a piece of the reply comes before its body. The runtime hands the
-// hook the first piece it receives whole, HTTP header and all, the start of
-// the body compressed if the reply is; once it has read the header (its
-// status is 0 until then), it hands that start of the body over again, on
-// its own and as text. A reply without a header begins with its XML.
-bool BeforeBody(const struct soap* context, ItemBudget& budget, const char* text, std::size_t length)
+// The runtime's own parser of the HTTP header, the same for every context;
+// WatchReplies puts ReadHttpHeader in its place.
+std::atomic<int (*)(struct soap*)> runtimeHeaderParser{nullptr};
+
+// Each reply the runtime begins to read is looked at afresh.
+int BeginReply(struct soap* context)
 {
-    for (std::size_t i = 0; i < length && budget.start == ReplyStart::Unknown; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        // Blanks and a byte order mark, as the runtime passes them over.
-        if (c <= ' ' || c == 0xEF || c == 0xBB || c == 0xBF)
-            continue;
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        budget.start = letter ? ReplyStart::HttpHeader : ReplyStart::Xml;
+    if (ItemBudget* budget = BudgetOf(context)) {
+        budget->start = ReplyStart();
+        budget->attributes = AttributeScan(kMaxAttributesPerElement, !(context->mode & SOAP_C_UTFSTRING));
     }
-    return budget.start == ReplyStart::HttpHeader && context->status == 0;
+    return SOAP_OK;
+}
+
+// The body begins where the runtime's header parser stops, whatever pieces
+// the header came in.
+int ReadHttpHeader(struct soap* context)
+{
+    ItemBudget* budget = BudgetOf(context);
+    if (budget)
+        budget->start.HeaderBegins();
+    const int result = runtimeHeaderParser.load()(context);
+    if (budget)
+        budget->start.HeaderRead(result == SOAP_OK, (context->imode & (SOAP_ENC_MIME | SOAP_ENC_DIME)) != 0);
+    return result;
 }
 
 // Looked at as each piece of the reply arrives, so that what the runtime
@@ -73,12 +84,32 @@ bool SpendRecord(struct soap* context)
     return Spend(context, &ItemBudget::recordsLeft);
 }
 
+void WatchReplies(struct soap* context)
+{
+    if (context->fparse != ReadHttpHeader) {
+        runtimeHeaderParser.store(context->fparse);
+        context->fparse = ReadHttpHeader;
+    }
+    context->fprepareinitrecv = BeginReply;
+    context->fpreparerecv = ScanReplyText;
+}
+
 int ScanReplyText(struct soap* context, const char* text, std::size_t length)
 {
     ItemBudget* budget = BudgetOf(context);
-    if (!budget || BeforeBody(context, *budget, text, length) ||
-        (budget->attributes.Feed(text, length) && KeptWithinBounds(context)))
+    if (!budget)
         return SOAP_OK;
+    const ReplyStart::Piece piece = budget->start.Take(*context, text, length);
+    switch (piece.kind) {
+    case ReplyStart::Piece::Kind::Skip:
+        return SOAP_OK;
+    case ReplyStart::Piece::Kind::Body:
+        if (budget->attributes.Feed(text + piece.offset, length - piece.offset) && KeptWithinBounds(context))
+            return SOAP_OK;
+        break;
+    case ReplyStart::Piece::Kind::Refuse:
+        break;
+    }
     budget->exceeded = true;
     return SOAP_OCCURS;
 }

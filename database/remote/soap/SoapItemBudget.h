@@ -8,20 +8,19 @@
 #include <cstddef>
 
 #include "database/remote/soap/AttributeScan.h"
+#include "database/remote/soap/ReplyStart.h"
 
 struct soap;
 
 namespace Vaultra {
 namespace Soap {
 
-// How the reply begins, as far as its first bytes have told.
-enum class ReplyStart { Unknown, HttpHeader, Xml };
-
 struct ItemBudget {
     explicit ItemBudget(std::size_t limit) : itemsLeft(limit), recordsLeft(limit) {}
     std::size_t itemsLeft;
     std::size_t recordsLeft;
-    ReplyStart start = ReplyStart::Unknown;
+    // Where the body of the reply being read begins, and its scan.
+    ReplyStart start;
     AttributeScan attributes;
     bool exceeded = false;
 };
@@ -31,10 +30,14 @@ struct ItemBudget {
 bool SpendListItem(struct soap* context);
 // The same for one record object made.
 bool SpendRecord(struct soap* context);
+// Puts the reply's bounds on a context: the hooks below, on every reply it
+// reads while a budget hangs on it.
+void WatchReplies(struct soap* context);
 // The runtime's hook on the text of the reply as it arrives: refuses an
 // element with more attributes than any of the service's messages has, and a
 // reply of which the runtime keeps more than SoapLimits.h allows. Only the
-// body is scanned, each byte once and uncompressed.
+// body is scanned, each byte once and uncompressed, from where the runtime
+// hands it over.
 int ScanReplyText(struct soap* context, const char* text, std::size_t length);
 
 }  // namespace Soap

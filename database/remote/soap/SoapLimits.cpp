@@ -27,7 +27,7 @@ void ApplyLimits(struct soap* context, const SoapLimits& limits)
 {
     context->maxoccurs = limits.maxItemsPerArray;
     context->maxlength = kMaxTextLength;
-    context->fpreparerecv = ScanReplyText;
+    WatchReplies(context);
     context->recv_maxlength = limits.maxReplyBytes;
     context->connect_timeout = RuntimeTimeout(limits.connectTimeout);
     context->send_timeout = RuntimeTimeout(limits.sendTimeout);

@@ -22,7 +22,9 @@
 
 #include "app/reports/Report.h"
 #include "app/reports/ReportList.h"
+#include "app/reports/XmlFile.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WithoutAccessOverride.h"
 
 namespace {
 
@@ -123,6 +125,44 @@ TEST(XmlFile, SaveKeepsTheModeOfTheFileItReplaces)
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+// Renaming over a file needs only the folder's permission: a file its user
+// may not write (someone else's, or read-only) is left as it was, as writing
+// it in place always left it. Run by root, the test sheds the right to
+// override permissions, so that root's read-only file is one it may not write.
+TEST(XmlFile, SaveRefusesAFileItsUserMayNotWrite)
+{
+    TempFolder folder;
+    const std::string path = folder.File("fuel.rep");
+    const std::pair<const char*, std::function<bool()>> saves[] = {
+        {"a report", [&] { return ReportOfVariables(2).save(path); }},
+        {"the report list", [&] { return writeReportList(path, {"a.rep"}); }},
+        {"an export", [&] { return ReportXml::SaveBytes("a;b\r\n", path.c_str()); }},
+    };
+    ASSERT_TRUE(ReportOfVariables(1).save(path));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const std::string before = ReadFile(path);
+    struct stat was;
+    ASSERT_EQ(stat(path.c_str(), &was), 0);
+    {
+        TestSupport::WithoutAccessOverride asOrdinaryUser;
+        for (const auto& [what, save] : saves)
+            EXPECT_FALSE(save()) << what;
+    }
+    struct stat is;
+    ASSERT_EQ(stat(path.c_str(), &is), 0);
+    EXPECT_EQ(is.st_ino, was.st_ino);
+    EXPECT_EQ(is.st_uid, was.st_uid);
+    EXPECT_EQ(is.st_mode & 07777, 0444u);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"fuel.rep"});
+
+    // Writable, it is replaced.
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    TestSupport::WithoutAccessOverride asOrdinaryUser;
+    for (const auto& [what, save] : saves)
+        EXPECT_TRUE(save()) << what;
 }
 
 TEST(XmlFile, SaveThroughALinkReplacesTheFileLinkedTo)

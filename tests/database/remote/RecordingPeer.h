@@ -74,4 +74,7 @@ std::string HttpReply(const std::string& content, int status = 200);
 // The body of a recorded HTTP request (after the blank line).
 std::string HttpBody(const std::string& request);
 
+// The content as gzip compresses it.
+std::string Gzip(const std::string& content);
+
 }  // namespace TestSupport

@@ -203,6 +203,7 @@ TEST_F(SoapServiceTest, JournalBookkeeping)
 TEST_F(SoapServiceTest, NoCallRunsInsideATransactionWhoseRollbackWasLost)
 {
     ExpectNoCallInsideATransactionWhoseRollbackWasLost(db);
+    ExpectNoCallWhileTheRollbackIsLostAgain(db);
 }
 
 // One thread inside a transaction, another on the same instance: the second

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstring>
@@ -19,9 +18,11 @@
 #include <vector>
 
 #include "SoapTestFixture.h"
+#include "database/CancelOperations.h"
 #include "database/DatabaseFactory.h"
 #include "database/remote/soap/AttributeScan.h"
 #include "database/remote/soap/SoapLimits.h"
+#include "tests/database/remote/CancelledCall.h"
 #include "tests/support/LoopbackListener.h"
 
 using namespace TestSupport;
@@ -347,23 +348,6 @@ TEST_F(SoapPeerTest, TextsLongerThanTheirColumnsAreRefused)
     EXPECT_NE(Log().find("Ошибка SOAP, код: 45"), std::string::npos) << Log();
 }
 
-// The content as gzip compresses it.
-std::string Gzip(const std::string& content)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflateInit2");
-    std::string packed(deflateBound(&stream, content.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
-    stream.avail_in = static_cast<uInt>(content.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&packed[0]);
-    stream.avail_out = static_cast<uInt>(packed.size());
-    deflate(&stream, Z_FINISH);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    return packed;
-}
-
 // An element with more attributes than any of the service's messages is
 // refused, before the parser spends time on them, in a compressed reply too,
 // whichever bytes part them: the parser takes every byte up to the space for
@@ -414,9 +398,9 @@ TEST_F(SoapPeerTest, ElementsWithTooManyAttributesAreRefused)
 // at as each piece of the reply arrives: its look-aside buffer, which holds a
 // run of blanks before a tag or an attribute's value whole (900 MB of blanks
 // took over 1 GB), and the attribute names it has met, through which it looks
-// for each attribute it reads, also where the scan of the text is led astray
-// (here by a quote in content the parser skips unread). Each such reply is
-// refused soon after its bound, and one a little below it passes.
+// for each attribute it reads, also where no element has more attributes
+// than the scan of the text allows. Each such reply is refused soon after its
+// bound, and one a little below it passes.
 TEST_F(SoapPeerTest, WhatTheRuntimeKeepsOfAReplyIsBounded)
 {
     const std::string result = "<vw:GetDeviceResult>true</vw:GetDeviceResult>";
@@ -433,10 +417,12 @@ TEST_F(SoapPeerTest, WhatTheRuntimeKeepsOfAReplyIsBounded)
         return "<vw:GetDeviceResponse x=\"" + std::string(length, 'v') + "\">" + result + dev;
     };
     auto names = [&](size_t count) {
-        std::string element = "<vw:More";
+        const size_t perElement = Vaultra::Soap::kMaxAttributesPerElement - 2;
+        std::string elements;
         for (size_t i = 0; i < count; ++i)
-            element += " b" + std::to_string(i);
-        return "<vw:GetDeviceResponse><vw:Aside><x a=\"></x></vw:Aside>" + element + "/>" + padding + result + dev;
+            elements +=
+                (i % perElement == 0 ? (i == 0 ? "" : "/>") + std::string("<vw:More") : "") + " b" + std::to_string(i);
+        return "<vw:GetDeviceResponse>" + elements + "/>" + padding + result + dev;
     };
     struct Case {
         const char* name;
@@ -448,7 +434,7 @@ TEST_F(SoapPeerTest, WhatTheRuntimeKeepsOfAReplyIsBounded)
     const Case cases[] = {
         {"blanks before a tag", blanks, kept / 4, 4 * kept},
         {"an attribute's value", value, kept / 4, 4 * kept},
-        {"attribute names", names, Vaultra::Soap::kMaxAttributesPerElement - 2, 2 * Vaultra::Soap::kMaxAttributeNames},
+        {"attribute names", names, Vaultra::Soap::kMaxAttributeNames - 8, 2 * Vaultra::Soap::kMaxAttributeNames},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -482,4 +468,47 @@ TEST_F(SoapPeerTest, AListBeyondTheItemLimitIsRefusedAsItIsRead)
     EXPECT_FALSE(db->GetGPSDataList(1, records, nullptr, nullptr, false, collisions));
     EXPECT_TRUE(records.empty());
     EXPECT_NE(Log().find("Ошибка SOAP, код: 44"), std::string::npos) << Log();
+}
+
+// The end of a program cancels the calls under way: a call waiting for a
+// silent service fails at once, as one whose reply was lost, and so does a
+// rollback, which then stays owed; the instance goes on afterwards. A cancel
+// with no call under way reaches none.
+TEST_F(SoapPeerTest, ACancelEndsTheCallsThatWaitForASilentService)
+{
+    const std::string rowCount =
+        "<vw:GetRowCountResponse><vw:GetRowCountResult>true</vw:GetRowCountResult><vw:value>1</vw:value>"
+        "</vw:GetRowCountResponse>";
+    peer.AnswerSoap(rowCount);
+    peer.Answer({CannedReply::Kind::Hang, ""});
+    peer.AnswerSoap("<vw:StartTransactionResponse/>");
+    peer.Answer({CannedReply::Kind::Hang, ""});
+    peer.AnswerSoap("<vw:RollbackTransactionResponse/>");
+    peer.AnswerSoap(rowCount);
+    auto received = [&](size_t requests) { return [&, requests] { return peer.Requests().size() >= requests; }; };
+
+    Vaultra::CancelRemoteOperations();
+    EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1) << "cancelled with no call under way";
+
+    int count = -1;
+    EXPECT_TRUE(ReturnsWhenCancelled([&] { count = db->GetRowCount(tabGPS, 1, 0); }, received(2)));
+    EXPECT_EQ(count, 0) << "a cancelled call is no answer";
+    EXPECT_NE(Log().find("Запрос к сервису прерван"), std::string::npos) << Log();
+
+    bool started = false;
+    EXPECT_TRUE(ReturnsWhenCancelled(
+        [&] {
+            started = db->StartTransaction();
+            db->RollbackTransaction();
+        },
+        received(4)));
+    EXPECT_TRUE(started);
+    EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1);
+
+    std::vector<std::string> steps;
+    for (const std::string& request : peer.Requests())
+        for (const std::string& element : XmlView(HttpBody(request)).Children("/soap:Envelope/soap:Body"))
+            steps.push_back(element.substr(element.find('}') + 1));
+    EXPECT_EQ(steps, (std::vector<std::string>{"GetRowCount", "GetRowCount", "StartTransaction", "RollbackTransaction",
+                                               "RollbackTransaction", "GetRowCount"}));
 }

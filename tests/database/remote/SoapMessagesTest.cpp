@@ -539,34 +539,68 @@ TEST_F(SoapPeerTest, TransactionStepsThatFailAreReported)
     EXPECT_NE(Log().find("Невозможно применить транзакцию"), std::string::npos) << Log();
 }
 
-// A rollback that goes unanswered (nothing comes back, or a fault) may not
-// have ended the service's transaction: it is sent again before the next
-// call, and a call whose rollback still goes unanswered is not sent at all.
-TEST_F(SoapPeerTest, ARollbackThatGoesUnansweredIsSentAgainBeforeTheNextCall)
+// A rollback that goes unanswered may not have ended the service's
+// transaction: it is sent again before the next call, and a call whose
+// rollback still goes unanswered (nothing comes back, or nothing readable) is
+// not sent at all. A fault or an HTTP error status is the service's answer:
+// it holds no transaction of ours, and the call goes out.
+TEST_F(SoapPeerTest, AnOwedRollbackIsSettledByEveryAnswerOfTheService)
 {
     const std::string fault =
         "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>refused</faultstring></soap:Fault>";
-    peer.AnswerSoap("<vw:StartTransactionResponse/>");
-    peer.AnswerSoap(fault, 500);
-    peer.Answer({CannedReply::Kind::Send, ""});
-    peer.AnswerSoap(fault, 500);
-    peer.AnswerSoap("<vw:RollbackTransactionResponse/>");
-    peer.AnswerSoap(
+    const std::string rowCount =
         "<vw:GetRowCountResponse><vw:GetRowCountResult>true</vw:GetRowCountResult><vw:value>1</vw:value>"
-        "</vw:GetRowCountResponse>");
+        "</vw:GetRowCountResponse>";
+    struct Case {
+        const char* name;
+        CannedReply resent;  // the reply to the rollback sent again
+        bool settles;
+    };
+    const Case cases[] = {
+        {"lost again", {CannedReply::Kind::Send, ""}, false},
+        {"not readable", {CannedReply::Kind::Send, HttpReply("this is no envelope")}, false},
+        {"a fault", {CannedReply::Kind::Send, SoapReply(fault, 500)}, true},
+        {"a fault with success status", {CannedReply::Kind::Send, SoapReply(fault)}, true},
+        {"a fault of the caller",
+         {CannedReply::Kind::Send,
+          SoapReply("<soap:Fault><faultcode>soap:Client</faultcode><faultstring>no</faultstring></soap:Fault>", 500)},
+         true},
+        {"an HTTP error", {CannedReply::Kind::Send, HttpReply("busy", 503)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPeer service;
+        soap->SetEndpoint(service.Url().c_str());
+        service.AnswerSoap("<vw:StartTransactionResponse/>");
+        service.AnswerSoap(fault, 500);
+        service.Answer({CannedReply::Kind::Send, ""});
+        service.Answer(c.resent);
+        if (!c.settles)
+            service.AnswerSoap("<vw:RollbackTransactionResponse/>");
+        service.AnswerSoap(rowCount);
 
-    ASSERT_TRUE(db->StartTransaction());
-    EXPECT_FALSE(db->CommitTransaction());
-    EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 0) << "sent inside the transaction left open";
+        ASSERT_TRUE(db->StartTransaction());
+        EXPECT_FALSE(db->CommitTransaction());
+        EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), c.settles ? 1 : 0);
+        if (!c.settles) {
+            EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1) << "once the rollback is answered";
+        }
+
+        std::vector<std::string> steps;
+        for (const std::string& request : service.Requests())
+            for (const std::string& element : XmlView(HttpBody(request)).Children("/soap:Envelope/soap:Body"))
+                steps.push_back(element);
+        std::vector<std::string> expected =
+            Qualified({"StartTransaction", "CommitTransaction", "RollbackTransaction", "RollbackTransaction"});
+        if (!c.settles)
+            expected.push_back(kNs + "RollbackTransaction");
+        expected.push_back(kNs + "GetRowCount");
+        EXPECT_EQ(steps, expected);
+    }
+    EXPECT_NE(Log().find("Невозможно откатить транзакцию: сервис не ответил"), std::string::npos) << Log();
     EXPECT_NE(Log().find("Транзакция сервиса не завершена, запрос не отправлен"), std::string::npos) << Log();
-    EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1);
-
-    std::vector<std::string> steps;
-    for (const std::string& request : peer.Requests())
-        for (const std::string& element : XmlView(HttpBody(request)).Children("/soap:Envelope/soap:Body"))
-            steps.push_back(element);
-    EXPECT_EQ(steps, Qualified({"StartTransaction", "CommitTransaction", "RollbackTransaction", "RollbackTransaction",
-                                "RollbackTransaction", "GetRowCount"}));
+    EXPECT_NE(Log().find("Сервис отклонил откат транзакции: открытой транзакции у сервиса нет"), std::string::npos)
+        << Log();
 }
 
 // DBVersion travels as "tDBVersion"; the object-group table has no literal

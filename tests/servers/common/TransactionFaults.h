@@ -22,9 +22,19 @@
 //   lost: not done, and no answer;
 // - LoseCommitRequestSN: the commit of a transaction that wrote for the
 //   device is lost (not done, no answer), and so is the rollback after it;
+// - LoseRollbackTwiceSN: as LoseCommitRequestSN, and the rollback sent again
+//   after the lost one is lost too;
+// - EndOnCommitSN: the service ends (its process exits) during the commit of
+//   a transaction that wrote for the device, before the commit is done;
 // - FakeCommitSN: the commit of a transaction that wrote for the device rolls
 //   it back and answers done, as a service that keeps nothing would;
 // - FailDieselNumbersSN: the list of the device's engine numbers fails.
+// A service made strict (NORVATH_TEST_STRICT_ROLLBACKS=1 in its environment)
+// refuses a rollback while it holds no transaction, as one just restarted
+// does: with a SOAP Fault, or BAD_INV_ORDER completed YES.
+
+#include <cstdlib>
+#include <cstring>
 
 namespace TestServices {
 
@@ -39,13 +49,24 @@ constexpr int LoseRollbackSN = 9010;
 constexpr int LoseCommitRequestSN = 9011;
 constexpr int FakeCommitSN = 9012;
 constexpr int FailDieselNumbersSN = 9013;
+constexpr int LoseRollbackTwiceSN = 9014;
+constexpr int EndOnCommitSN = 9015;
+
+// Whether the service's environment makes it strict.
+inline bool StrictRollbacksAsked()
+{
+    const char* strict = std::getenv("NORVATH_TEST_STRICT_ROLLBACKS");
+    return strict && std::strcmp(strict, "1") == 0;
+}
 
 // LoseRequest: nothing is done and no answer comes. RollBackInstead: the
-// commit rolls back and answers done.
-enum class Fault { None, Refuse, LoseReply, LoseRequest, RollBackInstead };
+// commit rolls back and answers done. End: the service's process exits.
+enum class Fault { None, Refuse, LoseReply, LoseRequest, RollBackInstead, End };
 
 class TransactionFaults {
 public:
+    explicit TransactionFaults(bool strictRollbacks = false) : strictRollbacks_(strictRollbacks) {}
+
     // A call that names device `sn`; `writes` when it stores something.
     void Named(int sn, bool writes = false)
     {
@@ -70,6 +91,7 @@ public:
         last_ = 0;
         if (sn == FailStartSN)
             return Fault::Refuse;
+        open_ = true;
         return sn == LoseStartReplySN && Use(sn) ? Fault::LoseReply : Fault::None;
     }
     Fault OnCommit()
@@ -79,17 +101,22 @@ public:
         const Fault fault = CommitFault(wroteFor_);
         if (fault == Fault::None || !Use(wroteFor_))
             return Fault::None;
-        loseRollback_ = wroteFor_ == LoseRollbackSN || wroteFor_ == LoseCommitRequestSN;
+        rollbacksToLose_ = wroteFor_ == LoseRollbackTwiceSN                                  ? 2
+                           : wroteFor_ == LoseRollbackSN || wroteFor_ == LoseCommitRequestSN ? 1
+                                                                                             : 0;
         return fault;
     }
-    // LoseRequest for the rollback after a commit that takes it along; a
+    // LoseRequest for the rollbacks after a commit that takes them along;
+    // Refuse for one that a strict service holds no transaction for; a
     // rollback that is done ends the transaction.
     Fault OnRollback()
     {
-        if (loseRollback_) {
-            loseRollback_ = false;
+        if (rollbacksToLose_ > 0) {
+            --rollbacksToLose_;
             return Fault::LoseRequest;
         }
+        if (strictRollbacks_ && !open_)
+            return Fault::Refuse;
         Ended();
         return Fault::None;
     }
@@ -99,6 +126,7 @@ public:
     {
         refuseCommit_ = false;
         wroteFor_ = 0;
+        open_ = false;
     }
 
 private:
@@ -110,9 +138,12 @@ private:
         case LoseRollbackSN:
             return Fault::Refuse;
         case LoseCommitRequestSN:
+        case LoseRollbackTwiceSN:
             return Fault::LoseRequest;
         case FakeCommitSN:
             return Fault::RollBackInstead;
+        case EndOnCommitSN:
+            return Fault::End;
         default:
             return Fault::None;
         }
@@ -129,7 +160,9 @@ private:
     int wroteFor_ = 0;
     int armed_ = 0;
     bool refuseCommit_ = false;
-    bool loseRollback_ = false;
+    int rollbacksToLose_ = 0;
+    bool strictRollbacks_;
+    bool open_ = false;
 };
 
 }  // namespace TestServices

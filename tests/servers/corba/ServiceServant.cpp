@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdarg>
+#include <cstdlib>
 #include <list>
 #include <thread>
 #include <vector>
@@ -17,7 +18,8 @@ constexpr CORBA::ULong kLoggedRecords = 16;
 
 }  // namespace
 
-ServiceServant::ServiceServant(Vaultra::IDatabase* database, FILE* callLog) : database_(database), callLog_(callLog)
+ServiceServant::ServiceServant(Vaultra::IDatabase* database, FILE* callLog)
+    : database_(database), callLog_(callLog), faults_(TestServices::StrictRollbacksAsked())
 {
 }
 
@@ -452,6 +454,8 @@ void ServiceServant::CommitTransaction()
         throw CORBA::PERSIST_STORE(0, CORBA::COMPLETED_NO);
     if (fault == TestServices::Fault::LoseRequest)
         LoseRequest();
+    if (fault == TestServices::Fault::End)
+        std::_Exit(EXIT_FAILURE);
     if (fault == TestServices::Fault::RollBackInstead)
         database_->RollbackTransaction();
     else
@@ -464,8 +468,13 @@ void ServiceServant::CommitTransaction()
 void ServiceServant::RollbackTransaction()
 {
     Log("RollbackTransaction");
-    if (faults_.OnRollback() == TestServices::Fault::LoseRequest)
+    const TestServices::Fault fault = faults_.OnRollback();
+    if (fault == TestServices::Fault::LoseRequest)
         LoseRequest();
+    if (fault == TestServices::Fault::Refuse) {
+        Log("  refused");
+        throw CORBA::BAD_INV_ORDER(0, CORBA::COMPLETED_YES);
+    }
     database_->RollbackTransaction();
 }
 

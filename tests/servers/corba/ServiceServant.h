@@ -5,7 +5,8 @@
 //
 // Faults for the tests, chosen by serial number: a list read of device
 // HangSN never answers in time, one of RaiseSN raises a system exception, and
-// the transaction steps fail as TransactionFaults says (PERSIST_STORE).
+// the transaction steps fail as TransactionFaults says (PERSIST_STORE; a
+// strict servant refuses a rollback with BAD_INV_ORDER).
 //
 // Records arrive and leave through the servant's own conversions
 // (ServantRecords.h); each record of a written list of up to 16, and each

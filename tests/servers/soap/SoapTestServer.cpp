@@ -5,11 +5,12 @@
 // transaction steps fail on request, as TransactionFaults says, with a SOAP
 // Fault.
 //
-// Usage: soap_test_server <database file> <port file>
+// Usage: soap_test_server <database file> <port file> [port]
 // Environment: NORVATH_TEST_FB_SERVER, NORVATH_TEST_FB_PASSWORD (the server
-// and its SYSDBA password), NORVATH_SOAP_SERVICE_HOST as the client reads it.
-// Listens on 127.0.0.1 on a port the system picks and writes it to the port
-// file once it listens.
+// and its SYSDBA password), NORVATH_SOAP_SERVICE_HOST as the client reads it,
+// NORVATH_TEST_STRICT_ROLLBACKS (TransactionFaults.h).
+// Listens on 127.0.0.1 on the port given, or else on one the system picks,
+// and writes it to the port file once it listens.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -89,7 +90,8 @@ void ToWireList(struct soap* context, const std::vector<Record>& records, std::v
 
 class TestService : public ServiceSoapService {
 public:
-    TestService(IDatabase* database, const Soap::NamespaceTable& namespaces) : database_(database)
+    TestService(IDatabase* database, const Soap::NamespaceTable& namespaces)
+        : database_(database), faults_(TestServices::StrictRollbacksAsked())
     {
         soap_set_namespaces(soap, namespaces.Entries());
         soap_set_mode(soap, SOAP_C_UTFSTRING);
@@ -278,6 +280,8 @@ public:
             return soap_receiver_fault(soap, "The transaction cannot commit", nullptr);
         if (fault == TestServices::Fault::LoseRequest)
             return LoseRequest();
+        if (fault == TestServices::Fault::End)
+            std::_Exit(EXIT_FAILURE);
         if (fault == TestServices::Fault::RollBackInstead)
             database_->RollbackTransaction();
         else
@@ -289,8 +293,11 @@ public:
     }
     int RollbackTransaction(_vw__RollbackTransaction*, _vw__RollbackTransactionResponse&) override
     {
-        if (faults_.OnRollback() == TestServices::Fault::LoseRequest)
+        const TestServices::Fault fault = faults_.OnRollback();
+        if (fault == TestServices::Fault::LoseRequest)
             return LoseRequest();
+        if (fault == TestServices::Fault::Refuse)
+            return soap_receiver_fault(soap, "No transaction is open", nullptr);
         database_->RollbackTransaction();
         return SOAP_OK;
     }
@@ -328,10 +335,11 @@ int ListeningPort(int socket)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <database file> <port file>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <database file> <port file> [port]\n", argv[0]);
         return 2;
     }
+    const int port = argc == 4 ? std::atoi(argv[3]) : 0;
     Common::InterfacePtr<IDatabase> database(DatabaseFactory::CreateLocalInstance(
         Env("NORVATH_TEST_FB_SERVER"), argv[1], "SYSDBA", Env("NORVATH_TEST_FB_PASSWORD"), true));
     if (!database.Get()) {
@@ -350,7 +358,7 @@ int main(int argc, char** argv)
     Soap::NamespaceTable namespaces(Soap::ServiceNamespace());
     TestService service(database.Get(), namespaces);
     service.soap->bind_flags = SO_REUSEADDR;
-    if (!soap_valid_socket(soap_bind(service.soap, "127.0.0.1", 0, 16))) {
+    if (!soap_valid_socket(soap_bind(service.soap, "127.0.0.1", port, 16))) {
         soap_print_fault(service.soap, stderr);
         return 1;
     }

@@ -19,6 +19,10 @@
 //                   million) of object 1 of the program's database, which
 //                   the caller puts in place: a copy of the report
 //                   benchmarks' month.fdb
+//   report-soap     the same over a database on a web service that answers
+//                   the connection check and then falls silent, while the
+//                   report's first request waits for it
+//   report-corba    the same over CORBA
 // Options, after the state:
 //   --stop            (automatic states) once ready, presses Stop and prints
 //                     "idle" when automatic reading is idle again
@@ -58,7 +62,10 @@
 #include "archiver/IArchiver.h"
 #include "common/InterfacePtr.h"
 #include "common/Paths.h"
+#include "database/DatabaseFactory.h"
 #include "devices/Progress.h"
+#include "tests/database/remote/RecordingPeer.h"
+#include "tests/database/remote/corba/GiopPeer.h"
 #include "tests/devices/sim/SimJournal.h"
 
 namespace {
@@ -223,6 +230,33 @@ void stopWhenReady(MainWindow& window)
     poll->start(20);
 }
 
+// The silent service of the remote states, for the life of the process.
+std::unique_ptr<TestSupport::RecordingPeer> webService;
+std::unique_ptr<CorbaTest::GiopPeer> corbaService;
+
+Common::InterfacePtr<Vaultra::IDatabase> silentService()
+{
+    if (options.state == "report-soap") {
+        webService = std::make_unique<TestSupport::RecordingPeer>();
+        // The connection check and the report's list of objects; every later
+        // request waits.
+        webService->AnswerSoap(
+            "<vw:GetDeviceResponse><vw:GetDeviceResult>false</vw:GetDeviceResult></vw:GetDeviceResponse>");
+        webService->AnswerSoap(
+            "<vw:GetDeviceListResponse><vw:GetDeviceListResult>true</vw:GetDeviceListResult>"
+            "<vw:devList><vw:Device><vw:SN>" +
+            std::to_string(kSerial) + "</vw:SN></vw:Device></vw:devList></vw:GetDeviceListResponse>");
+        webService->Answer({TestSupport::CannedReply::Kind::Hang, ""});
+        return Common::InterfacePtr<Vaultra::IDatabase>(
+            Vaultra::DatabaseFactory::CreateSOAPInstance(webService->Url().c_str()));
+    }
+    corbaService = std::make_unique<CorbaTest::GiopPeer>();
+    corbaService->AnswerLists(CorbaTest::GiopPeer::DeviceList(kSerial), false);
+    corbaService->FallSilent(true);
+    return Common::InterfacePtr<Vaultra::IDatabase>(
+        Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", corbaService->Port()));
+}
+
 // A teardown step that never ends, after a look at whether the database is
 // still held.
 void slowTeardown()
@@ -239,6 +273,16 @@ void enterState(MainWindow& window)
 {
     if (options.slowTeardown)
         std::atexit(slowTeardown);
+    if (options.state == "report-soap" || options.state == "report-corba") {
+        Common::InterfacePtr<Vaultra::IDatabase> remote = silentService();
+        if (!remote) {
+            say("the service was not reached");
+            QTimer::singleShot(0, &window, [&window] { window.close(); });
+            return;
+        }
+        QTimer::singleShot(0, &window, [remote] { computeReport(remote, kSerial); });
+        return;
+    }
     Common::InterfacePtr<Vaultra::IDatabase> database = programDatabase(true);
     if (options.state == "report-month") {
         CommonData::Device object;
@@ -283,10 +327,11 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--check") == 0)
         return check();
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: %s idle|auto|manual|silent|manual-silent|probe|report|report-month [--stop] "
-                     "[--slow-teardown]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s idle|auto|manual|silent|manual-silent|probe|report|report-month|report-soap|report-corba "
+            "[--stop] [--slow-teardown]\n",
+            argv[0]);
         return 2;
     }
     options.state = argv[1];

@@ -1,12 +1,18 @@
 // A service that goes away, hangs, fails or answers beyond the message limit:
 // every operation gives a failure result and a clear trace, never a throw.
 
+#include <omniORB4/minorCode.h>
+#include <omniORB4/Naming.hh>
+
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "database/remote/common/ItemLimit.h"
+#include "database/remote/corba/CorbaException.h"
 #include "database/remote/corba/OrbOptions.h"
+#include "tests/database/remote/CancelledCall.h"
 #include "tests/database/remote/UnansweredRollback.h"
 #include "tests/database/remote/corba/CorbaFixture.h"
 #include "tests/database/remote/corba/GiopPeer.h"
@@ -277,10 +283,78 @@ TEST_F(CorbaFaults, NoRequestRunsInsideATransactionWhoseRollbackWasLost)
     auto db = Connect(servers);
     ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     TestSupport::ExpectNoCallInsideATransactionWhoseRollbackWasLost(db);
+    TestSupport::ExpectNoCallWhileTheRollbackIsLostAgain(db);
     std::vector<std::string> calls = servers.servant.Calls();
     const std::vector<std::string> lost = {
         "CommitTransaction", "  lost", "RollbackTransaction", "  lost", "RollbackTransaction", "GetFramePtr SN=9011"};
     EXPECT_NE(std::search(calls.begin(), calls.end(), lost.begin(), lost.end()), calls.end());
+    const std::vector<std::string> lostTwice = {
+        "CommitTransaction",   "  lost", "RollbackTransaction", "  lost",
+        "RollbackTransaction", "  lost", "RollbackTransaction", "GetFramePtr SN=9014"};
+    EXPECT_NE(std::search(calls.begin(), calls.end(), lostTwice.begin(), lostTwice.end()), calls.end());
+}
+
+// The end of a program cancels the requests under way: one that waits for a
+// silent service fails at once, and the instance goes on afterwards. A cancel
+// with no request under way reaches none.
+TEST_F(CorbaFaults, ACancelEndsARequestThatWaitsForASilentService)
+{
+    GiopPeer peer;
+    auto db = Connect(peer);
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    peer.AnswerLists(GiopPeer::GpsList(3, 3), false);
+    std::vector<CommonData::GPSData> records;
+    IDatabase::Collisions collisions;
+    Vaultra::CancelRemoteOperations();
+    ASSERT_TRUE(db->GetGPSDataList(51, records, nullptr, nullptr, false, collisions)) << "no request was under way";
+
+    peer.FallSilent(true);
+    const size_t asked = peer.Operations().size();
+    bool read = true;
+    EXPECT_TRUE(TestSupport::ReturnsWhenCancelled(
+        [&] { read = db->GetGPSDataList(51, records, nullptr, nullptr, false, collisions); },
+        [&] { return peer.Operations().size() > asked; }));
+    EXPECT_FALSE(read);
+    EXPECT_EQ(3u, records.size()) << "the caller's records stay";
+    EXPECT_TRUE(Logged("Запрос к сервису прерван"));
+
+    peer.FallSilent(false);
+    records.clear();
+    EXPECT_TRUE(db->GetGPSDataList(51, records, nullptr, nullptr, false, collisions));
+    EXPECT_EQ(3u, records.size());
+}
+
+// What an exception tells of the request: the service's own answer only when
+// it raised it having done the request or refused it.
+TEST(CorbaExceptions, OnlyTheServicesOwnAnswerCounts)
+{
+    using Vaultra::Corba::AnsweredByService;
+    using Vaultra::Corba::LostOnTheWay;
+    struct Case {
+        const char* name;
+        std::shared_ptr<CORBA::Exception> error;
+        bool answered;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"refused", std::make_shared<CORBA::BAD_INV_ORDER>(0, CORBA::COMPLETED_NO), true, false},
+        {"done", std::make_shared<CORBA::BAD_INV_ORDER>(0, CORBA::COMPLETED_YES), true, false},
+        {"an error of the service", std::make_shared<CORBA::UNKNOWN>(0, CORBA::COMPLETED_NO), true, false},
+        {"not known", std::make_shared<CORBA::UNKNOWN>(0, CORBA::COMPLETED_MAYBE), false, false},
+        {"a user exception", std::make_shared<CosNaming::NamingContext::NotFound>(), true, false},
+        {"not connected", std::make_shared<CORBA::TRANSIENT>(0, CORBA::COMPLETED_NO), false, true},
+        {"a lost reply", std::make_shared<CORBA::COMM_FAILURE>(0, CORBA::COMPLETED_MAYBE), false, true},
+        {"a lost request", std::make_shared<CORBA::COMM_FAILURE>(0, CORBA::COMPLETED_NO), false, true},
+        {"no such object", std::make_shared<CORBA::OBJECT_NOT_EXIST>(0, CORBA::COMPLETED_NO), false, true},
+        {"timed out", std::make_shared<CORBA::TIMEOUT>(0, CORBA::COMPLETED_MAYBE), false, false},
+        {"a shut-down ORB",
+         std::make_shared<CORBA::BAD_INV_ORDER>(omni::BAD_INV_ORDER_ORBHasShutdown, CORBA::COMPLETED_NO), false, false},
+        {"an unreadable reply", std::make_shared<CORBA::MARSHAL>(0, CORBA::COMPLETED_NO), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AnsweredByService(*c.error), c.answered) << c.name;
+        EXPECT_EQ(LostOnTheWay(*c.error), c.lost) << c.name;
+    }
 }
 
 }  // namespace

@@ -3,36 +3,18 @@
 // servant, as the test script starts them or, for tests that stop or rebind
 // a server, started by the test itself on free ports of 127.0.0.1.
 
-#include <sys/types.h>
-
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
+
 namespace CorbaTest {
 
-// A port of 127.0.0.1 nothing is bound to now, for a server to bind.
-unsigned FreePort();
-
-// A child process, killed and reaped when the object goes.
-class ChildProcess {
-public:
-    ChildProcess() = default;
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-
-    // `environment` entries ("NAME=value") are added to the test's own.
-    void Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
-    void Kill();
-    // Stops the process without ending it (SIGSTOP), or lets it go on.
-    void Pause(bool paused);
-
-private:
-    pid_t pid_ = -1;
-};
+using TestSupport::ChildProcess;
+using TestSupport::FreePort;
 
 class NamingService {
 public:
@@ -52,8 +34,11 @@ public:
     // `namingPort`; started by Start.
     Servant(const std::string& folder, unsigned namingPort);
     // Starts it on its port (the same on every start) and waits until it is
-    // bound.
-    void Start();
+    // bound; `environment` entries ("NAME=value") go to its environment.
+    void Start(const std::vector<std::string>& environment = {});
+    // Ends it and starts it again on another port, over the same database:
+    // the service moved.
+    void Move();
     void Kill();
     void Pause(bool paused) { process_.Pause(paused); }
     std::vector<std::string> Calls() const;

@@ -271,6 +271,25 @@ void GiopPeer::AnswerLists(const std::string& body, bool moreFragments, bool han
     hangUp_ = hangUp;
 }
 
+std::string GiopPeer::DeviceList(uint32_t sn)
+{
+    CdrWriter body(0);
+    body.Octet(1);
+    body.ULong(1);
+    body.ULong(sn);
+    body.ULong(0);  // three empty wide strings
+    body.ULong(0);
+    body.ULong(0);
+    body.ULong(9600);
+    return body.Bytes();
+}
+
+void GiopPeer::FallSilent(bool silent)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    silent_ = silent;
+}
+
 std::vector<std::string> GiopPeer::Operations()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -366,6 +385,8 @@ bool GiopPeer::Handle(int socket, const std::string& message)
         operations_.push_back(operation);
         if (operation != "_is_a" && operation != "_non_existent" && operation != "resolve" &&
             operation != "GetDevice") {
+            if (silent_ && operation != "GetDeviceList")
+                return true;
             body = listBody_;
             moreFragments = moreFragments_;
             hangUp = hangUp_;

@@ -36,8 +36,14 @@ public:
     static std::string GpsList(uint32_t claimed, uint32_t carried);
     // The same for diesel records, each with six thermocouple values.
     static std::string DieselList(uint32_t claimed, uint32_t carried);
+    // The reply body of the device list: the result true and one device.
+    static std::string DeviceList(uint32_t sn);
     // `hangUp` closes the connection after each list reply.
     void AnswerLists(const std::string& body, bool moreFragments, bool hangUp = false);
+    // Every operation but the lookup, the connection check and the device
+    // list goes unanswered, the connection open, as a service fallen silent
+    // once a caller has found its objects.
+    void FallSilent(bool silent);
 
     // The operations asked for, in order.
     std::vector<std::string> Operations();
@@ -53,6 +59,7 @@ private:
     std::string listBody_;
     bool moreFragments_ = false;
     bool hangUp_ = false;
+    bool silent_ = false;
     std::vector<std::string> operations_;
     std::vector<int> sockets_;
     std::thread thread_;

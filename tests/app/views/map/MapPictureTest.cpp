@@ -1,0 +1,275 @@
+// Map pictures as the renderer loads them: JPEGs decoded and reduced as Qt's
+// reader decodes them, while data that is cut short, corrupt or left out is
+// refused where Qt's reader fills it in, and a picture read whole is never
+// taken for a cut one.
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+// libjpeg's header needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include "app/views/map/MapPicture.h"
+#include "tests/app/views/ViewTestSupport.h"
+#include "tests/app/views/map/MapTestSupport.h"
+
+namespace {
+
+// Gentle gradients: JPEG keeps them nearly as they are, so two decoders of
+// one file agree within a few levels.
+QImage gradient(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(x * 255 / width, y * 255 / height, 64 + (x + y) * 127 / (width + height));
+    }
+    return picture;
+}
+
+QByteArray jpeg(const QImage& picture, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(picture))
+        qFatal("cannot write a JPEG");
+    return bytes;
+}
+
+// Qt writes no CMYK JPEG. Inverted CMYK, as Adobe writes it.
+QByteArray cmykJpeg(int width, int height)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            JSAMPLE* pixel = &row[size_t(x) * 4];
+            pixel[0] = JSAMPLE(x * 255 / width);
+            pixel[1] = JSAMPLE(y * 255 / height);
+            pixel[2] = 128;
+            pixel[3] = JSAMPLE(160 + x * 90 / width);
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(out), int(outSize));
+    jpeg_destroy_compress(&info);
+    free(out);
+    return bytes;
+}
+
+// Where each scan starts (its SOS marker), found by walking the segments and
+// the entropy-coded data behind each scan's header.
+QList<int> scanStarts(const QByteArray& jpeg)
+{
+    const auto byte = [&jpeg](int at) { return uchar(jpeg[at]); };
+    QList<int> starts;
+    int at = 2;
+    while (at + 4 <= jpeg.size() && byte(at) == 0xFF && byte(at + 1) != 0xD9) {
+        const bool scan = byte(at + 1) == 0xDA;
+        if (scan)
+            starts.append(at);
+        at += 2 + (byte(at + 2) << 8 | byte(at + 3));
+        // A scan's data runs to a marker that is neither a stuffed 0xFF nor a
+        // restart.
+        while (scan && at + 1 < jpeg.size() &&
+               !(byte(at) == 0xFF && byte(at + 1) != 0 && (byte(at + 1) < 0xD0 || byte(at + 1) > 0xD7)))
+            ++at;
+    }
+    return starts;
+}
+
+// The JPEG with its frame header made to say `width` x `height`.
+QByteArray withSize(QByteArray jpeg, int width, int height)
+{
+    for (const char* frame : {"\xFF\xC0", "\xFF\xC2"}) {
+        const int at = jpeg.indexOf(frame);
+        if (at >= 0) {
+            const char size[] = {char(height >> 8), char(height), char(width >> 8), char(width)};
+            return jpeg.replace(at + 5, 4, size, 4);
+        }
+    }
+    qFatal("no frame header");
+}
+
+const QByteArray EndOfImage("\xFF\xD9", 2);
+
+// A plain-text PBM, PGM or PPM of a pattern; `last` follows the last number.
+QByteArray plainPicture(char type, int width, int height, const QByteArray& last)
+{
+    const int values = type == '3' ? 3 : 1;
+    QByteArray text = QByteArray("P") + type + "\n# a pattern\n" + QByteArray::number(width) + ' ' +
+                      QByteArray::number(height) + (type == '1' ? "" : "\n255");
+    for (int y = 0; y < height; ++y) {
+        text += '\n';
+        for (int x = 0; x < width * values; ++x)
+            text += (x ? " " : "") + QByteArray::number(type == '1' ? (x + y) % 2 : (x * 37 + y * 11) % 256);
+    }
+    return text + last;
+}
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = qMax(largest,
+                           qMax(qAbs(qRed(p) - qRed(q)), qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q)))));
+        }
+    return largest;
+}
+
+QString writePicture(const char* name, const QByteArray& bytes)
+{
+    const std::string path = ViewTests::runFolder().File(std::string("pictures/") + name);
+    MapTests::writeFile(path, bytes.toStdString());
+    return QString::fromStdString(path);
+}
+
+}  // namespace
+
+class MapPictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void jpegsDecodeAsQtDecodesThem_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("baseline") << jpeg(gradient(640, 480)) << QSize(640, 480);
+        QTest::newRow("progressive") << jpeg(gradient(640, 480), true) << QSize(640, 480);
+        QTest::newRow("grey") << jpeg(gradient(640, 480).convertToFormat(QImage::Format_Grayscale8)) << QSize(640, 480);
+        QTest::newRow("CMYK") << cmykJpeg(640, 480) << QSize(640, 480);
+        // Reduced to the longer side shown while decoding.
+        QTest::newRow("baseline reduced") << jpeg(gradient(6000, 1500)) << QSize(4096, 1024);
+        QTest::newRow("progressive reduced") << jpeg(gradient(1500, 4500), true) << QSize(1365, 4096);
+    }
+
+    void jpegsDecodeAsQtDecodesThem()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, shown);
+        const QString path = writePicture(QTest::currentDataTag(), bytes);
+        const MapPicture::Picture picture = MapPicture::load(path);
+        QCOMPARE(MapPicture::problem(picture, path), QString());
+        QCOMPARE(picture.image.size(), shown);
+        QImage byQt = QImage::fromData(bytes);
+        QVERIFY(!byQt.isNull());
+        QCOMPARE(picture.fileSize, byQt.size());
+        // The same pixels at full size; reduced, averaged in boxes where Qt
+        // filters smoothly.
+        const int tolerance = shown == byQt.size() ? 0 : 6;
+        byQt = byQt.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const int difference = largestDifference(picture.image, byQt);
+        QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
+    }
+
+    void reducedJpegKeepsItsPlaces()
+    {
+        // A black rectangle on white, its edges on the borders of JPEG's 8 x 8
+        // blocks so that none blurs: (3000, 600) to (3600, 896) of 6000 x 1500,
+        // (2048, 409.6) to (2457.6, 611.7) of 4096 x 1024 when reduced.
+        QImage source(6000, 1500, QImage::Format_RGB32);
+        source.fill(Qt::white);
+        for (int y = 600; y < 896; ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(source.scanLine(y)) + 3000, 600, qRgb(0, 0, 0));
+        const QString path = writePicture("rectangle", jpeg(source));
+        const QImage shown = MapPicture::load(path).image;
+        QCOMPARE(shown.size(), QSize(4096, 1024));
+        const auto dark = [&shown](int x, int y) { return qGray(shown.pixel(x, y)) < 64; };
+        const auto light = [&shown](int x, int y) { return qGray(shown.pixel(x, y)) > 192; };
+        QVERIFY(light(2046, 500) && dark(2050, 500) && dark(2455, 500) && light(2460, 500));
+        QVERIFY(light(2200, 407) && dark(2200, 412) && dark(2200, 609) && light(2200, 614));
+    }
+
+    void breaksAndBoundsAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("notice");  // the problem before the path; empty: loads as Qt reads it
+        const QString unreadable = QStringLiteral("Рисунок карты не читается: ");
+        const QByteArray baseline = jpeg(gradient(1200, 900));
+        const QByteArray progressive = jpeg(gradient(1200, 900), true);
+        const QList<int> scans = scanStarts(progressive);
+        QVERIFY(scans.size() > 2);
+        const int data = scanStarts(baseline).value(0) + 200;
+
+        // libjpeg only warns of these, and Qt's reader draws what it made of them.
+        QTest::newRow("JPEG cut short, ending with its marker")
+            << baseline.left(baseline.size() / 3) + EndOfImage << unreadable;
+        QTest::newRow("progressive JPEG cut short, ending with its marker")
+            << progressive.left(progressive.size() / 2) + EndOfImage << unreadable;
+        QTest::newRow("progressive JPEG cut between two scans, ending with its marker")
+            << progressive.left(scans.last()) + EndOfImage << unreadable;
+        QTest::newRow("JPEG with bytes before its end marker")
+            << baseline.left(baseline.size() - 2) + "junk" + EndOfImage << unreadable;
+        // Stuffed 0xFF bytes: codes of all ones, which no Huffman table has.
+        QTest::newRow("JPEG with corrupt data")
+            << QByteArray(baseline).replace(data, 32, QByteArray("\xFF\x00", 2).repeated(16)) << unreadable;
+        // Refused from its header: libjpeg would hold 300 MB of coefficients
+        // (3 bytes a pixel) whatever the picture is reduced to.
+        const QByteArray small = jpeg(gradient(64, 64), true);
+        QTest::newRow("small progressive JPEG whose header says 10000 x 10000")
+            << withSize(small, 10000, 10000)
+            << QStringLiteral("Рисунок карты слишком велик (10000 x 10000 точек, допускается не более 22 млн точек): ");
+        QTest::newRow("small progressive JPEG whose header says 4000 x 3000")
+            << withSize(small, 4000, 3000) << unreadable;
+        QTest::newRow("small JPEG whose header says 10000 x 10000")
+            << withSize(jpeg(gradient(64, 64)), 10000, 10000) << unreadable;
+
+        // Qt's reader ends a number at the character after it; the end of the
+        // file ends the last one.
+        for (const char type : {'1', '2', '3'}) {
+            const QString name = QStringLiteral("plain P%1 ").arg(type);
+            const QByteArray whole = plainPicture(type, 7, 5, "");
+            QTest::newRow(qPrintable(name + "ending with its last number")) << whole << QString();
+            QTest::newRow(qPrintable(name + "ending with a line end")) << whole + '\n' << QString();
+            QTest::newRow(qPrintable(name + "ending with a comment")) << whole + "# the end" << QString();
+            QTest::newRow(qPrintable(name + "cut after a row"))
+                << whole.left(whole.lastIndexOf('\n') + 1) << unreadable;
+            QTest::newRow(qPrintable(name + "cut in a row")) << whole.left(whole.size() - 4) << unreadable;
+        }
+    }
+
+    void breaksAndBoundsAreNamed()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, notice);
+        const QString path = writePicture(QTest::currentDataTag(), bytes);
+        const MapPicture::Picture picture = MapPicture::load(path);
+        QCOMPARE(MapPicture::problem(picture, path), notice.isEmpty() ? QString() : notice + path);
+        if (notice.isEmpty())
+            QCOMPARE(picture.image.convertToFormat(QImage::Format_RGB32),
+                     QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    MapPictureTest test;
+    return ViewTests::runTests(test, argc, argv);
+}
+
+#include "MapPictureTest.moc"

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "database/CancelOperations.h"
+#include "tests/database/DatabaseTestSupport.h"
+
+namespace {
+
+using TestSupport::At;
+
+// Cancels the process's local calls again and again while a race is on, from
+// a thread of its own.
+class Canceller {
+public:
+    Canceller()
+        : thread_([this] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              while (!quit_) {
+                  if (!racing_) {
+                      changed_.wait(lock);
+                      continue;
+                  }
+                  Vaultra::CancelLocalOperations();
+                  ++cancels_;
+                  // Lets Race end the race between two cancels.
+                  lock.unlock();
+                  std::this_thread::yield();
+                  lock.lock();
+              }
+          })
+    {
+    }
+    ~Canceller()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    Canceller(const Canceller&) = delete;
+    Canceller& operator=(const Canceller&) = delete;
+
+    // Runs `step` with cancels racing it; returns once no cancel is under way
+    // and none will come.
+    void Race(const std::function<void()>& step)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            racing_ = true;
+        }
+        changed_.notify_all();
+        step();
+        std::lock_guard<std::mutex> lock(mutex_);
+        racing_ = false;
+    }
+
+    long Cancels() const { return cancels_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool racing_ = false;
+    bool quit_ = false;
+    std::atomic<long> cancels_{0};
+    std::thread thread_;
+};
+
+enum class Step { Read, Commit, Connect, Disconnect };
+
+const char* StepName(Step step)
+{
+    switch (step) {
+    case Step::Read:
+        return "Read";
+    case Step::Commit:
+        return "Commit";
+    case Step::Connect:
+        return "Connect";
+    default:
+        return "Disconnect";
+    }
+}
+
+void PrintTo(Step step, std::ostream* out)
+{
+    *out << StepName(step);
+}
+
+// One instance on an embedded database of the test, and a second connection
+// that looks at the engine's attachments.
+class CancelRaceTest : public TestSupport::LocalDatabaseTest, public ::testing::WithParamInterface<Step> {
+protected:
+    void SetUp() override
+    {
+        CreateDatabase();
+        Direct().AddDevice(1);
+    }
+
+    bool Connect() { return db->Connect("", path.c_str(), "SYSDBA", "", false); }
+
+    // Cancelled or not, as the race goes.
+    void Take(Step step)
+    {
+        std::vector<CommonData::GPSData> records(1);
+        records[0].Time = At(2024, 1, 1);
+        switch (step) {
+        case Step::Read: {
+            CommonData::Device device;
+            device.SN = 1;
+            db->GetDevice(device);
+            break;
+        }
+        case Step::Commit:
+            if (db->StartTransaction()) {
+                db->AddGPSDataList(1, records);
+                db->CommitTransaction();
+            }
+            break;
+        case Step::Connect:
+            // Over the connection it replaces, which is detached.
+            Connect();
+            break;
+        case Step::Disconnect:
+            // The caller's transaction is rolled back, then the detach.
+            if (db->StartTransaction())
+                db->AddGPSDataList(1, records);
+            db->Disconnect();
+            break;
+        }
+    }
+
+    // The connections the engine holds to the test's database, the looking
+    // one's own included.
+    int64_t Attachments() { return Direct().Integer("select count(*) from mon$attachments where mon$system_flag = 0"); }
+};
+
+// A cancel that came as a call ended must not stay for the connection's next
+// call, and a rollback or a detach ends what it was asked to whatever a
+// cancel did: the idle connection answers after each race, and no connection
+// is left in the engine.
+TEST_P(CancelRaceTest, ACancelReachesOnlyTheCallsItRacedAndLeavesNoConnectionBehind)
+{
+    const Step step = GetParam();
+    const int kRounds = 25;
+    int failedLater = 0;
+    {
+        Canceller canceller;
+        for (int round = 0; round < kRounds; ++round) {
+            canceller.Race([&] { Take(step); });
+            // No cancel is under way now.
+            if (!db->IsConnected()) {
+                ASSERT_TRUE(Connect()) << "round " << round << "\n" << Log();
+            }
+            CommonData::Device device;
+            device.SN = 1;
+            if (!db->GetDevice(device) && ++failedLater <= 3) {
+                ADD_FAILURE() << "a read on the idle connection failed, round " << round;
+            }
+        }
+        EXPECT_GT(canceller.Cancels(), 0);
+    }
+    EXPECT_EQ(failedLater, 0) << Log();
+    EXPECT_EQ(Attachments(), 2) << "the instance's connection and the looking one";
+    db->Disconnect();
+    EXPECT_EQ(Attachments(), 1);
+    // Connections that are gone are not asked any more.
+    Vaultra::CancelLocalOperations();
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, CancelRaceTest,
+                         ::testing::Values(Step::Read, Step::Commit, Step::Connect, Step::Disconnect),
+                         [](const ::testing::TestParamInfo<Step>& info) { return StepName(info.param); });
+
+}  // namespace

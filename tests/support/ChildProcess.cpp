@@ -1,0 +1,94 @@
+#include "tests/support/ChildProcess.h"
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace TestSupport {
+
+unsigned FreePort()
+{
+    // Below the range the kernel hands out as source ports: the tests running
+    // beside this one make connections all the time, and one of them could
+    // take a port from that range before the server binds it.
+    int low = 32768;
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    if (!(range >> low) || low <= 11024)
+        low = 32768;
+    static std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> pick(10000, low - 1);
+    for (int tries = 0; tries < 1000; ++tries) {
+        const int port = pick(random);
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (free)
+            return static_cast<unsigned>(port);
+    }
+    throw std::runtime_error("no free port");
+}
+
+void WaitUntilStarted(const std::function<bool()>& ready, const std::string& what)
+{
+    for (int tries = 0; tries < 600; ++tries) {
+        if (ready())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    throw std::runtime_error(what + " did not start");
+}
+
+ChildProcess::~ChildProcess()
+{
+    Kill();
+}
+
+void ChildProcess::Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment)
+{
+    std::vector<char*> args;
+    for (const auto& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const auto& entry : environment)
+        env.push_back(const_cast<char*>(entry.c_str()));
+    for (char** entry = environ; *entry; ++entry)
+        env.push_back(*entry);
+    env.push_back(nullptr);
+    if (posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), env.data()) != 0) {
+        pid_ = -1;
+        throw std::runtime_error("cannot start " + argv[0]);
+    }
+}
+
+void ChildProcess::Kill()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+void ChildProcess::Pause(bool paused)
+{
+    if (pid_ > 0)
+        kill(pid_, paused ? SIGSTOP : SIGCONT);
+}
+
+}  // namespace TestSupport
