@@ -3,6 +3,7 @@
 
 #include "archiver/ArchiverImpl.h"
 #include "common/TableType.h"
+#include "database/CancelOperations.h"
 #include "database/ScopedTransaction.h"
 #include "devices/DeviceFactory.h"
 #include "devices/IDeviceFuelFlow.h"
@@ -68,6 +69,10 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device&
     };
     if (stopped())
         return false;
+    // The program's end cancels the database calls under way: a failure after
+    // that is told as the cancel's, not as the database's.
+    const unsigned long cancelsBefore = Vaultra::CancelsAskedFor();
+    const auto cancelled = [&] { return Vaultra::CancelsAskedFor() != cancelsBefore; };
     // Every request to the logger from here on gives up at a stop, after the
     // attempt in progress: the probe, the device's creation, the read and the
     // clear.
@@ -104,8 +109,10 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device&
     // that would store the records again from the start.
     ReadPosition position;
     if (!ReadStoredPosition(database, sn, position)) {
-        // A stop asked for meanwhile may have cancelled the read.
-        if (!stopped())
+        if (cancelled())
+            Trace(this, TraceWarning, "Чтение позиции чтения устройства %d прервано: операции с базой данных отменены",
+                  sn);
+        else
             Trace(this, TraceError, "Невозможно прочитать позицию чтения устройства %d", sn);
         return false;
     }
@@ -126,6 +133,8 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device&
         Trace(this, TraceError, "Журнал устройства %d прочитан не полностью", sn);
     const StoreResult stored =
         StoreJournal(database, sn, journal, storedBefore, position, device.ClearDevAfterRead && complete);
+    if (stored != StoreResult::Stored && cancelled())
+        Trace(this, TraceWarning, "Сохранение данных устройства %d прервано: операции с базой данных отменены", sn);
 
     if (!device.ClearDevAfterRead)
         return complete && stored == StoreResult::Stored;
