@@ -30,7 +30,11 @@ std::string AllFiles(const std::string& folder)
     return all;
 }
 
-// The integer tag records of `sn` as the service returns them.
+// The numbers of the integer tag records of `sn` that the service returns,
+// in ascending order. The service sends them in time order, and every record
+// here has the same time: among them the database keeps no order (a row
+// stored later may take the place of one removed earlier, once the database
+// frees it, whenever that is).
 Ints StoredThrough(Vaultra::IDatabase* db, int sn)
 {
     std::vector<CommonData::IntTag> stored;
@@ -39,7 +43,15 @@ Ints StoredThrough(Vaultra::IDatabase* db, int sn)
     Ints numbers;
     for (const CommonData::IntTag& tag : stored)
         numbers.push_back(tag.Value);
+    std::sort(numbers.begin(), numbers.end());
     return numbers;
+}
+
+// The read position of `sn` as the service returns it.
+Position StoredPositionThrough(Vaultra::IDatabase* db, int sn)
+{
+    return Position{TestSupport::StoredFramePtr(db, sn), TestSupport::StoredRotationCount(db, sn),
+                    TestSupport::StoredSessionID(db, sn)};
 }
 
 // kRecordTime as stored.
@@ -210,10 +222,10 @@ void ArchiverRemoteTest::ExpectARefusedRollbackToSettleWhatWasOwed(int connectio
 
     restart();
     logger_.ClearLog();
-    const Position read = DevicePosition(sn);
     EXPECT_TRUE(Archive(true, sn)) << ArchiverLog() << VaultraLog();
     EXPECT_EQ(StoredThrough(db_, sn), Written(sn)) << "every record once";
-    EXPECT_EQ(TestSupport::StoredFramePtr(db_, sn), read.framePtr);
+    // The logger was cleared: the next read starts where the cleared journal does.
+    EXPECT_EQ(StoredPositionThrough(db_, sn), DevicePosition(sn));
     Strings requests = logger_.Requests();
     EXPECT_NE(std::find(requests.begin(), requests.end(), "W byte 4 1"), requests.end())
         << "the logger was not cleared";

@@ -45,7 +45,8 @@ protected:
     // rollback from the refused one.
     void ExpectARefusedRollbackToSettleWhatWasOwed(int connectionType, const std::string& server, int port,
                                                    const std::function<void()>& restart);
-    // The numbers of the integer tag records of `sn` that db_ reads.
+    // The numbers of the integer tag records of `sn` that db_ reads, in
+    // ascending order (they share one time, which orders nothing).
     Ints StoredOnService(int sn = kSN);
     // The folder of the test, open to the database server for the services
     // that the test starts itself.
