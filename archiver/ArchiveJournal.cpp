@@ -3,6 +3,7 @@
 
 #include "archiver/ArchiverImpl.h"
 #include "common/TableType.h"
+#include "database/CancelOperations.h"
 #include "database/ScopedTransaction.h"
 #include "devices/DeviceFactory.h"
 #include "devices/IDeviceFuelFlow.h"
@@ -68,6 +69,10 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device&
     };
     if (stopped())
         return false;
+    // The program's end cancels the database calls under way: a failure after
+    // that is told as the cancel's, not as the database's.
+    const unsigned long cancelsBefore = Vaultra::CancelsAskedFor();
+    const auto cancelled = [&] { return Vaultra::CancelsAskedFor() != cancelsBefore; };
     // Every request to the logger from here on gives up at a stop, after the
     // attempt in progress: the probe, the device's creation, the read and the
     // clear.
@@ -104,8 +109,10 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device&
     // that would store the records again from the start.
     ReadPosition position;
     if (!ReadStoredPosition(database, sn, position)) {
-        // A stop asked for meanwhile may have cancelled the read.
-        if (!stopped())
+        if (cancelled())
+            Trace(this, TraceWarning, "Чтение позиции чтения устройства %d прервано: операции с базой данных отменены",
+                  sn);
+        else
             Trace(this, TraceError, "Невозможно прочитать позицию чтения устройства %d", sn);
         return false;
     }
@@ -126,6 +133,8 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device&
         Trace(this, TraceError, "Журнал устройства %d прочитан не полностью", sn);
     const StoreResult stored =
         StoreJournal(database, sn, journal, storedBefore, position, device.ClearDevAfterRead && complete);
+    if (stored != StoreResult::Stored && cancelled())
+        Trace(this, TraceWarning, "Сохранение данных устройства %d прервано: операции с базой данных отменены", sn);
 
     if (!device.ClearDevAfterRead)
         return complete && stored == StoreResult::Stored;
@@ -137,7 +146,7 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device&
     }
     switch (stored) {
     case StoreResult::Stored:
-        return ClearDevice(database, sn, logger, journal, position);
+        return ClearDevice(database, sn, logger, journal, position, stop);
     case StoreResult::NotStored:
         Trace(this, TraceWarning, "Журнал устройства %d не очищен: данные не сохранены", sn);
         return false;
@@ -203,7 +212,7 @@ StoreResult ArchiverImpl::StoreJournal(IDatabase* database, int sn, IDeviceJourn
 }
 
 bool ArchiverImpl::ClearDevice(IDatabase* database, int sn, Linkora::IDevice* logger, IDeviceJournal* journal,
-                               const ReadPosition& position)
+                               const ReadPosition& position, const std::atomic<bool>& stop)
 {
     // Records after the stored position (a diesel group held back until its
     // parts come, records written since the read) would be lost with the
@@ -212,6 +221,11 @@ bool ArchiverImpl::ClearDevice(IDatabase* database, int sn, Linkora::IDevice* lo
     Trace(this, TraceMessage, "Очистка журнала устройства %d", sn);
     const Linkora::JournalClear clear =
         journal->ClearJournalAt(position.framePtr, position.rotationCount, position.sessionID);
+    // A stop ends the requests: what they did not find out is no fault.
+    if (clear.outcome != Linkora::JournalClear::cleared && stop.load()) {
+        Trace(this, TraceWarning, "Журнал устройства %d не очищен: чтение остановлено", sn);
+        return false;
+    }
     switch (clear.outcome) {
     case Linkora::JournalClear::endUnknown:
         Trace(this, TraceWarning, "Журнал устройства %d не очищен: состояние журнала не прочитано", sn);

@@ -71,10 +71,10 @@ private:
                              const ReadPosition& from, const ReadPosition& position, bool confirm);
     // Clears the device once the journal ends at `position`, the stored read
     // position, and then stores where the cleared journal starts. False when
-    // the clear or that store failed; true when the journal was cleared or
-    // had to be kept.
+    // the clear or that store failed, or a stop came first; true when the
+    // journal was cleared or had to be kept.
     bool ClearDevice(Vaultra::IDatabase* database, int sn, Linkora::IDevice* device, Linkora::IDeviceJournal* journal,
-                     const ReadPosition& position);
+                     const ReadPosition& position, const std::atomic<bool>& stop);
     // The position of a journal just cleared, in a transaction of its own.
     bool StoreClearedStart(Vaultra::IDatabase* database, int sn, const ReadPosition& start);
 

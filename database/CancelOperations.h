@@ -22,4 +22,9 @@ VAULTRA_API void CancelRemoteOperations();
 // Both: what the end of a program calls.
 VAULTRA_API void CancelOperations();
 
+// How many cancels were asked for in this process so far: a caller whose
+// database work failed can tell whether a cancel came while it ran, and say
+// so instead of blaming the database.
+VAULTRA_API unsigned long CancelsAskedFor();
+
 }  // namespace Vaultra

@@ -34,9 +34,9 @@ struct JournalClear {
     // they cannot be counted.
     int unread = -1;
     // cleared: where the cleared journal starts, for the next read to go on
-    // from (the start of the ring, in the session the clear began);
-    // `startRead` tells whether the device's rotation count and session
-    // number could be read after the clear, else they are those from before.
+    // from: the start of the ring, in the session the clear began; `startRead`
+    // tells whether the rotation count and session number could be read after
+    // the clear, else they are those from before.
     int framePtr = 0;
     int rotationCount = 0;
     int sessionID = 0;

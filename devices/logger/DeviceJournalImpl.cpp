@@ -52,7 +52,7 @@ bool DeviceJournalImpl::ClearJournal()
     return SendClear(sessionKnown, session);
 }
 
-bool DeviceJournalImpl::SendClear(bool sessionKnown, int session)
+bool DeviceJournalImpl::SendClear(bool sessionKnown, int session, int* sessionAfter, bool* sessionRead)
 {
     bool accepted = false;
     bool answered = false;
@@ -65,7 +65,13 @@ bool DeviceJournalImpl::SendClear(bool sessionKnown, int session)
     if (answered)
         return accepted;
     int now = 0;
-    return sessionKnown && Requests().ReadInt(kSessionTag, now) && now != session;
+    if (!sessionKnown || !Requests().ReadInt(kSessionTag, now))
+        return false;
+    if (sessionAfter)
+        *sessionAfter = now;
+    if (sessionRead)
+        *sessionRead = true;
+    return now != session;
 }
 
 int DeviceJournalImpl::CountUnread(int framePtr, int rotationCount, int sessionID)
@@ -102,21 +108,27 @@ JournalClear DeviceJournalImpl::ClearJournalAt(int framePtr, int rotationCount, 
                 int(std::min<uint64_t>(RecordsPlanned(PlanJournalRead(stored, end, flash.ringEnd)), INT_MAX));
         return result;
     }
-    if (!SendClear(true, end.sessionID)) {
+    int sessionAfter = 0;
+    bool sessionRead = false;
+    if (!SendClear(true, end.sessionID, &sessionAfter, &sessionRead)) {
         result.outcome = JournalClear::notCleared;
         return result;
     }
     // The cleared journal starts at the start of the ring, in the session the
-    // clear began and with the rotation count the device keeps for it.
+    // clear began, with the rotation count the logger keeps for it: read at
+    // once, as what the logger wrote just before the command may have wrapped
+    // the ring (a whole lap of the new session within one request is no
+    // logger's pace).
     result.outcome = JournalClear::cleared;
     result.framePtr = 0;
     TagRequests requests = Requests();
-    result.startRead =
-        requests.ReadInt(kRotationCountTag, result.rotationCount) && requests.ReadInt(kSessionTag, result.sessionID);
+    result.startRead = requests.ReadInt(kRotationCountTag, result.rotationCount) &&
+                       (sessionRead || requests.ReadInt(kSessionTag, sessionAfter));
     if (!result.startRead) {
         result.rotationCount = end.rotationCount;
-        result.sessionID = end.sessionID;
+        sessionAfter = end.sessionID;
     }
+    result.sessionID = sessionAfter;
     return result;
 }
 
@@ -145,22 +157,27 @@ bool DeviceJournalImpl::ReadPointers(JournalPointers& device)
     // A pointer that cannot be read is not taken as 0: the read would start
     // over from a wrong place and hand over records a second time.
     //
-    // The logger writes on between the requests. The write pointer is read
-    // again last: when it did not go back, the ring did not wrap nor start a
-    // new session in between, so the rotation count and session number read
-    // in between belong to it. Otherwise it is read anew; a wrap comes once a
-    // lap.
+    // The logger writes on between the requests. The rotation count and the
+    // session number are read twice between two reads of the write pointer,
+    // which comes last: when neither changed and the pointer did not go back,
+    // the ring neither wrapped (a whole lap included) nor started a new
+    // session before the second pair, and all of them belong to the pointer
+    // read last. Otherwise they are read anew; a wrap comes once a lap.
     TagRequests requests = Requests();
     for (int attempt = 0; attempt < kPointerAttempts; ++attempt) {
         int first = 0;
         int last = 0;
-        if (!requests.ReadInt(kFramePtrTag, first) || !requests.ReadInt(kRotationCountTag, device.rotationCount) ||
+        int rotation = 0;
+        int session = 0;
+        if (!requests.ReadInt(kFramePtrTag, first) || !requests.ReadInt(kRotationCountTag, rotation) ||
+            !requests.ReadInt(kSessionTag, session) ||
+            !requests.ReadInt(kRotationCountTag, device.rotationCount) ||
             !requests.ReadInt(kSessionTag, device.sessionID) || !requests.ReadInt(kFramePtrTag, last))
             return false;
         // The position after the last record written: 0 while none is.
         const uint32_t before = uint32_t(first) + 1u;
         device.position = uint32_t(last) + 1u;
-        if (device.position >= before)
+        if (device.position >= before && rotation == device.rotationCount && session == device.sessionID)
             return true;
     }
     return false;

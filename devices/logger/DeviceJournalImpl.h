@@ -51,8 +51,9 @@ private:
     // The device's pointers as they stood at one moment.
     bool ReadPointers(JournalPointers& device);
     // Sends the clear command once; whether the logger cleared, as far as
-    // can be told. `session` is the session number read before.
-    bool SendClear(bool sessionKnown, int session);
+    // can be told. `session` is the session number read before; when the
+    // reply is lost the session number is read again, and handed out.
+    bool SendClear(bool sessionKnown, int session, int* sessionAfter = nullptr, bool* sessionRead = nullptr);
     // Reads and parses the frames of one pass; false, with `stop` set to the
     // first record not read, when a frame read fails or a stop is asked for.
     bool RunPass(const Flash& flash, const JournalPass& pass, bool splitFrames, std::vector<uint8_t>& frame,

@@ -34,6 +34,11 @@ JournalPlan PlanJournalRead(const JournalPointers& stored, const JournalPointers
             plan.passes.push_back({0, current, rotation});
         else
             ReadWholeRing(plan, current, ringEnd, olderLap, rotation);
+    } else if (sameRotation && current < stored.position) {
+        // Within a lap the write pointer never goes back: this is not the
+        // journal the position was stored for (a logger replaced or reset),
+        // read as a new session.
+        plan.passes.push_back({0, current, rotation});
     } else if (sameRotation) {
         plan.passes.push_back({stored.position, current, rotation});
     } else if (uint32_t(rotation) - uint32_t(stored.rotationCount) == 1u && stored.position >= current) {

@@ -35,7 +35,9 @@ struct JournalPlan {
 };
 
 // `ringEnd` is the number of records the data flash holds.
-//  - same session and rotation count: from the stored position on;
+//  - same session and rotation count: from the stored position on; a write
+//    pointer behind it means another journal than the one read before: read
+//    as a new session;
 //  - one wrap (rotation count one higher, stored position at or beyond the
 //    current one): the rest of the older lap, then the start of the ring;
 //  - any other change of the rotation count: the whole ring, oldest first.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "database/CancelOperations.h"
 #include "database/DatabaseTesting.h"
 #include "tests/archiver/ArchiverFixture.h"
 
@@ -57,6 +58,40 @@ TEST_F(DatabaseCallFaults, APositionThatCannotBeReadFailsTheRunBeforeTheLogger)
                             [](const std::string& request) { return request.rfind("R page", 0) == 0; }),
               0)
         << "no frame was read";
+}
+
+// The program's end cancels the database calls under way: a read of the
+// position that fails after a cancel was asked for in the run says the cancel
+// ended it, not the database.
+TEST_F(DatabaseCallFaults, APositionReadThatFailsAfterACancelSaysSo)
+{
+    UseTestDatabase();
+    AddRing(64, 8);
+    Write(3);
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "a cancel asked for" : "no cancel");
+        // Once the logger answered the run's first request, before the
+        // position is read.
+        logger_.ClearLog();
+        logger_.OnRequestLogged([&](size_t count) {
+            if (cancel && count == 1)
+                Vaultra::CancelLocalOperations();
+        });
+        ASSERT_TRUE(FailClientCall(db_, 1));
+        const size_t from = LogRecords().size();
+        EXPECT_FALSE(Archive(true));
+        logger_.OnRequestLogged(nullptr);
+        ASSERT_TRUE(FailClientCall(db_, 0));
+        EXPECT_EQ(LoggedSince(from,
+                              "(Предупреждение) - Чтение позиции чтения устройства 4021 прервано: "
+                              "операции с базой данных отменены"),
+                  cancel)
+            << ArchiverLog();
+        EXPECT_EQ(LoggedSince(from, "(Ошибка) - Невозможно прочитать позицию чтения устройства 4021"), !cancel);
+        EXPECT_FALSE(LoggerCleared());
+    }
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Written());
 }
 
 // The calls are shared out among a few tests that run side by side: each run

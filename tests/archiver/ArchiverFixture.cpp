@@ -78,12 +78,12 @@ ArchiverTest::RingLogger& ArchiverTest::logger(int sn)
     throw std::logic_error("no ring for this serial number");
 }
 
-Sim::JournalRing& ArchiverTest::AddRing(int frameSize, int frameCount, int sn)
+Sim::JournalRing& ArchiverTest::AddRing(int frameSize, int frameCount, int sn, int session, int rotationCount)
 {
     Sim::Device& device = AddDevice(uint32_t(sn));
     rings_.emplace_back(sn, RingLogger());
     RingLogger& entry = rings_.back().second;
-    entry.ring.reset(new Sim::JournalRing(device, frameSize, frameCount));
+    entry.ring.reset(new Sim::JournalRing(device, frameSize, frameCount, session, rotationCount));
     return *entry.ring;
 }
 

@@ -46,8 +46,8 @@ protected:
     // The object as the desktop program hands it over.
     CommonData::Device Object(int sn = kSN, bool clearAfterRead = false) const;
 
-    // A logger at `sn` with an empty journal ring (session 1).
-    Sim::JournalRing& AddRing(int frameSize, int frameCount, int sn = kSN);
+    // A logger at `sn` with an empty journal ring (session 1 unless told).
+    Sim::JournalRing& AddRing(int frameSize, int frameCount, int sn = kSN, int session = 1, int rotationCount = 0);
     // Writes `count` records into the ring, numbered on from the last.
     void Write(int count, int sn = kSN);
     // Every record written to the ring of `sn`, in order.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
 #include <string>
 
@@ -44,9 +45,40 @@ TEST(JournalRing, PlanOfPasses)
         {"new session, wrapped, before the old position", {70, 3, 9}, {30, 4, 10}, "[30,100)@3 [0,30)@4 done 30@4#10"},
         {"new session, wrapped twice", {70, 0, 1}, {30, 2, 2}, "[30,100)@1 [0,30)@2 done 30@2#2"},
         {"new session, rotation count started again", {70, 5, 9}, {30, 0, 1}, "[30,100)@-1 [0,30)@0 done 30@0#1"},
+        // The rotation count is a 32-bit tag: past INT_MAX it goes on at INT_MIN.
+        {"one wrap past INT_MAX",
+         {80, INT_MAX, 9},
+         {20, INT_MIN, 9},
+         "[80,100)@2147483647 [0,20)@-2147483648 done 20@-2147483648#9"},
+        {"an overrun past INT_MAX",
+         {10, INT_MAX, 9},
+         {20, INT_MIN, 9},
+         "[20,100)@2147483647 [0,20)@-2147483648 done 20@-2147483648#9"},
+        {"two wraps past INT_MAX",
+         {80, INT_MAX, 9},
+         {20, INT_MIN + 1, 9},
+         "[20,100)@-2147483648 [0,20)@-2147483647 done 20@-2147483647#9"},
+        {"the same lap at INT_MIN", {20, INT_MIN, 9}, {30, INT_MIN, 9}, "[20,30)@-2147483648 done 30@-2147483648#9"},
+        {"one wrap among negative counts", {80, -7, 9}, {20, -6, 9}, "[80,100)@-7 [0,20)@-6 done 20@-6#9"},
+        {"new session past INT_MAX",
+         {70, INT_MAX, 9},
+         {30, INT_MIN, 10},
+         "[30,100)@2147483647 [0,30)@-2147483648 done 30@-2147483648#10"},
+        {"new session at INT_MAX", {70, INT_MAX, 9}, {30, INT_MAX, 10}, "[0,30)@2147483647 done 30@2147483647#10"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Passes(PlanJournalRead(c.stored, c.device, kRingEnd)), c.passes) << c.what;
+}
+
+// In the same session and lap the write pointer never goes back; when it
+// stands before the stored position the journal is not the one the position
+// was stored for (a logger replaced by one that starts at the same session and
+// rotation count, or reset without a new session): the ring is read from its
+// start, as for a session nothing is known of.
+TEST(JournalRing, AWritePointerBehindTheStoredOneInTheSameLapIsReadFromTheStart)
+{
+    EXPECT_EQ(Passes(PlanJournalRead({70, 3, 9}, {30, 3, 9}, kRingEnd)), "[0,30)@3 done 30@3#9");
+    EXPECT_EQ(RecordsPlanned(PlanJournalRead({70, 3, 9}, {30, 3, 9}, kRingEnd)), 30u);
 }
 
 }  // namespace

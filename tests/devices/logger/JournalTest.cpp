@@ -938,8 +938,111 @@ TEST_F(Journal, AClearAtThePositionReadsTheEndLastThenSendsTheCommandOnce)
     logger_.ClearLog();
     const JournalClear clear = journal->ClearJournalAt(1, 0, 1);
     EXPECT_EQ(clear.outcome, JournalClear::cleared);
-    EXPECT_EQ(logger_.Requests(),
-              Strings({"R int 1", "R int 5", "R int 11", "R int 1", "W byte 4 1", "R int 5", "R int 11"}));
+    EXPECT_EQ(logger_.Requests(), Strings({"R int 1", "R int 5", "R int 11", "R int 5", "R int 11", "R int 1",
+                                           "W byte 4 1", "R int 5", "R int 11"}));
+}
+
+// A ring of 16 records, five of them written and read: the position stored
+// is (5, 0, 1). The logger writes more while the journal asks it.
+class WritesWhileAsked : public Journal {
+protected:
+    WritesWhileAsked() : ring_(sim_, 64, 4) {}
+
+    // Records numbered `first` on.
+    void Append(int first, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ring_.Append(Sim::TagRecord(kTime, 2, 1, uint32_t(first + i)));
+    }
+    // ClearJournalAt(stored) with `event` on the logger's thread as each of
+    // its requests is answered.
+    JournalClear ClearWith(IDeviceJournal* journal, const Pointers& stored, std::function<void(size_t)> event)
+    {
+        logger_.ClearLog();
+        logger_.OnRequestLogged(std::move(event));
+        const JournalClear clear = journal->ClearJournalAt(stored.framePtr, stored.rotationCount, stored.sessionID);
+        logger_.OnRequestLogged(nullptr);
+        return clear;
+    }
+    IDeviceJournal* ReadFive(Pointers& stored)
+    {
+        Append(0, 5);
+        IDeviceJournal* journal = Bind();
+        EXPECT_NE(journal, nullptr);
+        stored = {0, 0, 0};
+        EXPECT_TRUE(journal && Read(journal, stored));
+        EXPECT_EQ(stored, (Pointers{5, 0, 1}));
+        return journal;
+    }
+
+    Sim::JournalRing ring_;
+};
+
+// The journal's end is read as the write pointer, the rotation count and the
+// session number twice, and the write pointer again. A lap written while they
+// are read brings the write pointer back to where it was, but the rotation
+// count read before and after it differs: the journal is kept. (A whole lap
+// within the last two requests before the command, which no real ring is
+// written in, is left; the session number is read just before the write
+// pointer, as a new session may catch up with a few records.)
+class ExactLap : public WritesWhileAsked, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ExactLap, WhileTheEndIsReadKeepsTheJournal)
+{
+    Pointers stored;
+    IDeviceJournal* journal = ReadFive(stored);
+    ASSERT_NE(journal, nullptr);
+    const JournalClear clear = ClearWith(journal, stored, [&](size_t count) {
+        if (count == GetParam())
+            Append(5, 16);
+    });
+    EXPECT_NE(clear.outcome, JournalClear::cleared) << "16 records written since the read were erased\n" << Log();
+    EXPECT_EQ(ring_.Session(), 1);
+}
+
+// Once the write pointer (request 1), the rotation count (2) or the session
+// number (3) was answered.
+INSTANTIATE_TEST_SUITE_P(Journal, ExactLap, ::testing::Values(1u, 2u, 3u));
+
+// A new session (a clear by someone else, a reset on the logger) that writes
+// as many records as the old one held, once the session number was read: the
+// write pointer reads the same, but the session number read again does not.
+// ClearJournalAt keeps the journal, and Read hands each record of the new
+// session over once.
+TEST_F(WritesWhileAsked, ANewSessionThatCatchesUpWhilePointersAreReadIsSeen)
+{
+    Pointers stored;
+    IDeviceJournal* journal = ReadFive(stored);
+    ASSERT_NE(journal, nullptr);
+    // Once the session number was answered: a new session of five.
+    int next = 100;
+    bool armed = true;
+    const auto newSessionOfFive = [&](size_t) {
+        if (armed && logger_.Requests().back() == "R int 11") {
+            armed = false;
+            ring_.StartSession();
+            Append(next, 5);
+            next += 5;
+        }
+    };
+    const JournalClear clear = ClearWith(journal, stored, newSessionOfFive);
+    EXPECT_NE(clear.outcome, JournalClear::cleared) << "records 100 to 104 were erased unread\n" << Log();
+
+    // Read up to two records of a session, then three more are written.
+    ring_.StartSession();
+    Append(200, 2);
+    Pointers position{int(ring_.ReadPosition()), ring_.RotationCount(), ring_.Session()};
+    Append(202, 3);
+    next = 300;
+    armed = true;
+    logger_.ClearLog();
+    logger_.OnRequestLogged(newSessionOfFive);
+    ASSERT_TRUE(Read(journal, position));
+    logger_.OnRequestLogged(nullptr);
+    Ints delivered = Delivered(journal);
+    ASSERT_TRUE(Read(journal, position));
+    delivered = Join(delivered, Delivered(journal));
+    EXPECT_EQ(delivered, Range(next - 5, next)) << "each record of the new session once\n" << Log();
 }
 
 TEST_F(Journal, CountsTheRecordsAfterAPosition)

@@ -112,8 +112,9 @@ JournalRing::JournalRing(Device& device, int frameSize, int frameCount, int sess
 void JournalRing::Append(const Bytes& record)
 {
     device_.Atomically([&] {
+        // A 32-bit tag: past INT_MAX it goes on at INT_MIN.
         if (next_ == 0 && written_ > 0)
-            ++rotationCount_;
+            rotationCount_ = int(uint32_t(rotationCount_) + 1u);
         device_.WriteDataFlash(size_t(next_) * kRecordSize, record);
         next_ = (next_ + 1) % capacity_;
         ++written_;
