@@ -361,7 +361,7 @@ void enterState(MainWindow& window)
             QTimer::singleShot(0, &window, [&window] { window.close(); });
             return;
         }
-        QTimer::singleShot(0, &window, [remote] { computeReport(remote, kSerial); });
+        QTimer::singleShot(0, &window, [&window, remote] { computeReport(window, remote, kSerial); });
         return;
     }
     Common::InterfacePtr<Vaultra::IDatabase> database = programDatabase(true);
