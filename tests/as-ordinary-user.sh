@@ -34,9 +34,14 @@ as_operator() {
   (cd / && setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --reset-env \
     env HOME="$operator_home" "$@")
 }
-echo "The desktop program's first start as an unprivileged user:"
-as_operator bash "$unprivileged/smoke.sh" "$unprivileged/Quillmark" "$unprivileged/close_window" \
-  "$unprivileged/program_in_state"
+echo "The desktop program's smoke scenarios as an unprivileged user:"
+# The same scenarios as the build's smoke tests, taken from its test list.
+scenarios=$(cd "$build" && ctest -N -R '^shell_smoke_' | sed -n 's/^ *Test *#[0-9]*: shell_smoke_//p')
+[ -n "$scenarios" ] || { echo "no smoke scenarios in the build's test list" >&2; false; }
+for scenario in $scenarios; do
+  as_operator bash "$unprivileged/smoke.sh" "$unprivileged/Quillmark" "$unprivileged/close_window" \
+    "$unprivileged/program_in_state" "$scenario"
+done
 echo "An archiver round trip as an unprivileged user:"
 as_operator "$unprivileged/archiver_tests" --gtest_brief=1 \
   --gtest_filter='Archiver/RingWalk.EveryRingModeStoresEachRecordOnce/0'
