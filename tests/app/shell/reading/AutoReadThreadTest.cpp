@@ -217,8 +217,15 @@ TEST_F(AutoReadTest, ClearingTurnedOffIsNotDoneAgain)
     object.ClearDevAfterRead = true;
     ASSERT_TRUE(added.Add(object));
     AutoReadThread reader(nullptr);
+    std::atomic<int> passes{0};
+    reader.setPassObserver([&](bool) { ++passes; });
     ASSERT_TRUE(StartQuickly(reader));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ClearsOf(loggers_, sn) == 1; }, 60000)) << loggers_.logger.LogText();
+    // The run goes on after the command (the journal's new start is read and
+    // stored) and sets the object's countdown at its end: the ticks below
+    // must come after that, or the next read is not due for a period.
+    const int clearedIn = passes + 1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes >= clearedIn; }, 60000));
 
     object.ClearDevAfterRead = false;
     ASSERT_TRUE(database_->EditDevice(object));
