@@ -45,12 +45,14 @@ unsigned FreePort()
 
 void WaitUntilStarted(const std::function<bool()>& ready, const std::string& what)
 {
-    for (int tries = 0; tries < 600; ++tries) {
-        if (ready())
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A server of another program tells of its start only by answering, so
+    // it is asked again until it does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error(what + " did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    throw std::runtime_error(what + " did not start");
 }
 
 ChildProcess::~ChildProcess()

@@ -3,25 +3,22 @@
 // made on a thread of its own, cancelled once its request has reached the
 // peer.
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "database/CancelOperations.h"
 #include "tests/support/BlockedThread.h"
 
 namespace TestSupport {
 
-// Whether `call` returns after the cancel, which comes once `arrived` says
-// that the peer has the call's request (each waited for a minute at most).
+// Whether `call` returns after the cancel, which comes once `arrived` has
+// waited until the peer has the call's request (and said so); each wait is
+// guarded by a minute.
 inline bool ReturnsWhenCancelled(const std::function<void()>& call, const std::function<bool()>& arrived)
 {
     WatchedCall watched(call);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!arrived() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool reached = arrived();
     Vaultra::CancelRemoteOperations();
-    return watched.Returns([] {});
+    return watched.Returns([] {}) && reached;
 }
 
 }  // namespace TestSupport

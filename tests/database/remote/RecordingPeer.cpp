@@ -143,6 +143,12 @@ std::vector<std::string> RecordingPeer::Requests()
     return requests_;
 }
 
+bool RecordingPeer::WaitForRequests(std::size_t count)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return requested_.wait_for(lock, std::chrono::minutes(1), [&] { return requests_.size() >= count; });
+}
+
 void RecordingPeer::Serve()
 {
     while (!stopping_) {
@@ -163,6 +169,7 @@ void RecordingPeer::Serve()
         {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(request);
+            requested_.notify_all();
             if (!replies_.empty()) {
                 reply = replies_[next_];
                 if (next_ + 1 < replies_.size())

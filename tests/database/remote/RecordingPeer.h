@@ -5,6 +5,7 @@
 // https instead.
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,6 +50,8 @@ public:
     void AnswerSoap(const std::string& bodyElement, int status = 200);
 
     std::vector<std::string> Requests();
+    // Whether `count` requests have come, waiting for them (a minute at most).
+    bool WaitForRequests(std::size_t count);
 
 private:
     void Listen();
@@ -62,6 +65,7 @@ private:
     std::vector<CannedReply> replies_;
     std::size_t next_ = 0;
     std::vector<std::string> requests_;
+    std::condition_variable requested_;
     std::vector<int> hanging_;
     std::thread thread_;
 };

@@ -485,7 +485,7 @@ TEST_F(SoapPeerTest, ACancelEndsTheCallsThatWaitForASilentService)
     peer.Answer({CannedReply::Kind::Hang, ""});
     peer.AnswerSoap("<vw:RollbackTransactionResponse/>");
     peer.AnswerSoap(rowCount);
-    auto received = [&](size_t requests) { return [&, requests] { return peer.Requests().size() >= requests; }; };
+    auto received = [&](size_t requests) { return [&, requests] { return peer.WaitForRequests(requests); }; };
 
     Vaultra::CancelRemoteOperations();
     EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1) << "cancelled with no call under way";

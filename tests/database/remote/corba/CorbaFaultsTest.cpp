@@ -313,7 +313,7 @@ TEST_F(CorbaFaults, ACancelEndsARequestThatWaitsForASilentService)
     bool read = true;
     EXPECT_TRUE(TestSupport::ReturnsWhenCancelled(
         [&] { read = db->GetGPSDataList(51, records, nullptr, nullptr, false, collisions); },
-        [&] { return peer.Operations().size() > asked; }));
+        [&] { return peer.WaitForOperations(asked + 1); }));
     EXPECT_FALSE(read);
     EXPECT_EQ(3u, records.size()) << "the caller's records stay";
     EXPECT_TRUE(Logged("Запрос к сервису прерван"));

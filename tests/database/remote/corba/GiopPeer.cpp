@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -296,6 +297,12 @@ std::vector<std::string> GiopPeer::Operations()
     return operations_;
 }
 
+bool GiopPeer::WaitForOperations(std::size_t count)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return asked_.wait_for(lock, std::chrono::minutes(1), [&] { return operations_.size() >= count; });
+}
+
 void GiopPeer::Serve()
 {
     std::vector<pollfd> waiting;
@@ -383,6 +390,7 @@ bool GiopPeer::Handle(int socket, const std::string& message)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         operations_.push_back(operation);
+        asked_.notify_all();
         if (operation != "_is_a" && operation != "_non_existent" && operation != "resolve" &&
             operation != "GetDevice") {
             if (silent_ && operation != "GetDeviceList")

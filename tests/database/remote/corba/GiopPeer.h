@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,6 +48,9 @@ public:
 
     // The operations asked for, in order.
     std::vector<std::string> Operations();
+    // Whether `count` operations have been asked for, waiting for them (a
+    // minute at most).
+    bool WaitForOperations(std::size_t count);
 
 private:
     void Serve();
@@ -61,6 +65,7 @@ private:
     bool hangUp_ = false;
     bool silent_ = false;
     std::vector<std::string> operations_;
+    std::condition_variable asked_;
     std::vector<int> sockets_;
     std::thread thread_;
 };
