@@ -412,8 +412,6 @@ public:
     using MainWindow::mdiArea;
 };
 
-// Makes the explorer's current row the first row under `parent` whose text
-// starts with `text` (searched one level down too).
 // The reading dialog stopped in the middle of the second of three objects,
 // while the stop waits for the attempt under way, and once it has given the
 // object up; fed as its reading thread would.
@@ -424,7 +422,7 @@ void photographReadingStop(QWidget& window)
     const char* names[] = {"КамАЗ-65115 № 1", "МАЗ-5440 северного участка", "Погрузчик"};
     for (int i = 0; i < 3; ++i) {
         objects[size_t(i)].SN = 1001 + i;
-        objects[size_t(i)].Name = Common::Utf8ToCp1251(names[i]);
+        objects[size_t(i)].Name = W(names[i]);
         objects[size_t(i)].COMPort = "COM1";
         objects[size_t(i)].BaudRate = 9600;
     }
@@ -443,6 +441,8 @@ void photographReadingStop(QWidget& window)
     photograph("reading-stopped");
 }
 
+// Makes the explorer's current row the first row under `parent` whose text
+// starts with `text` (searched one level down too).
 bool select(TourWindow& window, const QModelIndex& parent, const QString& text)
 {
     const QAbstractItemModel* model = window.explorer().model();

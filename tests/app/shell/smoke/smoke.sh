@@ -58,10 +58,11 @@ start_display() {
   unset WAYLAND_DISPLAY
 }
 
-# Starts the program with a settings folder of its own, in `pid`.
+# Starts the program with a settings folder of its own, in `pid`; it does not
+# get descriptor 9 (hold_folder).
 start() {
   export XDG_CONFIG_HOME=$folder/$1
-  "$program" >"$folder/$1.out" 2>&1 &
+  "$program" >"$folder/$1.out" 2>&1 9<&- &
   pid=$!
 }
 
@@ -82,6 +83,13 @@ ended() {
   wait "$pid" 2>/dev/null
   pid=
   return 1
+}
+
+# Waits (bounded) for the program started as `name` to end after `what`, and
+# wants it ended with 0.
+ended_cleanly() {
+  ended 60 || fail "the program still ran 60 s after $2: $(cat "$folder/$1.out")"
+  [ "$status" -eq 0 ] || fail "the program ended with $status after $2: $(cat "$folder/$1.out")"
 }
 
 shown() {
@@ -121,8 +129,7 @@ stored() {
 terminate_in() {
   local state=$1
   kill -TERM "$pid"
-  ended 60 || fail "the program still ran 60 s after SIGTERM: $(cat "$folder/$state.out")"
-  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/$state.out")"
+  ended_cleanly "$state" SIGTERM
   saved_layout "$state"
   stored 0
 }
@@ -140,6 +147,9 @@ attaches() {
   iconv -f CP1251 -t UTF-8 "$log" 2>/dev/null | grep -c "Подкючение"
 }
 
+# Every scenario but the first runs under a virtual X server.
+[ "$scenario" = headless ] || start_display
+
 case $scenario in
 headless)
   # Without a display: one plain line, a non-zero exit, no abort.
@@ -152,12 +162,10 @@ headless)
   ;;
 closed)
   # The close button: the window manager's close request.
-  start_display
   start closed
   shown closed
   "$close_window" Lettrova 10 || fail "the close request found no window"
-  ended 60 || fail "the program still ran 60 s after the close request: $(cat "$folder/closed.out")"
-  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/closed.out")"
+  ended_cleanly closed "the close request"
   saved_layout closed
   [ -f "$folder/common/Norvath/Verdan.fdb" ] || fail "no local database in the common folder"
   # The first start copied the template, which anyone may read, into a
@@ -177,12 +185,10 @@ closed)
   ;;
 terminated)
   # SIGTERM, as at the end of a session: the same orderly close.
-  start_display
   start terminated
   shown terminated
   kill -TERM "$pid"
-  ended 60 || fail "the program still ran 60 s after SIGTERM: $(cat "$folder/terminated.out")"
-  [ "$status" -eq 0 ] || fail "the program ended with $status after SIGTERM: $(cat "$folder/terminated.out")"
+  ended_cleanly terminated SIGTERM
   saved_layout terminated
   ;;
 auto | silent | manual | manual-silent)
@@ -191,7 +197,6 @@ auto | silent | manual | manual-silent)
   # order. The logger answers slowly (a read of about 15 s), or answers 30
   # requests and then falls silent (each request then costs 51 attempts of
   # 3 s).
-  start_display
   start_in "$scenario" "$scenario"
   terminate_in "$scenario"
   ;;
@@ -199,7 +204,6 @@ stop)
   # Stop in the middle of a read of a logger fallen silent: automatic reading
   # is idle again, and reading by hand possible, once the attempt under way
   # ends.
-  start_display
   start_in stop silent --stop
   for _ in $(seq 1 600); do
     grep -qx idle "$folder/stop.out" && break
@@ -211,7 +215,6 @@ stop)
 again)
   # A second signal during a read by hand still ends the program at once. Two
   # of one kind sent at once may arrive as one.
-  start_display
   start_in again manual-silent
   kill -TERM "$pid"
   kill -INT "$pid"
@@ -222,66 +225,53 @@ teardown)
   # Once the window is gone and the database closed, the rest of the teardown
   # may take only so long: here it would take two minutes. The database is
   # free meanwhile.
-  start_display
   start_in teardown idle --slow-teardown
   kill -TERM "$pid"
-  ended 60 || fail "the program still ran 60 s after SIGTERM"
-  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/teardown.out")"
+  ended_cleanly teardown SIGTERM
   grep -qx "database free" "$folder/teardown.out" || fail "$(cat "$folder/teardown.out")"
   ;;
 held)
   # Another process holds the database's folder while the program starts:
   # the connect waits for it, and SIGTERM ends the wait and the program, with
   # no word of a busy folder.
-  start_display
   hold_folder
-  export XDG_CONFIG_HOME=$folder/held
-  "$program" >"$folder/held.out" 2>&1 9<&- &
-  pid=$!
+  start held
   for _ in $(seq 1 1200); do
     [ "$(attaches)" -gt 0 ] && break
     sleep 0.1
   done
   kill -TERM "$pid"
-  ended 60 || fail "the program still ran 60 s after SIGTERM while another process held the database's folder"
+  ended_cleanly held "SIGTERM while another process held the database's folder"
   exec 9<&-
-  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/held.out")"
   iconv -f CP1251 -t UTF-8 "$log" | grep -q "Ожидание папки базы данных прервано: $folder/common/Norvath" ||
     fail "the signal did not end the wait for the folder: $(iconv -f CP1251 -t UTF-8 "$log" | tail -n 5)"
   ;;
 held-splash)
   # The same with the signal in the splash, before the connect: it ends the
   # program too, and no box says the folder is busy.
-  start_display
   hold_folder
-  export XDG_CONFIG_HOME=$folder/held-splash
-  "$program" >"$folder/held-splash.out" 2>&1 9<&- &
-  pid=$!
+  start held-splash
   "$close_window" Quillmark 120 --wait-only || fail "no splash was shown: $(cat "$folder/held-splash.out")"
   kill -TERM "$pid"
-  ended 60 || fail "the program still ran 60 s after SIGTERM in the splash"
+  ended_cleanly held-splash "SIGTERM in the splash"
   exec 9<&-
-  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/held-splash.out")"
   ;;
 close-report | terminate-report)
   # The close button, or SIGTERM, while a report waits in the database: the
   # window goes, the database call is cancelled and the program ends in
   # order.
-  start_display
   start_in "$scenario" report-held
   if [ "$scenario" = close-report ]; then
     "$close_window" Lettrova 10 || fail "the close request found no window"
   else
     kill -TERM "$pid"
   fi
-  ended 60 || fail "the program still ran 60 s after the end was asked for: $(cat "$folder/$scenario.out")"
-  [ "$status" -eq 0 ] || fail "the program ended with $status: $(cat "$folder/$scenario.out")"
+  ended_cleanly "$scenario" "the end was asked for"
   saved_layout "$scenario"
   ;;
 twice)
   # A second signal before the close is done ends the program at once. It is
   # held stopped, so that both signals are waiting when it goes on.
-  start_display
   start twice
   shown twice
   kill -STOP "$pid"
