@@ -9,17 +9,25 @@ namespace Soap {
 
 namespace {
 
-// Keeps one of each reading; of the same ones, the most attributes.
-void Merge(std::vector<ReplyReading>& readings)
+// Keeps one of each reading; `join` takes into the one kept what the same one
+// dropped holds.
+template <class Reading>
+void MergeSame(std::vector<Reading>& readings, void (Reading::*join)(const Reading&))
 {
     for (std::size_t i = 0; i < readings.size(); ++i) {
         for (std::size_t j = readings.size() - 1; j > i; --j) {
             if (readings[j].SameAs(readings[i])) {
-                readings[i].KeepMostAttributes(readings[j]);
+                (readings[i].*join)(readings[j]);
                 readings.erase(readings.begin() + static_cast<std::ptrdiff_t>(j));
             }
         }
     }
+}
+
+// Of the same readings, the most attributes.
+void Merge(std::vector<ReplyReading>& readings)
+{
+    MergeSame(readings, &ReplyReading::KeepMostAttributes);
 }
 
 void Merge(std::vector<LiteralReading>& readings)
@@ -27,14 +35,7 @@ void Merge(std::vector<LiteralReading>& readings)
     readings.erase(
         std::remove_if(readings.begin(), readings.end(), [](const LiteralReading& reading) { return reading.Over(); }),
         readings.end());
-    for (std::size_t i = 0; i < readings.size(); ++i) {
-        for (std::size_t j = readings.size() - 1; j > i; --j) {
-            if (readings[j].SameAs(readings[i])) {
-                readings[i].Join(readings[j]);
-                readings.erase(readings.begin() + static_cast<std::ptrdiff_t>(j));
-            }
-        }
-    }
+    MergeSame(readings, &LiteralReading::Join);
 }
 
 }  // namespace

@@ -172,8 +172,7 @@ ReplyReading::Outcome ReplyReading::Lex(unsigned char c, std::size_t limit, Repl
         } else if (c == '?') {
             lexer_ = Lexer::Instruction;
         } else if (c == '%') {
-            lexer_ = Lexer::Nested;
-            depth_ = 1;
+            BeginNested();
         } else if (c == '/') {
             lexer_ = Lexer::Plain;
             return Give(Token::EndTag, c, other);
@@ -191,18 +190,17 @@ ReplyReading::Outcome ReplyReading::Lex(unsigned char c, std::size_t limit, Repl
         } else if (c == '-') {
             lexer_ = Lexer::BangDash;
         } else {
-            lexer_ = Lexer::Nested;
-            depth_ = 1;
+            BeginNested();
             Nest(c);
         }
         return Outcome::Read;
     case Lexer::BangDash:
-        lexer_ = Lexer::Nested;
-        depth_ = 1;
-        if (c == '-')
+        if (c == '-') {
             lexer_ = Lexer::Comment;
-        else
+        } else {
+            BeginNested();
             Nest(c);
+        }
         return Outcome::Read;
     case Lexer::Comment:
         if (c == '-')
@@ -211,12 +209,10 @@ ReplyReading::Outcome ReplyReading::Lex(unsigned char c, std::size_t limit, Repl
     case Lexer::CommentDash:
         // After "--" the comment ends as other markup does, at the '>' that
         // balances; the byte after a single '-' is passed over unlooked at.
-        if (c == '-') {
-            lexer_ = Lexer::Nested;
-            depth_ = 1;
-        } else {
+        if (c == '-')
+            BeginNested();
+        else
             lexer_ = Lexer::Comment;
-        }
         return Outcome::Read;
     case Lexer::Nested:
         Nest(c);
@@ -228,8 +224,7 @@ ReplyReading::Outcome ReplyReading::Lex(unsigned char c, std::size_t limit, Repl
             lexer_ = Lexer::InstructionEnd;
         return Outcome::Read;
     case Lexer::InstructionEnd:
-        lexer_ = Lexer::Nested;
-        depth_ = 1;
+        BeginNested();
         Nest(c);
         return Outcome::Read;
     case Lexer::CdataOpen:
@@ -248,6 +243,13 @@ ReplyReading::Outcome ReplyReading::Lex(unsigned char c, std::size_t limit, Repl
         return Outcome::Read;
     }
     return Outcome::Read;
+}
+
+// Markup that ends at the '>' balancing its '<'.
+void ReplyReading::BeginNested()
+{
+    lexer_ = Lexer::Nested;
+    depth_ = 1;
 }
 
 void ReplyReading::Nest(unsigned char c)

@@ -88,6 +88,7 @@ private:
     Outcome Lex(unsigned char c, std::size_t limit, ReplyReading& other);
     Outcome Give(Token token, unsigned char c, ReplyReading& other);
     Outcome Lead(unsigned char c, ReplyReading& other);
+    void BeginNested();
     void Nest(unsigned char c);
     void EndValue(Held held);
     void BeginValue();

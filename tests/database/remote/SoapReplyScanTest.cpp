@@ -79,6 +79,15 @@ int CountAttributes(struct soap* context, const char*, std::size_t)
     return SOAP_OK;
 }
 
+// The ends of the pieces of `size` bytes sent a byte at a time.
+std::vector<std::size_t> EveryByte(std::size_t size)
+{
+    std::vector<std::size_t> ends;
+    for (std::size_t at = 1; at < size; ++at)
+        ends.push_back(at);
+    return ends;
+}
+
 // A client context as the SOAP back-end sets one up, reading from pieces.
 class PiecedClient {
 public:
@@ -119,11 +128,8 @@ public:
     // element, looked at before each byte it reads.
     std::size_t MostAttributes(const Receive& receive, const std::string& bytes)
     {
-        std::vector<std::size_t> ends;
-        for (std::size_t at = 1; at < bytes.size(); ++at)
-            ends.push_back(at);
         mostAttributes = 0;
-        Read(receive, bytes, ends, CountAttributes);
+        Read(receive, bytes, EveryByte(bytes.size()), CountAttributes);
         return mostAttributes;
     }
 
@@ -270,11 +276,7 @@ Sent Send(Transfer transfer, const std::string& body, const std::vector<std::str
 std::vector<std::vector<std::size_t>> Cuts(const Sent& sent, Transfer transfer, bool headerMatters)
 {
     const std::size_t size = sent.bytes.size();
-    std::vector<std::vector<std::size_t>> cuts = {{}};
-    std::vector<std::size_t> bytes;
-    for (std::size_t at = 1; at < size; ++at)
-        bytes.push_back(at);
-    cuts.push_back(bytes);
+    std::vector<std::vector<std::size_t>> cuts = {{}, EveryByte(size)};
     const bool asSent = transfer == Transfer::Plain || transfer == Transfer::Bare;
     for (std::size_t at = 1; at < (asSent ? size : std::min(size, sent.header + 64)); ++at)
         cuts.push_back({at});
@@ -622,10 +624,7 @@ TEST(SoapReplyScanTest, OnlyTheXmlTheRuntimeParsesIsScanned)
         std::to_string(part.size()) + "\r\n\r\n" + part;
     for (const std::string& reply : {multipart, part}) {
         EXPECT_TRUE(client.Read(DeviceSeven, reply, {}, nullptr).read) << reply;
-        std::vector<std::size_t> bytes;
-        for (std::size_t at = 1; at < reply.size(); ++at)
-            bytes.push_back(at);
-        for (const auto& ends : {std::vector<std::size_t>{}, bytes}) {
+        for (const auto& ends : {std::vector<std::size_t>{}, EveryByte(reply.size())}) {
             SCOPED_TRACE(Describe(ends));
             EXPECT_TRUE(client.Read(DeviceSeven, reply, ends).refused) << reply;
         }
@@ -655,6 +654,6 @@ TEST(SoapReplyScanTest, RandomRepliesAgainstWhatTheRuntimeReads)
         }
 
         const std::string good = random() % 2 ? Diesel(WellFormed(random)) : Device(WellFormed(random));
-        EXPECT_FALSE(client.Read(diesel ? receive : DeviceSeven, good, {}).refused) << good;
+        EXPECT_FALSE(client.Read(receive, good, {}).refused) << good;
     }
 }
