@@ -18,6 +18,12 @@ const uint8_t kClearCommand = 1;
 // Reads of the pointers that the logger's writes may spoil, in a row.
 const int kPointerAttempts = 3;
 
+// The records a read from `stored` would find, as the int that counts travel as.
+int RecordsToRead(const JournalPointers& stored, const JournalPointers& device, uint64_t ringEnd)
+{
+    return int(std::min<uint64_t>(RecordsPlanned(PlanJournalRead(stored, device, ringEnd)), INT_MAX));
+}
+
 }  // namespace
 
 int DeviceJournalImpl::GetFramePtr()
@@ -82,7 +88,7 @@ int DeviceJournalImpl::CountUnread(int framePtr, int rotationCount, int sessionI
     if (!Prepare(flash, device))
         return -1;
     JournalPointers stored{uint32_t(framePtr), rotationCount, sessionID};
-    return int(std::min<uint64_t>(RecordsPlanned(PlanJournalRead(stored, device, flash.ringEnd)), INT_MAX));
+    return RecordsToRead(stored, device, flash.ringEnd);
 }
 
 JournalClear DeviceJournalImpl::ClearJournalAt(int framePtr, int rotationCount, int sessionID)
@@ -104,8 +110,7 @@ JournalClear DeviceJournalImpl::ClearJournalAt(int framePtr, int rotationCount, 
         result.outcome = JournalClear::recordsLeft;
         Flash flash;
         if (FindDataFlash(flash) && ReadGeometry(flash))
-            result.unread =
-                int(std::min<uint64_t>(RecordsPlanned(PlanJournalRead(stored, end, flash.ringEnd)), INT_MAX));
+            result.unread = RecordsToRead(stored, end, flash.ringEnd);
         return result;
     }
     int sessionAfter = 0;

@@ -29,16 +29,15 @@ JournalPlan PlanJournalRead(const JournalPointers& stored, const JournalPointers
 
     JournalPlan plan;
     plan.done = device;
-    if (newSession) {
-        if (sameRotation)
-            plan.passes.push_back({0, current, rotation});
-        else
-            ReadWholeRing(plan, current, ringEnd, olderLap, rotation);
-    } else if (sameRotation && current < stored.position) {
-        // Within a lap the write pointer never goes back: this is not the
+    if (sameRotation && (newSession || current < stored.position)) {
+        // A session starts at the start of the ring. Within a lap the write
+        // pointer never goes back: one behind the stored position is not the
         // journal the position was stored for (a logger replaced or reset),
         // read as a new session.
         plan.passes.push_back({0, current, rotation});
+    } else if (newSession) {
+        // Wrapped since it started: it may have lapped the ring.
+        ReadWholeRing(plan, current, ringEnd, olderLap, rotation);
     } else if (sameRotation) {
         plan.passes.push_back({stored.position, current, rotation});
     } else if (uint32_t(rotation) - uint32_t(stored.rotationCount) == 1u && stored.position >= current) {

@@ -22,11 +22,6 @@ using Vaultra::Testing::FailClientCall;
 
 class DatabaseCallFaults : public ArchiverTest {
 protected:
-    bool LoggerCleared() const
-    {
-        Strings requests = logger_.Requests();
-        return std::find(requests.begin(), requests.end(), "W byte 4 1") != requests.end();
-    }
     // Whether the archiver's log holds `record` after its first `from` records.
     bool LoggedSince(size_t from, const std::string& record) const
     {

@@ -360,7 +360,7 @@ protected:
         ASSERT_TRUE(Archive(true)) << ArchiverLog();
         EXPECT_EQ(StoredRecords(), Written());
         EXPECT_EQ(StoredGPS(), 1);
-        EXPECT_TRUE(ClearedJournal());
+        EXPECT_TRUE(LoggerCleared());
         // The cleared journal's start.
         EXPECT_EQ(StoredPosition(), DevicePosition());
         EXPECT_EQ(StoredPosition().framePtr, 0);
@@ -372,15 +372,9 @@ protected:
         EXPECT_EQ(StoredRecords(), Ints());
         EXPECT_EQ(StoredGPS(), 0);
         EXPECT_EQ(StoredPosition(), before);
-        EXPECT_FALSE(ClearedJournal());
+        EXPECT_FALSE(LoggerCleared());
         EXPECT_TRUE(Logged("(Ошибка) - Данные устройства 4021 не сохранены, позиция чтения не изменена"));
         EXPECT_TRUE(Logged("(Предупреждение) - Журнал устройства 4021 не очищен: данные не сохранены"));
-    }
-
-    bool ClearedJournal() const
-    {
-        Strings requests = logger_.Requests();
-        return std::find(requests.begin(), requests.end(), "W byte 4 1") != requests.end();
     }
 };
 
@@ -413,7 +407,7 @@ TEST_F(ArchiveFaults, TheLineGarblesAPieceOfAFrame)
     EXPECT_FALSE(Archive(true));
     EXPECT_EQ(StoredRecords(), Range(0, 31));
     EXPECT_EQ(StoredPosition(), (Position{32, 0, 1}));
-    EXPECT_FALSE(ClearedJournal());
+    EXPECT_FALSE(LoggerCleared());
 
     logger_.ClearFaults();
     ExpectAllOnceAfterACleanRun();
@@ -429,7 +423,7 @@ TEST_F(ArchiveFaults, ThePointersCannotBeRead)
     EXPECT_FALSE(Archive(true));
     EXPECT_EQ(StoredRecords(), Range(0, 29));
     EXPECT_EQ(StoredPosition(), (Position{30, 0, 1}));
-    EXPECT_FALSE(ClearedJournal());
+    EXPECT_FALSE(LoggerCleared());
 
     logger_.ClearFaults();
     ExpectAllOnceAfterACleanRun();
@@ -493,7 +487,7 @@ TEST_F(ArchiveFaults, TheTransactionCannotCommit)
 
     EXPECT_FALSE(Archive(true)) << VaultraLog();
     EXPECT_TRUE(Logged("(Ошибка) - Транзакция устройства 4021 не применена"));
-    EXPECT_FALSE(ClearedJournal());
+    EXPECT_FALSE(LoggerCleared());
     EXPECT_EQ(StoredRecords(), Ints());
     EXPECT_EQ(StoredGPS(), 0);
     EXPECT_EQ(StoredPosition(), (Position{-1, -1, -1}));

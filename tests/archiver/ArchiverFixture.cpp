@@ -164,4 +164,10 @@ bool ArchiverTest::Logged(const std::string& record) const
     return std::find(records.begin(), records.end(), record) != records.end();
 }
 
+bool ArchiverTest::LoggerCleared() const
+{
+    const Strings requests = logger_.Requests();
+    return std::find(requests.begin(), requests.end(), "W byte 4 1") != requests.end();
+}
+
 }  // namespace ArchiverTests

@@ -60,6 +60,8 @@ protected:
     Ints StoredRecords(int sn = kSN);
     // The stored read position; -1s when the device has none.
     Position StoredPosition(int sn = kSN);
+    // Whether the clear command went to a logger since the log was cleared.
+    bool LoggerCleared() const;
 
     TestSupport::DirectConnection& Direct();
     // Archiver.log, each record as "(Level) - message", UTF-8.

@@ -123,8 +123,7 @@ void ArchiverRemoteTest::ExpectAFailedTransactionToKeepEverything(int sn, const 
     EXPECT_TRUE(StoredThrough(db_, sn).empty());
     EXPECT_EQ(TestSupport::StoredFramePtr(db_, sn), 0);
     EXPECT_EQ(TestSupport::StoredSessionID(db_, sn), 0);
-    Strings requests = logger_.Requests();
-    EXPECT_EQ(std::find(requests.begin(), requests.end(), "W byte 4 1"), requests.end()) << "the logger was cleared";
+    EXPECT_FALSE(LoggerCleared()) << "the logger was cleared";
     db_->RemoveDevice(sn);
 }
 
@@ -174,8 +173,7 @@ void ArchiverRemoteTest::ExpectEachServiceFaultToStoreEveryRecordOnce(int connec
         logger_.ClearLog();
 
         EXPECT_EQ(Archive(true, c.sn), c.archived) << ArchiverLog();
-        Strings requests = logger_.Requests();
-        const bool cleared = std::find(requests.begin(), requests.end(), "W byte 4 1") != requests.end();
+        const bool cleared = LoggerCleared();
         if (c.archived) {
             EXPECT_EQ(StoredThrough(db_, c.sn), Written(c.sn));
             EXPECT_TRUE(cleared);
@@ -226,9 +224,7 @@ void ArchiverRemoteTest::ExpectARefusedRollbackToSettleWhatWasOwed(int connectio
     EXPECT_EQ(StoredThrough(db_, sn), Written(sn)) << "every record once";
     // The logger was cleared: the next read starts where the cleared journal does.
     EXPECT_EQ(StoredPositionThrough(db_, sn), DevicePosition(sn));
-    Strings requests = logger_.Requests();
-    EXPECT_NE(std::find(requests.begin(), requests.end(), "W byte 4 1"), requests.end())
-        << "the logger was not cleared";
+    EXPECT_TRUE(LoggerCleared()) << "the logger was not cleared";
     EXPECT_NE(VaultraLog().find("Сервис отклонил откат транзакции: открытой транзакции у сервиса нет"),
               std::string::npos)
         << VaultraLog();

@@ -16,14 +16,7 @@ namespace {
 
 const int kCapacity = 16;  // 4 frames of 64 bytes
 
-class Clearing : public ArchiverTest {
-protected:
-    bool LoggerCleared() const
-    {
-        Strings requests = logger_.Requests();
-        return std::find(requests.begin(), requests.end(), "W byte 4 1") != requests.end();
-    }
-};
+class Clearing : public ArchiverTest {};
 
 // Where the logger's ring stands when a run begins: in the middle of a lap,
 // or full, so that its next record starts a lap.

@@ -41,6 +41,13 @@ Ints Join(Ints a, const Ints& b)
     return a;
 }
 
+// Appends `count` records whose integer tag 1 numbers them from `first` on.
+void AppendNumbered(Sim::JournalRing& ring, int first, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ring.Append(Sim::TagRecord(kTime, 2, 1, uint32_t(first + i)));
+}
+
 std::string FrameTag(const char* type, uint32_t index)
 {
     char text[48];
@@ -854,8 +861,7 @@ TEST_P(ClearAt, ClearsOnlyWhenTheJournalEndsAtThePosition)
 {
     const ClearAtCase& c = GetParam();
     Sim::JournalRing ring(sim_, 64, 4);
-    for (int i = 0; i < 21; ++i)  // a lap and five
-        ring.Append(Sim::TagRecord(kTime, 2, 1, uint32_t(i)));
+    AppendNumbered(ring, 0, 21);  // a lap and five
     IDeviceJournal* journal = Bind();
     ASSERT_NE(journal, nullptr);
     Pointers stored{0, 0, 0};
@@ -895,12 +901,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       ring.Append(Sim::TagRecord(kTime, 2, 1, 21));
                                   },
                                   JournalClear::recordsLeft, 1, false, false},
-                      ClearAtCase{"ALapWrittenSince",
-                                  [](Sim::JournalRing& ring, Sim::Device&, Sim::Logger&) {
-                                      for (int i = 0; i < 16; ++i)
-                                          ring.Append(Sim::TagRecord(kTime, 2, 1, uint32_t(21 + i)));
-                                  },
-                                  JournalClear::recordsLeft, 16, false, false},
+                      ClearAtCase{
+                          "ALapWrittenSince",
+                          [](Sim::JournalRing& ring, Sim::Device&, Sim::Logger&) { AppendNumbered(ring, 21, 16); },
+                          JournalClear::recordsLeft, 16, false, false},
                       ClearAtCase{"ClearedByAnotherSince",
                                   [](Sim::JournalRing& ring, Sim::Device&, Sim::Logger&) { ring.StartSession(); },
                                   JournalClear::recordsLeft, 0, false, false},
@@ -948,12 +952,7 @@ class WritesWhileAsked : public Journal {
 protected:
     WritesWhileAsked() : ring_(sim_, 64, 4) {}
 
-    // Records numbered `first` on.
-    void Append(int first, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            ring_.Append(Sim::TagRecord(kTime, 2, 1, uint32_t(first + i)));
-    }
+    void Append(int first, int count) { AppendNumbered(ring_, first, count); }
     // ClearJournalAt(stored) with `event` on the logger's thread as each of
     // its requests is answered.
     JournalClear ClearWith(IDeviceJournal* journal, const Pointers& stored, std::function<void(size_t)> event)
@@ -1107,8 +1106,7 @@ TEST_F(Journal, TheSimulatedRingKeepsItsPointersLikeALogger)
 {
     Sim::JournalRing ring(sim_, 64, 2);  // 8 records
     EXPECT_EQ(sim_.Int(1), -1);
-    for (int i = 0; i < 8; ++i)
-        ring.Append(Sim::TagRecord(kTime, 2, 1, uint32_t(i)));
+    AppendNumbered(ring, 0, 8);
     EXPECT_EQ(sim_.Int(1), 7);
     EXPECT_EQ(sim_.Int(5), 0);
     EXPECT_EQ(ring.ReadPosition(), 8u);
