@@ -1,6 +1,8 @@
 // A service that goes away, hangs, fails or answers beyond the message limit:
 // every operation gives a failure result and a clear trace, never a throw.
 
+// minorCode.h needs the ORB's declarations before it.
+#include <omniORB4/CORBA.h>
 #include <omniORB4/minorCode.h>
 #include <omniORB4/Naming.hh>
 
