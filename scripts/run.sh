@@ -15,7 +15,9 @@ program="$build/bin/Quillmark"
 if [ -e "$build" ] && [ ! -w "$build" ] && [ -x "$program" ]; then
   echo "$build is not writable for $(id -un): starting the program as built there."
 else
-  "$top/scripts/build.sh"
+  # The program and what it loads (its libraries, the template database),
+  # not the tests: the first window waits for nothing else.
+  "$top/scripts/build.sh" --target Quillmark
 fi
 
 folder="${XDG_DATA_HOME:-$HOME/.local/share}/Norvath"

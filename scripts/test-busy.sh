@@ -25,9 +25,7 @@ jobs=${NORVATH_JOBS:-$core_count}
 test_jobs=${NORVATH_TEST_JOBS:-$((jobs * 4 < 16 ? jobs * 4 : 16))}
 
 "$top/scripts/install-deps.sh"
-NORVATH_JOBS=$jobs "$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON -DNORVATH_QUICK_BUILD=ON
-NORVATH_JOBS=$jobs NORVATH_BUILD_DIR=$sanitized "$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON \
-  -DNORVATH_QUICK_BUILD=ON -DNORVATH_SANITIZERS=ON -DNORVATH_PLUGIN_DLL=OFF
+NORVATH_JOBS=$jobs NORVATH_SANITIZER_BUILD_DIR=$sanitized "$top/scripts/build-tested.sh"
 
 # shellcheck source=tests/servers/common/cleanups.sh
 source "$top/tests/servers/common/cleanups.sh"

@@ -16,12 +16,7 @@ sanitized=${NORVATH_SANITIZER_BUILD_DIR:-$top/build-asan}
 # Every package the build uses must come from the install list, or a fresh
 # machine fails where this one passes.
 "$top/scripts/check-deps.sh"
-# Both builds compile in batches with line tables only (NORVATH_QUICK_BUILD).
-"$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON -DNORVATH_QUICK_BUILD=ON
-# The installer plug-in's DLL runs under wine, not as our native code: the
-# sanitized build leaves it out, and its native core is tested there.
-NORVATH_BUILD_DIR=$sanitized "$top/scripts/build.sh" -DNORVATH_WARNINGS_AS_ERRORS=ON -DNORVATH_QUICK_BUILD=ON \
-  -DNORVATH_SANITIZERS=ON -DNORVATH_PLUGIN_DLL=OFF
+"$top/scripts/build-tested.sh"
 
 # Most tests wait on lines, time-outs and the disk far longer than they
 # compute: several run per core.

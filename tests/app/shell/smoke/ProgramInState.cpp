@@ -31,8 +31,9 @@
 //   --stop            (automatic states) once ready, presses Stop and prints
 //                     "idle" when automatic reading is idle again
 //   --slow-teardown   the process's teardown after the program's end never
-//                     ends, as on a machine too busy to let it run; its
-//                     first step prints "database free" or "database held"
+//                     ends, as on a machine too busy to let it run; once
+//                     the window is gone, before that teardown, prints
+//                     "database free" or "database held"
 // With --check it only opens the program's database, as a second start would,
 // and prints "records N of 1200" with the journal records stored of the
 // object. Exit status: the program's, or for --check 0 when the database
@@ -44,6 +45,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QObject>
 #include <QTimer>
 #include <atomic>
 #include <cerrno>
@@ -338,22 +340,32 @@ Common::InterfacePtr<Vaultra::IDatabase> silentService()
         Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", corbaService->Port()));
 }
 
-// A teardown step that never ends, after a look at whether the database is
-// still held.
-void slowTeardown()
+// Whether the database file is still held, looked at once the window is gone:
+// after the program closed its database and before the bounded teardown
+// begins, so that the look comes however slowly the machine tears down.
+void sayWhetherTheDatabaseIsHeld()
 {
     const std::string path = Common::MakerFilePath(Common::GetCommonDataFolder(), "Verdan.fdb");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     const bool held = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0)
+        ::close(fd);
     say(held ? "database held" : "database free");
+}
+
+// A teardown step that never ends.
+void endlessTeardown()
+{
     for (;;)
         ::pause();
 }
 
 void enterState(MainWindow& window)
 {
-    if (options.slowTeardown)
-        std::atexit(slowTeardown);
+    if (options.slowTeardown) {
+        QObject::connect(&window, &QObject::destroyed, [] { sayWhetherTheDatabaseIsHeld(); });
+        std::atexit(endlessTeardown);
+    }
     if (options.state == "report-soap" || options.state == "report-corba") {
         Common::InterfacePtr<Vaultra::IDatabase> remote = silentService();
         if (!remote) {

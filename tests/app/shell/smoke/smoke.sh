@@ -223,8 +223,8 @@ again)
   ;;
 teardown)
   # Once the window is gone and the database closed, the rest of the teardown
-  # may take only so long: here it would take two minutes. The database is
-  # free meanwhile.
+  # may take only so long: here it never ends. The database is free by the
+  # time the window is gone, which the program says before that teardown.
   start_in teardown idle --slow-teardown
   kill -TERM "$pid"
   ended_cleanly teardown SIGTERM
