@@ -34,21 +34,23 @@ struct JournalPlan {
     JournalPointers done;             // what to store once every pass completed
 };
 
-// `ringEnd` is the number of records the data flash holds.
-//  - same session and rotation count: from the stored position on; a write
-//    pointer behind it means another journal than the one read before: read
-//    as a new session;
-//  - one wrap (rotation count one higher, stored position at or beyond the
-//    current one): the rest of the older lap, then the start of the ring;
-//  - any other change of the rotation count: the whole ring, oldest first.
-//  - another session: the stored position belongs to the old one and tells
-//    nothing of where the new one wrote. A session starts at the start of the
-//    ring: with the rotation count unchanged it has not wrapped, so it is read
-//    up to the current position; otherwise the whole ring, oldest first, as
-//    the new session may have lapped it.
-// A current position of 0 after a change of the rotation count means the ring
-// is full and the device writes its next record at the start: the whole ring
-// is read and the read stands at the start of the ring.
+// `ringEnd` is the number of records the data flash holds. Nothing the logger
+// still holds is skipped, whatever moved its pointers; what may be read again
+// is at most a ring's worth of records read before.
+//  - same session and rotation count, the write pointer not behind the stored
+//    position: from the stored position on;
+//  - same rotation count, but another session or a write pointer behind the
+//    stored position: the journal started again at the ring's start (a clear
+//    by another, a restart), erasing the old one or not. From the stored
+//    position, or the write pointer when that is further, to the ring's end,
+//    then from the start to the write pointer;
+//  - same session, one wrap (rotation count one higher, stored position at or
+//    beyond a current one past the start): the rest of the older lap, then the
+//    start of the ring;
+//  - any other change of the rotation count, or another session whose count
+//    differs: the whole ring, oldest first. A current position of 0 then is a
+//    full ring whose next record goes to its start: the ring is read whole and
+//    the read stands at the start of the ring, in the lap shown.
 JournalPlan PlanJournalRead(const JournalPointers& stored, const JournalPointers& device, uint64_t ringEnd);
 
 // How many records the plan reads.
