@@ -31,6 +31,12 @@ Ints Last(const Ints& numbers, size_t count)
     return Ints(numbers.end() - long(std::min(count, numbers.size())), numbers.end());
 }
 
+Ints Join(Ints a, const Ints& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 ArchiverTest::ArchiverTest()
     : archiver_(ArchiverService::ArchiverFactory::CreateInstance()), path_(folder_.File("archive.fdb"))
 {
@@ -100,6 +106,22 @@ Position ArchiverTest::DevicePosition(int sn)
 {
     Sim::JournalRing& ring = *logger(sn).ring;
     return Position{int(ring.ReadPosition()), ring.RotationCount(), ring.Session()};
+}
+
+Ints ArchiverTest::InFlash(int sn)
+{
+    Sim::JournalRing& ring = *logger(sn).ring;
+    const uint32_t start = ring.WritePosition();
+    Ints numbers;
+    for (uint32_t i = 0; i < ring.Capacity(); ++i) {
+        const Sim::Bytes record = ring.RecordAt((start + i) % ring.Capacity());
+        // The value of integer tag 1, bytes 10 to 13.
+        const uint32_t number =
+            uint32_t(record[10]) | uint32_t(record[11]) << 8 | uint32_t(record[12]) << 16 | uint32_t(record[13]) << 24;
+        if (record == Sim::TagRecord(kRecordTime, 2, 1, number))
+            numbers.push_back(int(number));
+    }
+    return numbers;
 }
 
 bool ArchiverTest::Archive(bool clearAfterRead, int sn)

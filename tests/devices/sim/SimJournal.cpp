@@ -166,6 +166,13 @@ void JournalRing::Publish()
     device_.SetInt(kSessionTag, session_);
 }
 
+Bytes JournalRing::RecordAt(uint32_t slot) const
+{
+    const Bytes flash = device_.DataFlash();
+    const auto start = flash.begin() + long(size_t(slot) * kRecordSize);
+    return Bytes(start, start + long(kRecordSize));
+}
+
 uint32_t JournalRing::WritePosition() const
 {
     uint32_t next = 0;

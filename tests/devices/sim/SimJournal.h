@@ -77,6 +77,8 @@ public:
     void StartSession();
     void RestartJournal(const Restart& restart);
 
+    // The 16 bytes in a slot of the ring, whatever they hold.
+    Bytes RecordAt(uint32_t slot) const;
     uint32_t WritePosition() const;   // where the next record goes
     int RotationCount() const;
     int Session() const;
