@@ -1,6 +1,7 @@
 #include "tests/archiver/ArchiverFixture.h"
 
 #include <algorithm>
+#include <set>
 
 #include "archiver/ArchiverTesting.h"
 #include "common/Cp1251.h"
@@ -35,6 +36,28 @@ Ints Join(Ints a, const Ints& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+Ints Missing(const Ints& records, const Ints& stored)
+{
+    const std::set<int> have(stored.begin(), stored.end());
+    Ints missing;
+    for (int record : records) {
+        if (!have.count(record))
+            missing.push_back(record);
+    }
+    return missing;
+}
+
+Ints Twice(Ints stored)
+{
+    std::sort(stored.begin(), stored.end());
+    Ints twice;
+    for (size_t i = 1; i < stored.size(); ++i) {
+        if (stored[i] == stored[i - 1] && (twice.empty() || twice.back() != stored[i]))
+            twice.push_back(stored[i]);
+    }
+    return twice;
 }
 
 ArchiverTest::ArchiverTest()

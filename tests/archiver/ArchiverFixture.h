@@ -95,5 +95,9 @@ Ints Range(int first, int last);
 // The `count` last numbers of `numbers`.
 Ints Last(const Ints& numbers, size_t count);
 Ints Join(Ints a, const Ints& b);
+// The numbers of `records` that `stored` lacks.
+Ints Missing(const Ints& records, const Ints& stored);
+// The numbers `stored` holds more than once, each once, in order.
+Ints Twice(Ints stored);
 
 }  // namespace ArchiverTests

@@ -104,28 +104,6 @@ private:
     std::set<int> ghosts_;  // records of sessions another program cleared
 };
 
-Ints Missing(const Ints& records, const Ints& stored)
-{
-    const std::set<int> have(stored.begin(), stored.end());
-    Ints missing;
-    for (int record : records) {
-        if (!have.count(record))
-            missing.push_back(record);
-    }
-    return missing;
-}
-
-Ints Twice(Ints stored)
-{
-    std::sort(stored.begin(), stored.end());
-    Ints twice;
-    for (size_t i = 1; i < stored.size(); ++i) {
-        if (stored[i] == stored[i - 1] && (twice.empty() || twice.back() != stored[i]))
-            twice.push_back(stored[i]);
-    }
-    return twice;
-}
-
 std::string Numbered(const Strings& requests)
 {
     std::ostringstream text;
