@@ -35,8 +35,8 @@ JournalPlan PlanJournalRead(const JournalPointers& stored, const JournalPointers
     plan.done = device;
     if (sameRotation && !newSession && current >= stored.position) {
         plan.passes.push_back({stored.position, current, rotation});
-    } else if (!newSession && uint32_t(rotation) - uint32_t(stored.rotationCount) == 1u &&
-               stored.position >= current && current > 0) {
+    } else if (!newSession && uint32_t(rotation) - uint32_t(stored.rotationCount) == 1u && stored.position >= current &&
+               current > 0) {
         plan.passes.push_back({stored.position, ringEnd, olderLap});
         plan.passes.push_back({0, current, rotation});
     } else {

@@ -155,7 +155,8 @@ TEST_F(Clearing, AStartOfTheClearedJournalThatCannotBeStoredLosesNothing)
         Write(later);
         // Everything the logger holds, the records of the new session last.
         const Ints expected = Join(StoredRecords(), InFlash());
-        ASSERT_EQ(Last(expected, size_t(std::min(later, kCapacity))), Last(Written(), size_t(std::min(later, kCapacity))));
+        const size_t fresh = size_t(std::min(later, kCapacity));
+        ASSERT_EQ(Last(expected, fresh), Last(Written(), fresh));
         ASSERT_TRUE(Archive()) << ArchiverLog();
         EXPECT_EQ(StoredRecords(), expected);
     }

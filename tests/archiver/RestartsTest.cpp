@@ -17,7 +17,7 @@ namespace ArchiverTests {
 namespace {
 
 const int kRingRecords = 32;  // 8 frames of 64 bytes
-const int kStoredAt = 8;   // the stored position when the restart comes
+const int kStoredAt = 8;      // the stored position when the restart comes
 
 bool Holds(const Ints& numbers, int number)
 {

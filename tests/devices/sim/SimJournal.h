@@ -79,7 +79,7 @@ public:
 
     // The 16 bytes in a slot of the ring, whatever they hold.
     Bytes RecordAt(uint32_t slot) const;
-    uint32_t WritePosition() const;   // where the next record goes
+    uint32_t WritePosition() const;  // where the next record goes
     int RotationCount() const;
     int Session() const;
     // The position after the last record written as the pointers show it,
