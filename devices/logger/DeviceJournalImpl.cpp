@@ -18,7 +18,8 @@ const uint8_t kClearCommand = 1;
 // Reads of the pointers that the logger's writes may spoil, in a row.
 const int kPointerAttempts = 3;
 
-// The records a read from `stored` would find, as the int that counts travel as.
+// The ring positions a read from `stored` would cover, as the int that counts
+// travel as.
 int RecordsToRead(const JournalPointers& stored, const JournalPointers& device, uint64_t ringEnd)
 {
     return int(std::min<uint64_t>(RecordsPlanned(PlanJournalRead(stored, device, ringEnd)), INT_MAX));
