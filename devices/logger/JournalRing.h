@@ -34,23 +34,23 @@ struct JournalPlan {
     JournalPointers done;             // what to store once every pass completed
 };
 
-// `ringEnd` is the number of records the data flash holds. Nothing the logger
-// still holds is skipped, whatever moved its pointers; what may be read again
-// is at most a ring's worth of records read before.
+// `ringEnd` is the number of records the data flash holds.
 //  - same session and rotation count, the write pointer not behind the stored
 //    position: from the stored position on;
-//  - same rotation count, but another session or a write pointer behind the
-//    stored position: the journal started again at the ring's start (a clear
-//    by another, a restart), erasing the old one or not. From the stored
-//    position, or the write pointer when that is further, to the ring's end,
-//    then from the start to the write pointer;
 //  - same session, one wrap (rotation count one higher, stored position at or
 //    beyond a current one past the start): the rest of the older lap, then the
 //    start of the ring;
-//  - any other change of the rotation count, or another session whose count
-//    differs: the whole ring, oldest first. A current position of 0 then is a
-//    full ring whose next record goes to its start: the ring is read whole and
-//    the read stands at the start of the ring, in the lap shown.
+//  - anything else: the whole ring, oldest first. The ring was lapped, or the
+//    journal started again at the ring's start without the reader (another
+//    session, a write pointer behind the stored one within a lap, a rotation
+//    count set anew), erasing the old one or not: what the logger still holds
+//    of it may lie anywhere past the write pointer, before the stored position
+//    too when a count set anew met the stored one. A current position of 0
+//    then is a full ring whose next record goes to its start (or an empty
+//    one): the whole ring, and the read stands at the start of the ring in
+//    the lap shown.
+// Nothing the logger still holds is skipped; a read stores again at most a
+// ring's worth of records read before.
 JournalPlan PlanJournalRead(const JournalPointers& stored, const JournalPointers& device, uint64_t ringEnd);
 
 // How many records the plan reads.

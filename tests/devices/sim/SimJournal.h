@@ -64,7 +64,7 @@ struct Restart {
 class JournalRing {
 public:
     // Sets up the device's data flash (`frameCount` frames of `frameSize`
-    // bytes, zeros), an empty journal in `session` after `rotationCount`
+    // bytes, erased), an empty journal in `session` after `rotationCount`
     // wraps, and the clear command.
     JournalRing(Device& device, int frameSize, int frameCount, int session = 1, int rotationCount = 0,
                 FullRing fullRing = FullRing::LastSlot);
