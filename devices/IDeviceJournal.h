@@ -30,8 +30,8 @@ struct JournalClear {
         notCleared,
     };
     Outcome outcome = endUnknown;
-    // recordsLeft: the records a read from the position would find, -1 when
-    // they cannot be counted.
+    // recordsLeft: the ring positions a read from the position would cover
+    // (erased ones included), -1 when they cannot be counted.
     int unread = -1;
     // cleared: where the cleared journal starts, for the next read to go on
     // from: the start of the ring, in the session the clear began; `startRead`
@@ -91,10 +91,9 @@ public:
     // journal's use.
     virtual void SetStopFlag(const std::atomic<bool>* stop) = 0;
 
-    // The records the device holds after the position (framePtr,
-    // rotationCount, sessionID), as a Read from there would find them now: 0
-    // when that position is the journal's end. -1 when the device's pointers
-    // or geometry cannot be read.
+    // The ring positions a Read from (framePtr, rotationCount, sessionID)
+    // would cover now, erased ones included: 0 when that position is the
+    // journal's end. -1 when the device's pointers or geometry cannot be read.
     virtual int CountUnread(int framePtr, int rotationCount, int sessionID) = 0;
 
     // Clears the journal only when it ends at (framePtr, rotationCount,

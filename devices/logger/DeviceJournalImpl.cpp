@@ -18,7 +18,8 @@ const uint8_t kClearCommand = 1;
 // Reads of the pointers that the logger's writes may spoil, in a row.
 const int kPointerAttempts = 3;
 
-// The records a read from `stored` would find, as the int that counts travel as.
+// The ring positions a read from `stored` would cover, as the int that counts
+// travel as.
 int RecordsToRead(const JournalPointers& stored, const JournalPointers& device, uint64_t ringEnd)
 {
     return int(std::min<uint64_t>(RecordsPlanned(PlanJournalRead(stored, device, ringEnd)), INT_MAX));
@@ -167,7 +168,11 @@ bool DeviceJournalImpl::ReadPointers(JournalPointers& device)
     // which comes last: when neither changed and the pointer did not go back,
     // the ring neither wrapped (a whole lap included) nor started a new
     // session before the second pair, and all of them belong to the pointer
-    // read last. Otherwise they are read anew; a wrap comes once a lap.
+    // read last. Otherwise they are read anew; a wrap comes once a lap. A
+    // logger that shows a full ring's write pointer at the ring's start may
+    // raise its count only when it writes the start again: the pointer then
+    // moves on from the start, not back, and the count read before it may be
+    // the older one.
     TagRequests requests = Requests();
     for (int attempt = 0; attempt < kPointerAttempts; ++attempt) {
         int first = 0;
@@ -182,7 +187,9 @@ bool DeviceJournalImpl::ReadPointers(JournalPointers& device)
         // The position after the last record written: 0 while none is.
         const uint32_t before = uint32_t(first) + 1u;
         device.position = uint32_t(last) + 1u;
-        if (device.position >= before && rotation == device.rotationCount && session == device.sessionID)
+        const bool leftTheStart = before == 0 && device.position > 0;
+        if (device.position >= before && !leftTheStart && rotation == device.rotationCount &&
+            session == device.sessionID)
             return true;
     }
     return false;

@@ -8,8 +8,12 @@ namespace {
 void ReadWholeRing(JournalPlan& plan, uint64_t current, uint64_t ringEnd, int olderLap, int rotation)
 {
     if (current == 0) {
-        // The whole ring, written in the older lap; the device writes the next
-        // record at its start, in the current lap: the read stands there.
+        // A full ring whose write pointer is back at its start: written in
+        // the older lap by a logger that raises the count as the pointer comes
+        // back, in the lap shown by one that raises it when it writes the
+        // start again. The read stands at the start of the lap shown: the
+        // second kind of logger has its ring read once more next time, where
+        // the ring's end would skip a lap of the first.
         plan.passes.push_back({0, ringEnd, olderLap});
     } else {
         plan.passes.push_back({current, ringEnd, olderLap});
@@ -29,21 +33,17 @@ JournalPlan PlanJournalRead(const JournalPointers& stored, const JournalPointers
 
     JournalPlan plan;
     plan.done = device;
-    if (sameRotation && (newSession || current < stored.position)) {
-        // A session starts at the start of the ring. Within a lap the write
-        // pointer never goes back: one behind the stored position is not the
-        // journal the position was stored for (a logger replaced or reset),
-        // read as a new session.
-        plan.passes.push_back({0, current, rotation});
-    } else if (newSession) {
-        // Wrapped since it started: it may have lapped the ring.
-        ReadWholeRing(plan, current, ringEnd, olderLap, rotation);
-    } else if (sameRotation) {
+    if (sameRotation && !newSession && current >= stored.position) {
         plan.passes.push_back({stored.position, current, rotation});
-    } else if (uint32_t(rotation) - uint32_t(stored.rotationCount) == 1u && stored.position >= current) {
+    } else if (!newSession && uint32_t(rotation) - uint32_t(stored.rotationCount) == 1u && stored.position >= current &&
+               current > 0) {
         plan.passes.push_back({stored.position, ringEnd, olderLap});
         plan.passes.push_back({0, current, rotation});
     } else {
+        // Lapped, or the journal started again at the ring's start (a clear
+        // by another, a restart) erasing the old one or not: what the logger
+        // still holds of the old journal may lie anywhere past the write
+        // pointer.
         ReadWholeRing(plan, current, ringEnd, olderLap, rotation);
     }
     return plan;

@@ -35,20 +35,22 @@ struct JournalPlan {
 };
 
 // `ringEnd` is the number of records the data flash holds.
-//  - same session and rotation count: from the stored position on; a write
-//    pointer behind it means another journal than the one read before: read
-//    as a new session;
-//  - one wrap (rotation count one higher, stored position at or beyond the
-//    current one): the rest of the older lap, then the start of the ring;
-//  - any other change of the rotation count: the whole ring, oldest first.
-//  - another session: the stored position belongs to the old one and tells
-//    nothing of where the new one wrote. A session starts at the start of the
-//    ring: with the rotation count unchanged it has not wrapped, so it is read
-//    up to the current position; otherwise the whole ring, oldest first, as
-//    the new session may have lapped it.
-// A current position of 0 after a change of the rotation count means the ring
-// is full and the device writes its next record at the start: the whole ring
-// is read and the read stands at the start of the ring.
+//  - same session and rotation count, the write pointer not behind the stored
+//    position: from the stored position on;
+//  - same session, one wrap (rotation count one higher, stored position at or
+//    beyond a current one past the start): the rest of the older lap, then the
+//    start of the ring;
+//  - anything else: the whole ring, oldest first. The ring was lapped, or the
+//    journal started again at the ring's start without the reader (another
+//    session, a write pointer behind the stored one within a lap, a rotation
+//    count set anew), erasing the old one or not: what the logger still holds
+//    of it may lie anywhere past the write pointer, before the stored position
+//    too when a count set anew met the stored one. A current position of 0
+//    then is a full ring whose next record goes to its start (or an empty
+//    one): the whole ring, and the read stands at the start of the ring in
+//    the lap shown.
+// Nothing the logger still holds is skipped; a read stores again at most a
+// ring's worth of records read before.
 JournalPlan PlanJournalRead(const JournalPointers& stored, const JournalPointers& device, uint64_t ringEnd);
 
 // How many records the plan reads.

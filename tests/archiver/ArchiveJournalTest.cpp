@@ -103,7 +103,8 @@ TEST_P(RingWalk, EveryRingModeStoresEachRecordOnce)
         SCOPED_TRACE("the device started a new session on its own");
         ring.StartSession();
         Write(3);
-        stored.insert(stored.end(), Written().end() - 3, Written().end());
+        // The whole ring: what the old session left in the flash comes again.
+        stored = Join(stored, InFlash());
         ArchiveAndCompare(stored);
     }
     {
@@ -186,12 +187,14 @@ TEST_F(ArchiveJournal, RelaysTheJournalsProgress)
     ProgressLog log;
     archiver_->Connect(&log);
     ASSERT_TRUE(Archive()) << ArchiverLog();
+    // A logger never read: the whole ring, frames 5 to 7 past the write
+    // pointer first.
     using Steps = std::vector<std::pair<int, int>>;
-    EXPECT_EQ(log.steps, Steps({{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    EXPECT_EQ(log.steps, Steps({{0, 2}, {1, 2}, {2, 2}, {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
     archiver_->Disconnect(&log);
     Write(8);
     ASSERT_TRUE(Archive()) << ArchiverLog();
-    EXPECT_EQ(log.steps.size(), 5u);
+    EXPECT_EQ(log.steps.size(), 8u);
 }
 
 // Asks for a stop when the journal is about to read its third frame.
@@ -400,6 +403,7 @@ TEST_F(ArchiveFaults, TheLineDropsInTheMiddleOfARead)
 TEST_F(ArchiveFaults, TheLineGarblesAPieceOfAFrame)
 {
     SetUpJournal(512, 2);  // positions 0 to 31 in frame 0
+    ASSERT_TRUE(Archive()) << ArchiverLog();
     Write(20);
     archiver_->SetSplitFrameRead(true);
     // The third piece of frame 1 always arrives garbled.
@@ -501,14 +505,19 @@ TEST_F(ArchiveFaults, TheDeviceChangesSessionBetweenRuns)
     Sim::JournalRing& ring = SetUpJournal();
     ASSERT_TRUE(Archive()) << ArchiverLog();
     // The logger restarts its journal and writes on; the stored position
-    // belongs to the old session.
+    // belongs to the old session, whose records stay in the flash: the whole
+    // ring is read, and they are stored again.
     ring.StartSession();
     Write(7);
-    ExpectAllOnceAfterACleanRun();
-    // The clean run cleared the logger: a third session.
+    const Ints expected = Join(StoredRecords(), InFlash());
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), expected);
+    // The run cleared the logger: a third session, read on from its start.
     EXPECT_EQ(ring.Session(), 3);
+    EXPECT_EQ(StoredPosition(), DevicePosition());
     Write(2);
-    ExpectAllOnceAfterACleanRun();
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Join(expected, Last(Written(), 2)));
 }
 
 TEST_F(ArchiveJournal, ArchiveOnceReadsEveryObject)

@@ -1,6 +1,7 @@
 #include "tests/archiver/ArchiverFixture.h"
 
 #include <algorithm>
+#include <set>
 
 #include "archiver/ArchiverTesting.h"
 #include "common/Cp1251.h"
@@ -29,6 +30,34 @@ Ints Range(int first, int last)
 Ints Last(const Ints& numbers, size_t count)
 {
     return Ints(numbers.end() - long(std::min(count, numbers.size())), numbers.end());
+}
+
+Ints Join(Ints a, const Ints& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Ints Missing(const Ints& records, const Ints& stored)
+{
+    const std::set<int> have(stored.begin(), stored.end());
+    Ints missing;
+    for (int record : records) {
+        if (!have.count(record))
+            missing.push_back(record);
+    }
+    return missing;
+}
+
+Ints Twice(Ints stored)
+{
+    std::sort(stored.begin(), stored.end());
+    Ints twice;
+    for (size_t i = 1; i < stored.size(); ++i) {
+        if (stored[i] == stored[i - 1] && (twice.empty() || twice.back() != stored[i]))
+            twice.push_back(stored[i]);
+    }
+    return twice;
 }
 
 ArchiverTest::ArchiverTest()
@@ -100,6 +129,22 @@ Position ArchiverTest::DevicePosition(int sn)
 {
     Sim::JournalRing& ring = *logger(sn).ring;
     return Position{int(ring.ReadPosition()), ring.RotationCount(), ring.Session()};
+}
+
+Ints ArchiverTest::InFlash(int sn)
+{
+    Sim::JournalRing& ring = *logger(sn).ring;
+    const uint32_t start = ring.WritePosition();
+    Ints numbers;
+    for (uint32_t i = 0; i < ring.Capacity(); ++i) {
+        const Sim::Bytes record = ring.RecordAt((start + i) % ring.Capacity());
+        // The value of integer tag 1, bytes 10 to 13.
+        const uint32_t number =
+            uint32_t(record[10]) | uint32_t(record[11]) << 8 | uint32_t(record[12]) << 16 | uint32_t(record[13]) << 24;
+        if (record == Sim::TagRecord(kRecordTime, 2, 1, number))
+            numbers.push_back(int(number));
+    }
+    return numbers;
 }
 
 bool ArchiverTest::Archive(bool clearAfterRead, int sn)

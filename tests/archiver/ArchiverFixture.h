@@ -54,6 +54,9 @@ protected:
     const Ints& Written(int sn = kSN) { return logger(sn).written; }
     // The ring's current pointers, as a completed read stores them.
     Position DevicePosition(int sn = kSN);
+    // The numbered records in the ring's flash, from its write pointer round:
+    // what a read of the whole ring stores, in order.
+    Ints InFlash(int sn = kSN);
 
     bool Archive(bool clearAfterRead = false, int sn = kSN);
     // The numbers of the integer tag records stored for `sn`, in storage order.
@@ -91,5 +94,10 @@ private:
 Ints Range(int first, int last);
 // The `count` last numbers of `numbers`.
 Ints Last(const Ints& numbers, size_t count);
+Ints Join(Ints a, const Ints& b);
+// The numbers of `records` that `stored` lacks.
+Ints Missing(const Ints& records, const Ints& stored);
+// The numbers `stored` holds more than once, each once, in order.
+Ints Twice(Ints stored);
 
 }  // namespace ArchiverTests

@@ -2,8 +2,9 @@
 // program, fails a request or is stopped between any two of a run's requests.
 // A record may be missing from the database only when the logger overwrote it
 // itself, when another program cleared it, or when it was written in the one
-// request's window before the clear command; none is stored twice unless
-// another program's clear made the archiver read the whole ring.
+// request's window before the clear command; none is stored twice unless the
+// archiver read the whole ring after another program's clear, or after its own
+// clear when it could not tell where the cleared journal starts.
 
 #include <gtest/gtest.h>
 
@@ -103,28 +104,6 @@ private:
     std::set<int> ghosts_;  // records of sessions another program cleared
 };
 
-Ints Missing(const Ints& records, const Ints& stored)
-{
-    const std::set<int> have(stored.begin(), stored.end());
-    Ints missing;
-    for (int record : records) {
-        if (!have.count(record))
-            missing.push_back(record);
-    }
-    return missing;
-}
-
-Ints Twice(Ints stored)
-{
-    std::sort(stored.begin(), stored.end());
-    Ints twice;
-    for (size_t i = 1; i < stored.size(); ++i) {
-        if (stored[i] == stored[i - 1] && (twice.empty() || twice.back() != stored[i]))
-            twice.push_back(stored[i]);
-    }
-    return twice;
-}
-
 std::string Numbered(const Strings& requests)
 {
     std::ostringstream text;
@@ -192,6 +171,33 @@ protected:
         EXPECT_EQ(Missing(ledger_.OnRing(), stored), Ints()) << what << ": on the ring, never stored";
     }
     void ExpectNoneTwice(const std::string& what) { EXPECT_EQ(Twice(StoredRecords()), Ints()) << what; }
+    // Whether the run cleared the logger without learning where the cleared
+    // journal starts (its session was not read after the command): the next
+    // run reads the whole ring.
+    bool ClearedStartUnknown() { return LoggerCleared() && StoredPosition().sessionID != ring_->Session(); }
+    // Of the records stored since `before`, none was stored already; after a
+    // run whose clear's start was unknown, only records that a clear of the
+    // archiver took off the logger and left in the flash.
+    void ExpectTwiceOnlyAfterAnUnknownStart(bool startUnknown, const Ints& before, const std::string& what)
+    {
+        const Ints stored = StoredRecords();
+        std::multiset<int> seen(before.begin(), before.end());
+        Ints again;
+        for (auto record = stored.begin() + long(std::min(before.size(), stored.size())); record != stored.end();
+             ++record) {
+            if (seen.count(*record))
+                again.push_back(*record);
+            seen.insert(*record);
+        }
+        if (!startUnknown) {
+            EXPECT_EQ(again, Ints()) << what << ": stored twice";
+            return;
+        }
+        // Its command's window included.
+        const Ints erased = Join(ledger_.ErasedByArchiver(), ledger_.InWindow());
+        for (int record : again)
+            EXPECT_NE(std::find(erased.begin(), erased.end(), record), erased.end()) << what << ": " << record;
+    }
     // What is on the ring, with a clean run that does not clear.
     void CleanRun()
     {
@@ -392,12 +398,14 @@ TEST_P(FaultOnEachRequest, LosesNothingAndStoresNothingTwice)
                 break;
             }
         };
+        const Ints storedBefore = StoredRecords();
         Linkora::StreamFactory::SetTimeouts(timeoutMs, 0);
         RunWith(
             k, event, [&] { return Archive(true); }, requests);
         Linkora::StreamFactory::SetTimeouts(DeviceTests::kTimeoutMs, 0);
         if (k >= requests.size())
             break;
+        const bool startUnknown = ClearedStartUnknown();
         const auto command = std::find(requests.begin(), requests.end(), "W byte 4 1");
         if (command != requests.end()) {
             faultOnTheCommand |= k == size_t(command - requests.begin());
@@ -409,7 +417,7 @@ TEST_P(FaultOnEachRequest, LosesNothingAndStoresNothingTwice)
             logger_.Reconnect();
         CleanRun();
         ExpectNothingLost(what);
-        ExpectNoneTwice(what);
+        ExpectTwiceOnlyAfterAnUnknownStart(startUnknown, storedBefore, what);
         EXPECT_EQ(StoredPosition(), DevicePosition());
         if (HasFailure()) {
             ADD_FAILURE() << Numbered(requests) << "\n" << ArchiverLog();
@@ -462,9 +470,10 @@ TEST_F(Races, AStopAtAnyRequestLosesNothing)
             EXPECT_EQ(StoredRecords(), storedBefore) << "a read given up stores nothing";
             EXPECT_FALSE(archived);
         }
+        const bool startUnknown = ClearedStartUnknown();
         CleanRun();
         ExpectNothingLost(what);
-        ExpectNoneTwice(what);
+        ExpectTwiceOnlyAfterAnUnknownStart(startUnknown, storedBefore, what);
         if (HasFailure()) {
             ADD_FAILURE() << Numbered(requests) << "\n" << ArchiverLog();
             return;
@@ -510,9 +519,9 @@ TEST_F(Races, AClearByAnotherAtAnyRequestLosesNothingOfOurs)
 
 // Another program clears the logger between two runs: before or after the old
 // session lapped past the stored position, and the new session writes a few
-// records or laps the ring. Every record on the ring is stored; a record is
-// stored twice only when it was stored before and still lay in the flash of
-// the ring read whole.
+// records or laps the ring. The whole ring is read: every record on the ring
+// is stored; a record is stored twice only when it was stored before and
+// still lay in the flash.
 struct OtherClear {
     int oldSessionAfterRead;  // records the old session writes after the run
     int newSession;           // records the new one writes
@@ -550,8 +559,10 @@ TEST_P(ClearedByAnotherBetweenRuns, EveryRecordOnTheRingIsStored)
 
 INSTANTIATE_TEST_SUITE_P(Races, ClearedByAnotherBetweenRuns,
                          ::testing::Values(
-                             // No lap: the new session is read from the ring's start.
-                             OtherClear{0, 3, false, 0}, OtherClear{4, 3, false, 0}, OtherClear{4, 3, true, 0},
+                             // No lap: slots 3 to 9 still hold records stored before (10 to
+                             // 13 the old session's unread ones); after the archiver's own
+                             // clear, slots 4 to 9 still hold the records it cleared.
+                             OtherClear{0, 3, false, 7}, OtherClear{4, 3, false, 7}, OtherClear{4, 3, true, 6},
                              // The new session lapped: the whole ring, all of it new.
                              OtherClear{4, 20, false, 0}, OtherClear{4, 20, true, 0},
                              // The old session lapped past the stored position, then was cleared:

@@ -132,8 +132,9 @@ TEST_F(Clearing, ALongRunOfClearsAndLapsStoresEveryRecordOnTheRingOnce)
 
 // After the clear, where the cleared journal starts cannot be stored: the
 // position stays the one before the clear, the trace says so, and the next
-// read takes the new session for one it knows nothing of. Nothing is lost,
-// whether the logger wrote a few records since or lapped its ring.
+// read takes the new session for one it knows nothing of and reads the whole
+// ring. Nothing is lost, whether the logger wrote a few records since or
+// lapped its ring; what the clear left in the flash is stored again.
 TEST_F(Clearing, AStartOfTheClearedJournalThatCannotBeStoredLosesNothing)
 {
     UseTestDatabase();
@@ -144,19 +145,19 @@ TEST_F(Clearing, AStartOfTheClearedJournalThatCannotBeStoredLosesNothing)
         "if (new.FramePtr = 0) then exception Refused; end");
     for (int later : {4, kCapacity + 5}) {
         SCOPED_TRACE(std::to_string(later) + " records after the clear");
+        const Ints before = StoredRecords();
         Write(10);
         EXPECT_FALSE(Archive(true));
         EXPECT_TRUE(LoggerCleared());
         EXPECT_TRUE(Logged("(Ошибка) - Позиция чтения очищенного журнала устройства 4021 не сохранена"))
             << ArchiverLog();
-        EXPECT_EQ(StoredRecords(), Written());
+        EXPECT_EQ(StoredRecords(), Join(before, Last(Written(), 10)));
         Write(later);
+        // Everything the logger holds, the records of the new session last.
+        const Ints expected = Join(StoredRecords(), InFlash());
+        const size_t fresh = size_t(std::min(later, kCapacity));
+        ASSERT_EQ(Last(expected, fresh), Last(Written(), fresh));
         ASSERT_TRUE(Archive()) << ArchiverLog();
-        Ints expected = Written();
-        if (later > kCapacity) {
-            // What the logger overwrote itself before the read.
-            expected.erase(expected.end() - later, expected.end() - kCapacity);
-        }
         EXPECT_EQ(StoredRecords(), expected);
     }
 }

@@ -36,11 +36,23 @@ TEST(JournalRing, PlanOfPasses)
         {"one wrap past the stored position", {10, 3, 9}, {20, 4, 9}, "[20,100)@3 [0,20)@4 done 20@4#9"},
         {"two wraps", {80, 3, 9}, {20, 5, 9}, "[20,100)@4 [0,20)@5 done 20@5#9"},
         {"two wraps, the next record at the ring's start", {50, 3, 9}, {0, 5, 9}, "[0,100)@4 done 0@5#9"},
+        // A full ring, its next record at the start: the count may have been
+        // raised as the pointer came back (one wrap) or when the start is
+        // written again (two): the whole ring.
+        {"one wrap, the next record at the ring's start", {50, 3, 9}, {0, 4, 9}, "[0,100)@3 done 0@4#9"},
         {"rotation count wrapping around", {80, -1, 9}, {20, 0, 9}, "[80,100)@-1 [0,20)@0 done 20@0#9"},
-        // A new session starts at the ring's start, wherever the old one was.
-        {"new session, not wrapped, before the old position", {70, 3, 9}, {30, 3, 10}, "[0,30)@3 done 30@3#10"},
-        {"new session, not wrapped, past the old position", {20, 3, 9}, {30, 3, 10}, "[0,30)@3 done 30@3#10"},
-        {"new session that wrote nothing", {70, 3, 9}, {0, 3, 10}, "[0,0)@3 done 0@3#10"},
+        // A new session starts at the ring's start, wherever the old one was,
+        // and what the old one left in the flash is read too.
+        {"new session, not wrapped, before the old position",
+         {70, 3, 9},
+         {30, 3, 10},
+         "[30,100)@2 [0,30)@3 done 30@3#10"},
+        {"new session, not wrapped, past the old position",
+         {20, 3, 9},
+         {30, 3, 10},
+         "[30,100)@2 [0,30)@3 done 30@3#10"},
+        {"new session that wrote nothing", {70, 3, 9}, {0, 3, 10}, "[0,100)@2 done 0@3#10"},
+        {"never read", {0, 0, 0}, {30, 0, 1}, "[30,100)@-1 [0,30)@0 done 30@0#1"},
         {"new session, wrapped, past the old position", {20, 3, 9}, {30, 4, 10}, "[30,100)@3 [0,30)@4 done 30@4#10"},
         {"new session, wrapped, before the old position", {70, 3, 9}, {30, 4, 10}, "[30,100)@3 [0,30)@4 done 30@4#10"},
         {"new session, wrapped twice", {70, 0, 1}, {30, 2, 2}, "[30,100)@1 [0,30)@2 done 30@2#2"},
@@ -64,21 +76,27 @@ TEST(JournalRing, PlanOfPasses)
          {70, INT_MAX, 9},
          {30, INT_MIN, 10},
          "[30,100)@2147483647 [0,30)@-2147483648 done 30@-2147483648#10"},
-        {"new session at INT_MAX", {70, INT_MAX, 9}, {30, INT_MAX, 10}, "[0,30)@2147483647 done 30@2147483647#10"},
+        {"new session at INT_MAX",
+         {70, INT_MAX, 9},
+         {30, INT_MAX, 10},
+         "[30,100)@2147483646 [0,30)@2147483647 done 30@2147483647#10"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Passes(PlanJournalRead(c.stored, c.device, kRingEnd)), c.passes) << c.what;
 }
 
 // In the same session and lap the write pointer never goes back; when it
-// stands before the stored position the journal is not the one the position
-// was stored for (a logger replaced by one that starts at the same session and
-// rotation count, or reset without a new session): the ring is read from its
-// start, as for a session nothing is known of.
-TEST(JournalRing, AWritePointerBehindTheStoredOneInTheSameLapIsReadFromTheStart)
+// stands before the stored position the journal started again without a new
+// session (a restart, a logger replaced by one that starts at the same session
+// and rotation count): the whole ring is read, as for a session nothing is
+// known of. A restart that reset its rotation count to the stored one after
+// the old journal wrapped left unread records before the stored position too.
+TEST(JournalRing, AWritePointerBehindTheStoredOneInTheSameLapReadsTheWholeRing)
 {
-    EXPECT_EQ(Passes(PlanJournalRead({70, 3, 9}, {30, 3, 9}, kRingEnd)), "[0,30)@3 done 30@3#9");
-    EXPECT_EQ(RecordsPlanned(PlanJournalRead({70, 3, 9}, {30, 3, 9}, kRingEnd)), 30u);
+    EXPECT_EQ(Passes(PlanJournalRead({70, 3, 9}, {30, 3, 9}, kRingEnd)), "[30,100)@2 [0,30)@3 done 30@3#9");
+    EXPECT_EQ(RecordsPlanned(PlanJournalRead({70, 3, 9}, {30, 3, 9}, kRingEnd)), 100u);
+    // Back at the start: a restart that wrote nothing yet.
+    EXPECT_EQ(Passes(PlanJournalRead({70, 3, 9}, {0, 3, 9}, kRingEnd)), "[0,100)@2 done 0@3#9");
 }
 
 }  // namespace

@@ -185,22 +185,32 @@ INSTANTIATE_TEST_SUITE_P(
         RingCase{"OverrunTwice", {900, 3, 7}, {49, 5, 7}, Join(Range(50, 1000), Range(0, 50)), {50, 5, 7}},
         RingCase{"RotationBackwards", {20, 3, 7}, {49, 2, 7}, Join(Range(50, 1000), Range(0, 50)), {50, 2, 7}},
         RingCase{"OverrunPointerAtStart", {20, 3, 7}, {-1, 5, 7}, Range(0, 1000), {0, 5, 7}},
-        RingCase{"NewSessionSameRotation", {20, 3, 7}, {49, 3, 8}, Range(0, 50), {50, 3, 8}},
+        // A full ring whose next record goes to its start, the count raised
+        // as the pointer came back or when the start is written again: all of
+        // it.
+        RingCase{"OneWrapPointerAtStart", {600, 3, 7}, {-1, 4, 7}, Range(0, 1000), {0, 4, 7}},
+        // The journal started again at the ring's start; what the old one
+        // left in the flash is read too, the whole ring oldest first.
+        RingCase{"NewSessionSameRotation", {20, 3, 7}, {49, 3, 8}, Join(Range(50, 1000), Range(0, 50)), {50, 3, 8}},
+        RingCase{"PointerBehindInTheSameLap", {700, 3, 7}, {299, 3, 7}, Join(Range(300, 1000), Range(0, 300)),
+                 {300, 3, 7}},
         // Another session that may have lapped the ring: all of it.
         RingCase{"NewSessionOtherRotation", {20, 3, 7}, {49, 5, 8}, Join(Range(50, 1000), Range(0, 50)), {50, 5, 8}},
         RingCase{"NewSessionLappedTheRing", {500, 3, 7}, {49, 4, 8}, Join(Range(50, 1000), Range(0, 50)), {50, 4, 8}},
         RingCase{"NewSessionOtherRotationNothingWritten", {500, 3, 7}, {-1, 4, 8}, Range(0, 1000), {0, 4, 8}},
-        RingCase{"FirstRead", {0, 0, 0}, {9, 0, 5}, Range(0, 10), {10, 0, 5}},
+        // Never read: everything the logger holds.
+        RingCase{"FirstRead", {0, 0, 0}, {9, 0, 5}, Join(Range(10, 1000), Range(0, 10)), {10, 0, 5}},
         RingCase{"EmptyJournal", {0, 0, 0}, {-1, 0, 0}, {}, {0, 0, 0}},
-        RingCase{"EmptyNewSession", {600, 2, 4}, {-1, 2, 5}, {}, {0, 2, 5}}),
+        RingCase{"EmptyNewSession", {600, 2, 4}, {-1, 2, 5}, Range(0, 1000), {0, 2, 5}}),
     [](const ::testing::TestParamInfo<RingCase>& info) { return std::string(info.param.name); });
 
 // The logger writes its ring as loggers do (tests/devices/sim/SimJournal.h):
 // some records, one read, maybe a clear, more records. The next read hands
 // over exactly the records written since that are still on the ring, oldest
 // first, and CountUnread counts them beforehand: whether the stored position
-// lies before or after the write pointer, after no, one or more wraps, in the
-// same session or a new one.
+// lies before or after the write pointer, after no, one or more wraps. After a
+// clear the reader did not make, the whole ring is read: the records the old
+// session left in the flash come again, oldest first, before the new ones.
 struct LaterWrites {
     int before;  // records before the first read
     bool cleared;
@@ -216,11 +226,12 @@ class RingStates : public Journal, public ::testing::WithParamInterface<LaterWri
 protected:
     static constexpr int kCapacity = 16;
 
-    RingStates() : ring_(sim_, 64, 4) {}
+    RingStates() : ring_(sim_, 64, 4), slots_(kCapacity, -1) {}
 
     void Write(int count)
     {
         for (int i = 0; i < count; ++i) {
+            slots_[ring_.WritePosition()] = next_;
             ring_.Append(Sim::TagRecord(kTime, 2, 1, uint32_t(next_)));
             sinceRead_.push_back(next_++);
         }
@@ -231,12 +242,22 @@ protected:
     {
         return Ints(sinceRead_.end() - std::min<long>(long(sinceRead_.size()), kCapacity), sinceRead_.end());
     }
-    Pointers RingPosition() const { return {int(ring_.ReadPosition()), ring_.RotationCount(), ring_.Session()}; }
-    // Reads, expecting exactly the unread records.
-    void ReadAndCompare(IDeviceJournal* journal, Pointers& stored)
+    // Every record in the flash, from the write pointer round: oldest first.
+    Ints Flash() const
     {
-        const Ints expected = Unread();
-        EXPECT_EQ(journal->CountUnread(stored.framePtr, stored.rotationCount, stored.sessionID), int(expected.size()));
+        Ints records;
+        for (int i = 0; i < kCapacity; ++i) {
+            const int record = slots_[(int(ring_.WritePosition()) + i) % kCapacity];
+            if (record >= 0)
+                records.push_back(record);
+        }
+        return records;
+    }
+    Pointers RingPosition() const { return {int(ring_.ReadPosition()), ring_.RotationCount(), ring_.Session()}; }
+    // Reads, expecting `expected` after CountUnread counted `positions`.
+    void ReadAndCompare(IDeviceJournal* journal, Pointers& stored, const Ints& expected, int positions)
+    {
+        EXPECT_EQ(journal->CountUnread(stored.framePtr, stored.rotationCount, stored.sessionID), positions);
         ASSERT_TRUE(Read(journal, stored)) << Log();
         EXPECT_EQ(Delivered(journal), expected);
         EXPECT_EQ(stored, RingPosition());
@@ -247,6 +268,7 @@ protected:
     Sim::JournalRing ring_;
     int next_ = 0;
     Ints sinceRead_;
+    std::vector<int> slots_;  // the record in each slot, -1 for none
 };
 
 TEST_P(RingStates, AReadFindsEveryRecordWrittenSinceThatIsStillOnTheRing)
@@ -255,21 +277,34 @@ TEST_P(RingStates, AReadFindsEveryRecordWrittenSinceThatIsStillOnTheRing)
     ASSERT_EQ(int(ring_.Capacity()), kCapacity);
     IDeviceJournal* journal = Bind();
     ASSERT_NE(journal, nullptr);
-    // Never read: nothing stored.
-    Pointers stored{0, 0, 0};
+    // Read once while the journal was empty.
+    Pointers stored{0, 0, 1};
     Write(c.before);
     {
         SCOPED_TRACE("the first read");
-        ReadAndCompare(journal, stored);
+        const Ints unread = Unread();
+        ReadAndCompare(journal, stored, unread, int(unread.size()));
     }
+    const Ints firstRead = Flash();
     if (c.cleared) {
-        // By anyone: what the new session writes is all there is.
+        // By anyone: the new session writes from the ring's start.
         ring_.StartSession();
         sinceRead_.clear();
     }
     Write(c.after);
     SCOPED_TRACE("stored " + ::testing::PrintToString(stored) + ", device " + ::testing::PrintToString(RingPosition()));
-    ReadAndCompare(journal, stored);
+    if (!c.cleared) {
+        const Ints unread = Unread();
+        ReadAndCompare(journal, stored, unread, int(unread.size()));
+        return;
+    }
+    // What comes again was read before.
+    const Ints flash = Flash();
+    const Ints unread = Unread();
+    ASSERT_TRUE(std::equal(unread.rbegin(), unread.rend(), flash.rbegin()));
+    for (auto record = flash.begin(); record != flash.end() - long(unread.size()); ++record)
+        EXPECT_NE(std::find(firstRead.begin(), firstRead.end(), *record), firstRead.end()) << *record;
+    ReadAndCompare(journal, stored, flash, kCapacity);
 }
 
 std::vector<LaterWrites> EveryLaterWrite()
@@ -653,7 +688,9 @@ INSTANTIATE_TEST_SUITE_P(
         // An overrun stopped in its first pass goes on as one wrap.
         FailureCase{"OverrunFirstPass", {20, 3, 7}, {49, 6, 7}, 100, Range(50, 400), {400, 5, 7},
                     Join(Range(400, 1000), Range(0, 50))},
-        FailureCase{"NewSession", {20, 3, 7}, {49, 3, 8}, 3, Range(0, 12), {12, 3, 8}, Range(12, 50)},
+        // The whole ring, the older lap first: the frame fails in the second pass.
+        FailureCase{"NewSession", {20, 3, 7}, {49, 3, 8}, 3, Join(Range(50, 1000), Range(0, 12)), {12, 3, 8},
+                    Range(12, 50)},
         FailureCase{"NewSessionLappedTheRing", {500, 3, 7}, {49, 4, 8}, 100, Range(50, 400), {400, 3, 8},
                     Join(Range(400, 1000), Range(0, 50))}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
@@ -882,12 +919,15 @@ TEST_P(ClearAt, ClearsOnlyWhenTheJournalEndsAtThePosition)
         EXPECT_EQ(clear.startRead, c.startRead);
         EXPECT_EQ((Pointers{clear.framePtr, clear.rotationCount, clear.sessionID}),
                   (Pointers{0, 1, c.startRead ? 2 : 1}));
-        // Whatever the logger wrote since the clear is read from there.
+        // Whatever the logger wrote since the clear is read from there. A
+        // start whose session was not read is taken for a session nothing is
+        // known of: the whole ring, the old records the clear left in the
+        // flash (slots 1 to 15) first.
         ring.Append(Sim::TagRecord(kTime, 2, 1, 99));
         Pointers start{clear.framePtr, clear.rotationCount, clear.sessionID};
         sim_.SetInt(11, ring.Session());
         ASSERT_TRUE(Read(journal, start));
-        EXPECT_EQ(Delivered(journal), Ints({99}));
+        EXPECT_EQ(Delivered(journal), c.startRead ? Ints({99}) : Join(Join(Range(17, 21), Range(5, 16)), {99}));
     }
 }
 
@@ -905,9 +945,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "ALapWrittenSince",
                           [](Sim::JournalRing& ring, Sim::Device&, Sim::Logger&) { AppendNumbered(ring, 21, 16); },
                           JournalClear::recordsLeft, 16, false, false},
+                      // The whole ring is to be read.
                       ClearAtCase{"ClearedByAnotherSince",
                                   [](Sim::JournalRing& ring, Sim::Device&, Sim::Logger&) { ring.StartSession(); },
-                                  JournalClear::recordsLeft, 0, false, false},
+                                  JournalClear::recordsLeft, 16, false, false},
                       ClearAtCase{"EndUnreadable",
                                   [](Sim::JournalRing&, Sim::Device&, Sim::Logger& logger) {
                                       logger.InjectForTag(5, Sim::Fault::BadChecksum);
@@ -1053,7 +1094,7 @@ TEST_F(Journal, CountsTheRecordsAfterAPosition)
     EXPECT_EQ(journal->CountUnread(100, 3, 7), 50);
     EXPECT_EQ(journal->CountUnread(150, 3, 7), 0);
     EXPECT_EQ(journal->CountUnread(900, 2, 7), 250) << "the rest of the older lap, then the new one";
-    EXPECT_EQ(journal->CountUnread(150, 3, 6), 150) << "another session";
+    EXPECT_EQ(journal->CountUnread(150, 3, 6), 1000) << "another session: the whole ring";
     sim_.Remove(Type::Int, 11);
     EXPECT_EQ(journal->CountUnread(150, 3, 7), -1);
 }
@@ -1121,14 +1162,51 @@ TEST_F(Journal, TheSimulatedRingKeepsItsPointersLikeALogger)
     EXPECT_EQ(Delivered(journal), Ints({8}));
     EXPECT_EQ(stored, (Pointers{1, 1, 1}));
 
-    // Clearing starts a new session at the start of the ring.
+    // Clearing starts a new session at the start of the ring and leaves the
+    // flash as it was: a reader that did not see the clear reads the whole
+    // ring.
     ASSERT_TRUE(journal->ClearJournal());
     EXPECT_EQ(sim_.Int(1), -1);
     EXPECT_EQ(sim_.Int(11), 2);
     ring.Append(Sim::TagRecord(kTime, 2, 1, 9));
     ASSERT_TRUE(Read(journal, stored));
-    EXPECT_EQ(Delivered(journal), Ints({9}));
+    EXPECT_EQ(Delivered(journal), Join(Range(1, 8), {9}));
     EXPECT_EQ(stored, (Pointers{1, 1, 2}));
+
+    // A restart that erases the flash and starts the count again, keeping the
+    // session.
+    ring.RestartJournal({true, false, true});
+    EXPECT_EQ(sim_.Int(1), -1);
+    EXPECT_EQ(sim_.Int(5), 0);
+    EXPECT_EQ(sim_.Int(11), 2);
+    ring.Append(Sim::TagRecord(kTime, 2, 1, 10));
+    ASSERT_TRUE(Read(journal, stored));
+    EXPECT_EQ(Delivered(journal), Ints({10})) << "nothing else is left in the flash";
+}
+
+// A full ring, whose next record goes to the ring's start, as the three kinds
+// of logger show it: the last slot written, or the write pointer at the start
+// with the count raised only when the start is written again, or at once.
+TEST_F(Journal, TheSimulatedRingShowsAFullRingAsItsKindOfLoggerDoes)
+{
+    struct Case {
+        Sim::FullRing fullRing;
+        int lastWritten;  // once the ring is full
+        int rotation;
+    } cases[] = {{Sim::FullRing::LastSlot, 7, 0}, {Sim::FullRing::StartSameCount, -1, 0},
+                 {Sim::FullRing::StartNextCount, -1, 1}};
+    uint32_t address = kAddress;
+    for (const Case& c : cases) {
+        Sim::Device& device = AddDevice(++address);
+        Sim::JournalRing ring(device, 64, 2, 1, 0, c.fullRing);  // 8 records
+        AppendNumbered(ring, 0, 8);
+        EXPECT_EQ(device.Int(1), c.lastWritten);
+        EXPECT_EQ(device.Int(5), c.rotation);
+        EXPECT_EQ(ring.ReadPosition(), uint32_t(c.lastWritten + 1));
+        ring.Append(Sim::TagRecord(kTime, 2, 1, 8));
+        EXPECT_EQ(device.Int(1), 0);
+        EXPECT_EQ(device.Int(5), 1);
+    }
 }
 
 }  // namespace

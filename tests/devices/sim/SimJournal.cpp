@@ -11,6 +11,13 @@ const uint32_t kRotationTag = 5;
 const uint32_t kSessionTag = 11;
 const uint32_t kCommandByte = 4;
 const uint8_t kClearCommand = 1;
+const uint8_t kErased = 0xFF;
+
+int RaisedBy1(int count)
+{
+    // A 32-bit tag: past INT_MAX it goes on at INT_MIN.
+    return int(uint32_t(count) + 1u);
+}
 
 void AppendFloat(Bytes& out, float value)
 {
@@ -92,14 +99,16 @@ Bytes DieselPart2(uint32_t time, const int16_t thermocouples2to6[5])
     return Record(time, 5, payload);
 }
 
-JournalRing::JournalRing(Device& device, int frameSize, int frameCount, int session, int rotationCount)
+JournalRing::JournalRing(Device& device, int frameSize, int frameCount, int session, int rotationCount,
+                         FullRing fullRing)
     : device_(device),
       capacity_(uint32_t(size_t(frameSize) * size_t(frameCount) / kRecordSize)),
+      fullRing_(fullRing),
       rotationCount_(rotationCount),
       session_(session)
 {
     device_.Atomically([&] {
-        device_.SetDataFlash(frameSize, Bytes(size_t(frameSize) * size_t(frameCount)));
+        device_.SetDataFlash(frameSize, Bytes(size_t(frameSize) * size_t(frameCount), kErased));
         Publish();
     });
     // Runs on the logger's thread with its lock held.
@@ -112,32 +121,56 @@ JournalRing::JournalRing(Device& device, int frameSize, int frameCount, int sess
 void JournalRing::Append(const Bytes& record)
 {
     device_.Atomically([&] {
-        // A 32-bit tag: past INT_MAX it goes on at INT_MIN.
-        if (next_ == 0 && written_ > 0)
-            rotationCount_ = int(uint32_t(rotationCount_) + 1u);
+        if (next_ == 0 && written_ > 0 && fullRing_ != FullRing::StartNextCount)
+            rotationCount_ = RaisedBy1(rotationCount_);
         device_.WriteDataFlash(size_t(next_) * kRecordSize, record);
         next_ = (next_ + 1) % capacity_;
         ++written_;
+        if (next_ == 0 && fullRing_ == FullRing::StartNextCount)
+            rotationCount_ = RaisedBy1(rotationCount_);
         Publish();
     });
 }
 
 void JournalRing::StartSession()
 {
+    RestartJournal({false, true, false});
+}
+
+void JournalRing::RestartJournal(const Restart& restart)
+{
     device_.Atomically([&] {
-        ++session_;
+        if (restart.erase)
+            device_.WriteDataFlash(0, Bytes(size_t(capacity_) * kRecordSize, kErased));
+        if (restart.newSession)
+            ++session_;
+        if (restart.resetRotation)
+            rotationCount_ = 0;
         next_ = 0;
         written_ = 0;
         Publish();
     });
 }
 
+uint32_t JournalRing::ShownPosition() const
+{
+    if (fullRing_ == FullRing::LastSlot)
+        return written_ == 0 ? 0 : (next_ == 0 ? capacity_ : next_);
+    return next_;
+}
+
 void JournalRing::Publish()
 {
-    int32_t lastWritten = written_ == 0 ? -1 : int32_t((next_ + capacity_ - 1) % capacity_);
-    device_.SetInt(kLastWrittenTag, lastWritten);
+    device_.SetInt(kLastWrittenTag, int32_t(ShownPosition()) - 1);
     device_.SetInt(kRotationTag, rotationCount_);
     device_.SetInt(kSessionTag, session_);
+}
+
+Bytes JournalRing::RecordAt(uint32_t slot) const
+{
+    const Bytes flash = device_.DataFlash();
+    const auto start = flash.begin() + long(size_t(slot) * kRecordSize);
+    return Bytes(start, start + long(kRecordSize));
 }
 
 uint32_t JournalRing::WritePosition() const
@@ -164,7 +197,7 @@ int JournalRing::Session() const
 uint32_t JournalRing::ReadPosition() const
 {
     uint32_t position = 0;
-    device_.Atomically([&] { position = written_ == 0 ? 0 : (next_ == 0 ? capacity_ : next_); });
+    device_.Atomically([&] { position = ShownPosition(); });
     return position;
 }
 

@@ -9,7 +9,13 @@
 //   integer tag 11  the session number
 //
 // Clearing the journal (command byte 4 := 1) starts a new session that writes
-// from the start of the ring again; the rotation count stays.
+// from the start of the ring again; the rotation count stays, and so do the
+// records in the flash. The flash starts erased (0xFF, which no record's
+// checksum matches).
+//
+// Loggers differ in what the pointers show of a full ring, whose next record
+// goes to the ring's start (FullRing), and in what a restart of the journal
+// keeps (Restart).
 
 #include <cstdint>
 
@@ -35,12 +41,33 @@ Bytes DieselPart2(uint32_t time, const int16_t thermocouples2to6[5]);
 // Any kind byte and payload, with the right checksum.
 Bytes Record(uint32_t time, uint8_t kind, const Bytes& payload);
 
+// What the logger shows once the ring's last slot is written.
+enum class FullRing {
+    // Tag 1 names the last slot; the count goes up when the start is written
+    // again.
+    LastSlot,
+    // Tag 1 reads -1, the write pointer back at the start; the count goes up
+    // when the start is written again.
+    StartSameCount,
+    // Tag 1 reads -1, and the count goes up at once.
+    StartNextCount,
+};
+
+// A restart of the journal that is no clear command (a reboot, a reset of the
+// logger's own): the write pointer goes back to the ring's start.
+struct Restart {
+    bool erase;          // the flash is erased
+    bool newSession;     // the session number moves on
+    bool resetRotation;  // the rotation count starts again at 0
+};
+
 class JournalRing {
 public:
     // Sets up the device's data flash (`frameCount` frames of `frameSize`
-    // bytes, zeros), an empty journal in `session` after `rotationCount`
+    // bytes, erased), an empty journal in `session` after `rotationCount`
     // wraps, and the clear command.
-    JournalRing(Device& device, int frameSize, int frameCount, int session = 1, int rotationCount = 0);
+    JournalRing(Device& device, int frameSize, int frameCount, int session = 1, int rotationCount = 0,
+                FullRing fullRing = FullRing::LastSlot);
 
     // Records the ring holds.
     uint32_t Capacity() const { return capacity_; }
@@ -48,18 +75,24 @@ public:
     void Append(const Bytes& record);
     // What the clear command does.
     void StartSession();
+    void RestartJournal(const Restart& restart);
 
-    uint32_t WritePosition() const;   // where the next record goes
+    // The 16 bytes in a slot of the ring, whatever they hold.
+    Bytes RecordAt(uint32_t slot) const;
+    uint32_t WritePosition() const;  // where the next record goes
     int RotationCount() const;
     int Session() const;
-    // The position after the last record written, as a reader stores it.
+    // The position after the last record written as the pointers show it,
+    // as a reader stores it.
     uint32_t ReadPosition() const;
 
 private:
     void Publish();
+    uint32_t ShownPosition() const;
 
     Device& device_;
     uint32_t capacity_;
+    FullRing fullRing_;
     // Changed only under the logger's lock (Device::Atomically).
     uint32_t next_ = 0;
     uint64_t written_ = 0;  // records of this session

@@ -457,7 +457,8 @@ int main(int argc, char** argv)
         sayReadyAt(logger, kAnsweredRequests + 1);
     } else {
         logger.KeepLog(options.state == "probe");
-        // Four records a frame, a frame a request: the read takes 300 requests.
+        // Four records a frame, a frame a request: the first read of the
+        // logger takes its whole ring, 512 requests.
         logger.Inject(Sim::Fault::Delay, Sim::Logger::kForever, 50);
         if (options.state == "probe")
             sayReadyAt(logger, 1);

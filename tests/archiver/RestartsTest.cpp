@@ -1,0 +1,159 @@
+// Restarts of the logger's journal that the archiver did not make: a reboot
+// that puts the write pointer back at the ring's start, erasing the ring or
+// not, with a new session number or the old one, the rotation count kept or
+// set anew. Every record the logger still holds is stored, with clearing after
+// reading or without; a record is stored twice only when it was stored before
+// and the restart left it in the flash.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/archiver/ArchiverFixture.h"
+
+namespace ArchiverTests {
+namespace {
+
+const int kRingRecords = 32;  // 8 frames of 64 bytes
+const int kStoredAt = 8;      // the stored position when the restart comes
+
+bool Holds(const Ints& numbers, int number)
+{
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
+
+class RestartTest : public ArchiverTest {
+protected:
+    // Two runs from the restart on, the first clearing after reading or not:
+    // everything `held` is stored, and what is stored twice is of `before`
+    // and `held`, a ring's worth less the new journal's `fresh` records at
+    // most.
+    void ExpectHeldStored(const Ints& before, const Ints& held, int fresh, bool clearAfterRead)
+    {
+        ASSERT_TRUE(Archive(clearAfterRead)) << ArchiverLog();
+        ASSERT_TRUE(Archive()) << ArchiverLog();
+        const Ints stored = StoredRecords();
+        EXPECT_EQ(Missing(held, stored), Ints()) << "held by the logger, never stored";
+        const Ints twice = Twice(stored);
+        for (int record : twice)
+            EXPECT_TRUE(Holds(before, record) && Holds(held, record)) << record << " stored twice";
+        EXPECT_LE(int(twice.size()), kRingRecords - fresh);
+        EXPECT_EQ(StoredPosition(), DevicePosition());
+    }
+};
+
+struct RestartCase {
+    Sim::Restart restart;
+    int fresh;  // records the restarted journal writes
+    bool clearAfterRead;
+};
+
+void PrintTo(const RestartCase& c, std::ostream* out)
+{
+    *out << (c.restart.erase ? "erasing" : "not erasing") << (c.restart.newSession ? ", new session" : "")
+         << (c.restart.resetRotation ? ", count set anew" : "") << ", " << c.fresh << " records"
+         << (c.clearAfterRead ? ", cleared after reading" : "");
+}
+
+class Restarts : public RestartTest, public ::testing::WithParamInterface<RestartCase> {};
+
+// A lap and eight records are stored (position 8, rotation count 4), six more
+// are written and not read; then the restart and the new journal's records,
+// which end before, at or past the stored position. Slots past those hold the
+// six unread records and records stored before, unless the restart erased
+// them.
+TEST_P(Restarts, EveryRecordTheLoggerHoldsIsStored)
+{
+    const RestartCase& c = GetParam();
+    UseTestDatabase();
+    Sim::JournalRing& ring = AddRing(64, 8, kSN, 1, 3);
+    ASSERT_EQ(int(ring.Capacity()), kRingRecords);
+    Write(kRingRecords + kStoredAt);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    ASSERT_EQ(StoredPosition(), (Position{kStoredAt, 4, 1}));
+    const Ints before = StoredRecords();
+    Write(6);
+    ring.RestartJournal(c.restart);
+    Write(c.fresh);
+    ExpectHeldStored(before, InFlash(), c.fresh, c.clearAfterRead);
+    if (c.restart.erase) {
+        EXPECT_EQ(Twice(StoredRecords()), Ints());
+    }
+}
+
+std::vector<RestartCase> EveryRestart()
+{
+    std::vector<RestartCase> cases;
+    for (bool erase : {false, true}) {
+        for (bool newSession : {true, false}) {
+            for (bool resetRotation : {false, true}) {
+                for (int fresh : {kStoredAt - 5, kStoredAt, kStoredAt + 3}) {
+                    // Keeping its session and its count, with the write pointer
+                    // at or past the stored one, a restart shows what records
+                    // written on show: it is not told apart (README).
+                    if (!newSession && !resetRotation && fresh >= kStoredAt)
+                        continue;
+                    for (bool clearAfterRead : {false, true})
+                        cases.push_back({{erase, newSession, resetRotation}, fresh, clearAfterRead});
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, Restarts, ::testing::ValuesIn(EveryRestart()),
+                         [](const ::testing::TestParamInfo<RestartCase>& info) {
+                             const RestartCase& c = info.param;
+                             return std::string(c.restart.erase ? "Erasing" : "Keeping") +
+                                    (c.restart.newSession ? "_NewSession" : "_SameSession") +
+                                    (c.restart.resetRotation ? "_CountSetAnew_" : "_CountKept_") +
+                                    std::to_string(c.fresh) + (c.clearAfterRead ? "_Clearing" : "");
+                         });
+
+struct WrapThenRestart {
+    bool newSession;
+    bool clearAfterRead;
+};
+
+void PrintTo(const WrapThenRestart& c, std::ostream* out)
+{
+    *out << (c.newSession ? "new session" : "same session") << (c.clearAfterRead ? ", cleared after reading" : "");
+}
+
+class CountSetBack : public RestartTest, public ::testing::WithParamInterface<WrapThenRestart> {};
+
+// A logger in its first lap (rotation count 0) is read up to position 20; the
+// old journal writes on past the ring's end (count 1), then restarts with its
+// count set to 0 again and writes three records. The count is the stored one
+// and the write pointer lies behind the stored position, but the old
+// journal's unread records lie on both sides of the stored position (slots 3
+// to 7, and 20 to 31).
+TEST_P(CountSetBack, AfterTheOldJournalWrappedLosesNothing)
+{
+    UseTestDatabase();
+    Sim::JournalRing& ring = AddRing(64, 8);
+    Write(20);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    ASSERT_EQ(StoredPosition(), (Position{20, 0, 1}));
+    const Ints before = StoredRecords();
+    Write(20);
+    ASSERT_EQ(ring.RotationCount(), 1);
+    ring.RestartJournal({false, GetParam().newSession, true});
+    Write(3);
+    ExpectHeldStored(before, InFlash(), 3, GetParam().clearAfterRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, CountSetBack,
+                         ::testing::Values(WrapThenRestart{true, false}, WrapThenRestart{true, true},
+                                           WrapThenRestart{false, false}, WrapThenRestart{false, true}),
+                         [](const ::testing::TestParamInfo<WrapThenRestart>& info) {
+                             return std::string(info.param.newSession ? "NewSession" : "SameSession") +
+                                    (info.param.clearAfterRead ? "_Clearing" : "");
+                         });
+
+}  // namespace
+}  // namespace ArchiverTests

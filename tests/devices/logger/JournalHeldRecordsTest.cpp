@@ -1,0 +1,263 @@
+// Reads that find every record the logger holds, whatever its pointers show:
+// a full ring whose write pointer is back at the ring's start, and pointers
+// that change while they are read. Each record numbers itself (integer tag 1);
+// the test notes which record each slot holds and what the reads handed over.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "devices/IDeviceJournal.h"
+#include "tests/devices/LineFixture.h"
+#include "tests/devices/sim/SimJournal.h"
+
+namespace DeviceTests {
+namespace {
+
+using Linkora::IDeviceJournal;
+using Ints = std::vector<int>;
+using Strings = std::vector<std::string>;
+
+const uint32_t kHeldAddress = 31;
+const uint32_t kHeldTime = Sim::TimeWord(2021, 6, 15, 10, 20, 30);
+const int kRingRecords = 16;  // 4 frames of 64 bytes
+
+class HeldRecords : public LineTest {
+protected:
+    HeldRecords() : sim_(AddDevice(kHeldAddress)), stream_(OpenStream()), slots_(kRingRecords, -1) {}
+
+    IDeviceJournal* MakeRing(Sim::FullRing fullRing, int rotationCount = 0)
+    {
+        ring_.reset(new Sim::JournalRing(sim_, 64, 4, 1, rotationCount, fullRing));
+        return BindFeature<IDeviceJournal>(stream_, kHeldAddress, Linkora::optJournal);
+    }
+    // On any thread.
+    void Write(int count)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int i = 0; i < count; ++i) {
+            slots_[ring_->WritePosition()] = next_;
+            ring_->Append(Sim::TagRecord(kHeldTime, 2, 1, uint32_t(next_++)));
+        }
+    }
+    void Restart(const Sim::Restart& restart)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ring_->RestartJournal(restart);
+        if (restart.erase)
+            std::fill(slots_.begin(), slots_.end(), -1);
+    }
+    // Reads on from the stored position: every record the ring holds that no
+    // read handed over before is handed over, what comes again was handed
+    // over before, and the position stored is where the logger stands.
+    void ReadAndCheck(IDeviceJournal* journal, const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(journal->Read(stored_[0], stored_[1], stored_[2], false)) << Log();
+        std::vector<CommonData::IntTag> tags;
+        journal->GetIntTags(tags);
+        Ints delivered;
+        for (const auto& tag : tags)
+            delivered.push_back(tag.Value);
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int record : slots_) {
+            if (record >= 0 && !handedOver_.count(record)) {
+                EXPECT_NE(std::find(delivered.begin(), delivered.end(), record), delivered.end())
+                    << record << " held by the logger, skipped";
+            }
+        }
+        for (int record : delivered) {
+            if (std::count(delivered.begin(), delivered.end(), record) > 1 || record >= next_)
+                ADD_FAILURE() << record << " is no record of the ring";
+        }
+        const Ints position = {int(ring_->ReadPosition()), ring_->RotationCount(), ring_->Session()};
+        EXPECT_EQ(Ints(stored_, stored_ + 3), position) << "the position stored";
+        handedOver_.insert(delivered.begin(), delivered.end());
+    }
+
+    Sim::Device& sim_;
+    InterfacePtr<IDataStream> stream_;
+    std::unique_ptr<Sim::JournalRing> ring_;
+    int stored_[3] = {0, 0, 0};  // position, rotation count, session
+    std::mutex mutex_;
+    std::vector<int> slots_;  // the record each slot holds, -1 for none
+    int next_ = 0;
+    std::set<int> handedOver_;
+};
+
+// A full ring whose next record goes to the ring's start, as a logger that
+// shows its write pointer back at the start shows it: with the rotation count
+// raised as the pointer comes back, or only when the start is written again
+// (or, for comparison, the last slot shown). After five records read, the
+// logger fills the ring, maybe a lap more; then it writes a few records, or a
+// lap and a few. Neither read skips a record.
+struct FullRingCase {
+    Sim::FullRing fullRing;
+    int lapsMore;  // whole laps past the filled ring before the read
+    int after;     // records after that read
+};
+
+const char* const kFullRingNames[] = {"LastSlot", "StartSameCount", "StartNextCount"};
+
+void PrintTo(const FullRingCase& c, std::ostream* out)
+{
+    *out << kFullRingNames[int(c.fullRing)] << ", " << c.lapsMore << " laps more, then " << c.after;
+}
+
+class FullRingAtTheStart : public HeldRecords, public ::testing::WithParamInterface<FullRingCase> {};
+
+TEST_P(FullRingAtTheStart, NoReadSkipsARecord)
+{
+    const FullRingCase& c = GetParam();
+    IDeviceJournal* journal = MakeRing(c.fullRing);
+    ASSERT_NE(journal, nullptr);
+    stored_[2] = 1;  // read while empty
+    Write(5);
+    ReadAndCheck(journal, "five records");
+    Write(kRingRecords - 5 + kRingRecords * c.lapsMore);
+    ReadAndCheck(journal, "the ring full");
+    Write(c.after);
+    ReadAndCheck(journal, "records after the full ring");
+}
+
+std::vector<FullRingCase> EveryFullRing()
+{
+    std::vector<FullRingCase> cases;
+    for (Sim::FullRing fullRing :
+         {Sim::FullRing::StartSameCount, Sim::FullRing::StartNextCount, Sim::FullRing::LastSlot}) {
+        for (int lapsMore : {0, 1}) {
+            for (int after : {3, kRingRecords + 3})
+                cases.push_back({fullRing, lapsMore, after});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, FullRingAtTheStart, ::testing::ValuesIn(EveryFullRing()),
+                         [](const ::testing::TestParamInfo<FullRingCase>& info) {
+                             return std::string(kFullRingNames[int(info.param.fullRing)]) + "_" +
+                                    std::to_string(info.param.lapsMore) + "LapsMore_" +
+                                    std::to_string(info.param.after) + "After";
+                         });
+
+// The logger's pointers change once request `after` of the six that read
+// them (write pointer, rotation count and session number twice, write
+// pointer) was answered: a lap (and maybe another once request `again` was
+// answered), a new session whose count starts again at 0 and catches up past
+// the stored position, or, on a logger that shows a full ring's write pointer
+// at the start and raises its count when it writes the start again, the
+// record that starts the next lap. The read stores where the logger then
+// stands and hands over every record it holds: the next read finds nothing
+// new.
+enum class Change { Lap, NewSessionCountSetAnew, StartWrittenAgain };
+
+struct SnapshotChange {
+    Change change;
+    size_t after;
+    size_t again;  // 0: once
+};
+
+const char* const kChangeNames[] = {"ALap", "ANewSessionCountSetAnew", "TheStartWrittenAgain"};
+
+void PrintTo(const SnapshotChange& c, std::ostream* out)
+{
+    *out << kChangeNames[int(c.change)] << " after request " << c.after;
+    if (c.again > 0)
+        *out << " and " << c.again;
+}
+
+class ChangeWhilePointersAreRead : public HeldRecords, public ::testing::WithParamInterface<SnapshotChange> {
+protected:
+    void Make(Change change)
+    {
+        switch (change) {
+        case Change::Lap:
+            Write(kRingRecords);
+            break;
+        case Change::NewSessionCountSetAnew:
+            Restart({false, true, true});
+            Write(6);
+            break;
+        case Change::StartWrittenAgain:
+            Write(1);
+            break;
+        }
+    }
+};
+
+TEST_P(ChangeWhilePointersAreRead, IsSeen)
+{
+    const SnapshotChange& c = GetParam();
+    const bool startShown = c.change == Change::StartWrittenAgain;
+    IDeviceJournal* journal = MakeRing(startShown ? Sim::FullRing::StartSameCount : Sim::FullRing::LastSlot, 3);
+    ASSERT_NE(journal, nullptr);
+    stored_[1] = 3;
+    stored_[2] = 1;  // read while empty
+    Write(5);
+    ReadAndCheck(journal, "five records");
+    if (startShown) {
+        // The ring filled and a lap more: the write pointer at the start, the
+        // count one higher.
+        Write(kRingRecords - 5 + kRingRecords);
+        ASSERT_EQ(ring_->ReadPosition(), 0u);
+        ASSERT_EQ(ring_->RotationCount(), 4);
+    }
+    // The pointers' requests come after those of the data flash's geometry.
+    const auto pointersFrom = [](const Strings& requests) {
+        return size_t(std::find(requests.begin(), requests.end(), "R int 1") - requests.begin());
+    };
+    logger_.ClearLog();
+    bool changed = false;
+    logger_.OnRequestLogged([&](size_t count) {
+        const size_t from = pointersFrom(logger_.Requests());
+        if ((!changed && count == from + c.after) || (changed && c.again > 0 && count == from + c.again)) {
+            changed = true;
+            Make(c.change);
+        }
+    });
+    ReadAndCheck(journal, "the read with the change");
+    logger_.OnRequestLogged(nullptr);
+    const Strings requests = logger_.Requests();
+    const size_t from = pointersFrom(requests);
+    ASSERT_GE(requests.size(), from + 6);
+    ASSERT_EQ(Strings(requests.begin() + long(from), requests.begin() + long(from) + 6),
+              Strings({"R int 1", "R int 5", "R int 11", "R int 5", "R int 11", "R int 1"}));
+    ASSERT_TRUE(changed);
+    const std::set<int> handedOver = handedOver_;
+    ReadAndCheck(journal, "the next read");
+    EXPECT_EQ(handedOver_, handedOver) << "the next read handed over records again";
+}
+
+std::vector<SnapshotChange> EveryChange()
+{
+    std::vector<SnapshotChange> cases;
+    // A lap brings the write pointer back where it was; within the last two
+    // requests it is not seen (no logger writes a ring's worth that fast).
+    for (size_t after : {1u, 2u, 3u})
+        cases.push_back({Change::Lap, after, 0});
+    // Two: the counts read before the second differ, and the pointers are
+    // read anew.
+    cases.push_back({Change::Lap, 2, 4});
+    // A new session that catches up within the last request is not seen.
+    for (size_t after : {1u, 2u, 3u, 4u})
+        cases.push_back({Change::NewSessionCountSetAnew, after, 0});
+    for (size_t after : {1u, 2u, 3u, 4u, 5u})
+        cases.push_back({Change::StartWrittenAgain, after, 0});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, ChangeWhilePointersAreRead, ::testing::ValuesIn(EveryChange()),
+                         [](const ::testing::TestParamInfo<SnapshotChange>& info) {
+                             return std::string(kChangeNames[int(info.param.change)]) + "_After" +
+                                    std::to_string(info.param.after) +
+                                    (info.param.again > 0 ? "And" + std::to_string(info.param.again) : "");
+                         });
+
+}  // namespace
+}  // namespace DeviceTests
