@@ -3,13 +3,15 @@
 // data does not decode behind a sound header, a JPEG cut to a third, one cut
 // to a third that ends with an end-of-image marker, a plain-text PPM whose
 // last number ends the file, pictures at the limits (PNG and JPEG of
-// 10000 x 10000, a progressive JPEG of 5400 x 4100, BMP of 7000 x 7000), a PNG
-// of 20000 x 20000 and a progressive JPEG of 2 KB whose header says
-// 10000 x 10000, beyond them, and an SVGZ of 1 MB without a suffix whose
-// header says 100 x 100 and which unpacks to about 1 GB. For comparison, the
-// same pictures loaded whole by a plain QPixmap::load (not the SVGZ: parsed
-// whole, it takes gigabytes). The pictures are made first, in a temporary
-// folder; the large PNGs row by row, so that making them takes little memory.
+// 10000 x 10000, a progressive JPEG of 5400 x 4100, one of 5376 x 4096 with
+// as many scans as are decoded, BMP of 7000 x 7000), a PNG of 20000 x 20000,
+// a progressive JPEG of 2 KB whose header says 10000 x 10000 and one of
+// 5376 x 4096 with a scan of a few bytes sent 20,000 times, beyond them, and
+// an SVGZ of 1 MB without a suffix whose header says 100 x 100 and which
+// unpacks to about 1 GB. For comparison, the same pictures loaded whole by a
+// plain QPixmap::load (not the SVGZ: parsed whole, it takes gigabytes). The
+// pictures are made first, in a temporary folder; the large PNGs row by row,
+// so that making them takes little memory.
 //
 // Usage: map_picture_bench                 runs it all and prints a table
 //        map_picture_bench renderer <file> loads one picture into the renderer
@@ -26,6 +28,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +36,10 @@
 #include <string>
 #include <vector>
 
+// libjpeg's header needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include "app/views/map/MapPicture.h"
 #include "app/views/map/MapRenderer.h"
 #include "app/views/map/RasterMap.h"
 
@@ -113,6 +120,68 @@ void writePlainPpm(const std::string& path, int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             out << (x % 16 ? ' ' : '\n') << x % 256 << ' ' << y % 256 << ' ' << (x + y) % 256;
+}
+
+// A progressive JPEG of a gradient whose scans send their coefficients
+// whole, so that libjpeg decodes one sent again without a warning; the luma's
+// higher frequencies, nothing in a gradient, come in a scan of a few bytes,
+// sent `repeats` more times. Written a row at a time.
+void writeManyScanJpeg(const std::string& path, int width, int height, int repeats)
+{
+    static const jpeg_scan_info scans[] = {{3, {0, 1, 2}, 0, 0, 0, 0},
+                                           {1, {0}, 1, 5, 0, 0},
+                                           {1, {0}, 6, 63, 0, 0},
+                                           {1, {1}, 1, 63, 0, 0},
+                                           {1, {2}, 1, 63, 0, 0}};
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    info.scan_info = scans;
+    info.num_scans = int(sizeof scans / sizeof *scans);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = JSAMPLE(x * 255 / width);
+            row[size_t(x) * 3 + 1] = JSAMPLE(y * 255 / height);
+            row[size_t(x) * 3 + 2] = JSAMPLE(64 + (x + y) * 127 / (width + height));
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    const std::string jpeg(reinterpret_cast<const char*>(out), outSize);
+    jpeg_destroy_compress(&info);
+    free(out);
+    // The segments from the start of image on: the third scan (SOS), with its
+    // entropy-coded data up to the next marker that is no restart, is copied.
+    size_t at = 2;
+    for (int scan = 0;;) {
+        const size_t length = size_t(uint8_t(jpeg[at + 2])) << 8 | uint8_t(jpeg[at + 3]);
+        const bool sos = uint8_t(jpeg[at + 1]) == 0xDA;
+        size_t end = at + 2 + length;
+        while (sos && !(uint8_t(jpeg[end]) == 0xFF && jpeg[end + 1] != 0 &&
+                        (uint8_t(jpeg[end + 1]) < 0xD0 || uint8_t(jpeg[end + 1]) > 0xD7)))
+            ++end;
+        if (sos && scan++ == 2) {
+            std::ofstream file(path, std::ios::binary);
+            file.write(jpeg.data(), std::streamsize(end));
+            for (int i = 0; i < repeats; ++i)
+                file.write(jpeg.data() + at, std::streamsize(end - at));
+            file.write(jpeg.data() + end, std::streamsize(jpeg.size() - end));
+            return;
+        }
+        at = end;
+    }
 }
 
 // The frame header of a JPEG made to say `width` x `height`.
@@ -243,6 +312,8 @@ int main(int argc, char** argv)
     writePng(file("png-20000.png").toStdString(), 20000, 20000);
     writeWithQt(file("jpeg-10000.jpg"), 10000, 10000, "JPEG");
     writeWithQt(file("progressive-5400.jpg"), 5400, 4100, "JPEG", true);
+    writeManyScanJpeg(file("scans-at-bound.jpg").toStdString(), 5376, 4096, MapPicture::MaxJpegScans - 5);
+    writeManyScanJpeg(file("scans-20000.jpg").toStdString(), 5376, 4096, 20000);
     writeWithQt(file("bmp-7000.bmp"), 7000, 7000, "BMP");
     const struct {
         const char* name;
@@ -255,9 +326,11 @@ int main(int argc, char** argv)
                     {"png-10000.png", "10000 x 10000 PNG", true},
                     {"jpeg-10000.jpg", "10000 x 10000 JPEG", true},
                     {"progressive-5400.jpg", "5400 x 4100 progressive JPEG", true},
+                    {"scans-at-bound.jpg", "5376 x 4096, scans at the bound", true},
                     {"bmp-7000.bmp", "7000 x 7000 BMP", true},
                     {"png-20000.png", "20000 x 20000 PNG", true},
                     {"progressive-2kb.jpg", "2 KB progressive, 10000 x 10000", true},
+                    {"scans-20000.jpg", "5376 x 4096, a scan 20,000 times", true},
                     {"vector", "1 MB SVGZ, no suffix", false}};
     for (const auto& picture : pictures) {
         for (const char* way : {"renderer", "pixmap"}) {

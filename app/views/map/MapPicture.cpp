@@ -69,7 +69,7 @@ void loadJpeg(Picture& picture, const QString& path)
     if (refusedAsTooLarge(picture, MaxPixels) ||
         (wholeBytes > MaxWholeJpegBytes && refusedAsTooLarge(picture, MaxWholeJpegBytes * pixels / wholeBytes)))
         return;
-    loaded(picture, jpeg.read(shownSize(picture.fileSize), MaxWholeJpegBytes));
+    loaded(picture, jpeg.read(shownSize(picture.fileSize), MaxWholeJpegBytes, MaxJpegScans));
 }
 
 void loadWithQt(Picture& picture, PictureFile& file, QImageReader& reader, const QByteArray& format)

@@ -25,6 +25,11 @@ constexpr qint64 MaxPixels = 100000000;
 // 4:2:0 sampling, 6 in 4:4:4, 8 in CMYK). As much as the largest picture
 // shown: about 22 million pixels at 4:2:0.
 constexpr qint64 MaxWholeJpegBytes = qint64(MaxShownSide) * MaxShownSide * 4;
+// The most scans of a JPEG: each is decoded over the whole picture, however
+// few bytes it has, so that reading takes time in proportion to the pixels
+// only while their number is bounded. Far more than any encoder writes (10
+// in the usual progressive JPEG, 60 for the most components libjpeg takes).
+constexpr int MaxJpegScans = 100;
 // The most pixels of a picture whose reader decodes it whole before it is
 // reduced (BMP, GIF, PPM and others): about 200 MB for the whole picture
 // while it is read.
