@@ -8,10 +8,11 @@
 // a progressive JPEG of 2 KB whose header says 10000 x 10000 and one of
 // 5376 x 4096 with a scan of a few bytes sent 20,000 times, beyond them, and
 // an SVGZ of 1 MB without a suffix whose header says 100 x 100 and which
-// unpacks to about 1 GB. For comparison, the same pictures loaded whole by a
-// plain QPixmap::load (not the SVGZ: parsed whole, it takes gigabytes). The
-// pictures are made first, in a temporary folder; the large PNGs row by row,
-// so that making them takes little memory.
+// unpacks to about 1 GB; and pictures of 1 x 1 whose data decodes to far
+// more: a PNG whose image data goes on for 1 GB (1 MB), one with 1000
+// compressed texts of 8 MB (8 MB), a GIF of 1 MB of codes of 4091 pixels. For comparison, the same pictures loaded
+// whole by a plain QPixmap::load (not the SVGZ: parsed whole, it takes gigabytes). The pictures are made first, in a
+// temporary folder; the large PNGs row by row, so that making them takes little memory.
 //
 // Usage: map_picture_bench                 runs it all and prints a table
 //        map_picture_bench renderer <file> loads one picture into the renderer
@@ -97,6 +98,89 @@ void writePng(const std::string& path, int width, int height)
     }
     deflateEnd(&stream);
     chunk(out, "IEND", "");
+}
+
+// A PNG of 1 x 1 whose image data inflates to its row and then
+// `extraMegabytes` of zeros.
+void writeExtraDataPng(const std::string& path, int extraMegabytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write("\x89PNG\r\n\x1a\n", 8);
+    chunk(out, "IHDR", std::string("\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 13));
+    z_stream stream{};
+    deflateInit(&stream, 1);
+    const std::string row("\0\x10\x20\x30", 4);
+    std::vector<unsigned char> zeros(1 << 20), buffer(1 << 20);
+    for (int piece = 0; piece <= extraMegabytes + 1; ++piece) {
+        const bool last = piece == extraMegabytes + 1;
+        stream.next_in = piece == 0 ? reinterpret_cast<Bytef*>(const_cast<char*>(row.data())) : zeros.data();
+        stream.avail_in = piece == 0 ? uInt(row.size()) : last ? 0 : uInt(zeros.size());
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = uInt(buffer.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            const size_t produced = buffer.size() - stream.avail_out;
+            if (produced)
+                chunk(out, "IDAT", std::string(reinterpret_cast<char*>(buffer.data()), produced));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    chunk(out, "IEND", "");
+}
+
+// A PNG of 1 x 1 after `count` compressed texts (zTXt) of `bytes` zeros each.
+void writeTextsPng(const std::string& path, int count, int bytes)
+{
+    std::vector<Bytef> packed(compressBound(uLong(bytes)));
+    uLongf packedSize = uLongf(packed.size());
+    compress2(packed.data(), &packedSize, std::vector<Bytef>(size_t(bytes)).data(), uLong(bytes), 9);
+    const std::string text =
+        std::string("note\0\0", 6) + std::string(reinterpret_cast<char*>(packed.data()), packedSize);
+    std::ofstream out(path, std::ios::binary);
+    out.write("\x89PNG\r\n\x1a\n", 8);
+    chunk(out, "IHDR", std::string("\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 13));
+    for (int i = 0; i < count; ++i)
+        chunk(out, "zTXt", text);
+    const std::string row("\0\x10\x20\x30", 4);
+    std::vector<Bytef> image(compressBound(uLong(row.size())));
+    uLongf imageSize = uLongf(image.size());
+    compress2(image.data(), &imageSize, reinterpret_cast<const Bytef*>(row.data()), uLong(row.size()), 9);
+    chunk(out, "IDAT", std::string(reinterpret_cast<char*>(image.data()), imageSize));
+    chunk(out, "IEND", "");
+}
+
+// A GIF of 1 x 1 whose codes stand for strings of 2 up to 4091 pixels, each
+// an entry made from the one before, then for the longest `repeats` times.
+void writeLongStringsGif(const std::string& path, int repeats)
+{
+    std::vector<int> codes{4, 0};  // two-bit roots: clear, then a pixel
+    for (int code = 6; code < 4096; ++code)
+        codes.push_back(code);
+    codes.insert(codes.end(), size_t(repeats), 4095);
+    codes.push_back(5);
+    std::string data;
+    uint32_t bits = 0;
+    int bitCount = 0, codeBits = 3, next = 6;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        bits |= uint32_t(codes[i]) << bitCount;
+        for (bitCount += codeBits; bitCount >= 8; bitCount -= 8, bits >>= 8)
+            data += char(bits);
+        // Each code but the first after the clear makes an entry while
+        // there is room; the codes widen as the table does.
+        if (i >= 2 && next < 4096 && ++next >= (1 << codeBits) && codeBits < 12)
+            ++codeBits;
+    }
+    if (bitCount > 0)
+        data += char(bits);
+    std::ofstream out(path, std::ios::binary);
+    out.write("GIF89a\1\0\1\0\x81\0\0", 13);
+    out.write("\0\0\0\x55\x55\x55\xAA\xAA\xAA\xFF\xFF\xFF", 12);
+    out.write(",\0\0\0\0\1\0\1\0\0\2", 11);
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const std::string block = data.substr(at, 255);
+        out << char(block.size()) << block;
+    }
+    out.write("\0;", 2);
 }
 
 void writeWithQt(const QString& path, int width, int height, const char* format, bool progressive = false)
@@ -314,6 +398,9 @@ int main(int argc, char** argv)
     writeWithQt(file("progressive-5400.jpg"), 5400, 4100, "JPEG", true);
     writeManyScanJpeg(file("scans-at-bound.jpg").toStdString(), 5376, 4096, MapPicture::MaxJpegScans - 5);
     writeManyScanJpeg(file("scans-20000.jpg").toStdString(), 5376, 4096, 20000);
+    writeExtraDataPng(file("extra-data.png").toStdString(), 1024);
+    writeTextsPng(file("texts.png").toStdString(), 1000, 7999000);
+    writeLongStringsGif(file("strings.gif").toStdString(), 700000);
     writeWithQt(file("bmp-7000.bmp"), 7000, 7000, "BMP");
     const struct {
         const char* name;
@@ -331,6 +418,9 @@ int main(int argc, char** argv)
                     {"png-20000.png", "20000 x 20000 PNG", true},
                     {"progressive-2kb.jpg", "2 KB progressive, 10000 x 10000", true},
                     {"scans-20000.jpg", "5376 x 4096, a scan 20,000 times", true},
+                    {"extra-data.png", "1 x 1 PNG, 1 GB more image data", true},
+                    {"texts.png", "1 x 1 PNG, 1000 texts of 8 MB", true},
+                    {"strings.gif", "1 x 1 GIF, 4091-pixel codes, 1 MB", true},
                     {"vector", "1 MB SVGZ, no suffix", false}};
     for (const auto& picture : pictures) {
         for (const char* way : {"renderer", "pixmap"}) {

@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "app/views/map/GifData.h"
 #include "app/views/map/JpegPicture.h"
 #include "app/views/map/PictureFile.h"
+#include "app/views/map/PngData.h"
 
 namespace MapPicture {
 
@@ -27,6 +29,17 @@ bool isRaster(const QByteArray& format)
 bool readsExactly(const QByteArray& format)
 {
     return format == "png" || format == "bmp" || format == "pbm" || format == "pgm" || format == "ppm";
+}
+
+// Data that decodes to more than its picture costs a reader time however
+// little it shows: such a file is refused before the reader is given it.
+bool decodesWithinPicture(const QByteArray& format, const QString& path)
+{
+    if (format == "png")
+        return PngData::withinPicture(path, MaxPixels, MaxPngTextBytes);
+    if (format == "gif")
+        return GifData::withinFrame(path, MaxWholePixels);
+    return true;
 }
 
 bool isPlainText(const QByteArray& format, const QByteArray& start)
@@ -122,7 +135,7 @@ Picture load(const QString& path)
     const QByteArray format = reader.format();
     if (format == "jpeg")
         loadJpeg(picture, path);
-    else if (isRaster(format))
+    else if (isRaster(format) && decodesWithinPicture(format, path))
         loadWithQt(picture, file, reader, format);
     return picture;
 }

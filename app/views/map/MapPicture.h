@@ -30,6 +30,10 @@ constexpr qint64 MaxWholeJpegBytes = qint64(MaxShownSide) * MaxShownSide * 4;
 // only while their number is bounded. Far more than any encoder writes (10
 // in the usual progressive JPEG, 60 for the most components libjpeg takes).
 constexpr int MaxJpegScans = 100;
+// The most that the compressed texts and colour profiles of a PNG (zTXt,
+// iTXt, iCCP) may inflate to together: libpng inflates each twice, whatever
+// the picture. Far more than a picture's metadata.
+constexpr qint64 MaxPngTextBytes = qint64(16) << 20;
 // The most pixels of a picture whose reader decodes it whole before it is
 // reduced (BMP, GIF, PPM and others): about 200 MB for the whole picture
 // while it is read.

@@ -15,6 +15,7 @@
 #include "app/views/map/JpegPicture.h"
 #include "app/views/map/MapPicture.h"
 #include "tests/app/views/ViewTestSupport.h"
+#include "tests/app/views/map/HandMadePictures.h"
 #include "tests/app/views/map/MapTestSupport.h"
 
 namespace {
@@ -295,6 +296,38 @@ private slots:
             << withScanRepeated(fiveScans, 2, MapPicture::MaxJpegScans - 5) << QString();
         QTest::newRow("progressive JPEG with a scan more")
             << withScanRepeated(fiveScans, 2, MapPicture::MaxJpegScans - 4) << unreadable;
+
+        // Data that decodes to more than its picture costs the reader time
+        // however little it shows: image data past a PNG's rows, compressed
+        // texts that libpng inflates twice, GIF codes past the frame's pixels.
+        const HandMade::PngLayout layouts[] = {{7, 5, 1, 0, false},  {7, 5, 16, 0, true}, {9, 3, 8, 2, true},
+                                               {13, 17, 4, 3, true}, {5, 6, 8, 4, false}, {1, 1, 16, 6, true},
+                                               {3, 9, 16, 6, false}};
+        for (const HandMade::PngLayout& layout : layouts) {
+            const QString name = QStringLiteral("PNG of %1 x %2, %3 bits, colour type %4%5")
+                                     .arg(layout.width)
+                                     .arg(layout.height)
+                                     .arg(layout.depth)
+                                     .arg(layout.colourType)
+                                     .arg(layout.interlaced ? ", interlaced" : "");
+            QTest::newRow(qPrintable(name)) << HandMade::png(layout) << QString();
+            QTest::newRow(qPrintable(name + ", a byte of image data more")) << HandMade::png(layout, 1) << unreadable;
+        }
+        const HandMade::PngLayout rgb{40, 30, 8, 2, false};
+        const int textBytes = int(MapPicture::MaxPngTextBytes);
+        const QByteArray profileAndText =
+            HandMade::compressedChunk("iCCP", textBytes / 4) + HandMade::compressedChunk("iTXt", textBytes / 4);
+        QTest::newRow("PNG whose compressed profile and texts inflate to the bound")
+            << HandMade::png(rgb, 0, profileAndText + HandMade::compressedChunk("zTXt", textBytes / 2)) << QString();
+        QTest::newRow("PNG whose compressed profile and texts inflate to a byte more")
+            << HandMade::png(rgb, 0, profileAndText + HandMade::compressedChunk("zTXt", textBytes / 2 + 1))
+            << unreadable;
+        QTest::newRow("GIF whose data holds its frame's pixels and a string more")
+            << HandMade::gif(5, 3, HandMade::pixelCodes(15 + 4096)) << QString();
+        QTest::newRow("GIF whose data holds a pixel more")
+            << HandMade::gif(5, 3, HandMade::pixelCodes(15 + 4097)) << unreadable;
+        QTest::newRow("GIF whose codes stand for ever longer strings")
+            << HandMade::gif(4, 4, HandMade::growingStrings()) << unreadable;
 
         // Qt's reader ends a number at the character after it; the end of the
         // file ends the last one.
