@@ -1,18 +1,20 @@
-// Time and peak memory of loading map pictures into the renderer, each in a
-// process of its own (the peak of a process is all it keeps): a picture whose
-// data does not decode behind a sound header, a JPEG cut to a third, one cut
-// to a third that ends with an end-of-image marker, a plain-text PPM whose
-// last number ends the file, pictures at the limits (PNG and JPEG of
-// 10000 x 10000, a progressive JPEG of 5400 x 4100, one of 5376 x 4096 with
-// as many scans as are decoded, BMP of 7000 x 7000), a PNG of 20000 x 20000,
-// a progressive JPEG of 2 KB whose header says 10000 x 10000 and one of
-// 5376 x 4096 with a scan of a few bytes sent 20,000 times, beyond them, and
-// an SVGZ of 1 MB without a suffix whose header says 100 x 100 and which
-// unpacks to about 1 GB; and pictures of 1 x 1 whose data decodes to far
-// more: a PNG whose image data goes on for 1 GB (1 MB), one with 1000
-// compressed texts of 8 MB (8 MB), a GIF of 1 MB of codes of 4091 pixels. For comparison, the same pictures loaded
-// whole by a plain QPixmap::load (not the SVGZ: parsed whole, it takes gigabytes). The pictures are made first, in a
-// temporary folder; the large PNGs row by row, so that making them takes little memory.
+// Time (and time on a core) and peak memory of loading map pictures into
+// the renderer, each in a process of its own (the peak of a process is all it
+// keeps): a picture whose data does not decode behind a sound header, a JPEG
+// cut to a third, one cut to a third that ends with an end-of-image marker, a
+// plain-text PPM whose last number ends the file, pictures at the limits (PNG
+// and JPEG of 10000 x 10000, a progressive JPEG of 5400 x 4100, one of
+// 5376 x 4096 with as many scans as are decoded, BMP of 7000 x 7000), a PNG
+// of 20000 x 20000, a progressive JPEG of 2 KB whose header says
+// 10000 x 10000 and one of 5376 x 4096 with a scan of a few bytes sent 20,000
+// times, beyond them, an SVGZ of 1 MB without a suffix whose header says
+// 100 x 100 and which unpacks to about 1 GB, and pictures of 1 x 1 whose data
+// decodes to far more: a PNG whose image data goes on for 2 GB (2 MB), one
+// with 1000 compressed texts of 8 MB (8 MB), a GIF of 1 MB of codes of 4091
+// pixels each. For comparison, the same pictures loaded whole by a plain
+// QPixmap::load (not the SVGZ: parsed whole, it takes gigabytes). The
+// pictures are made first, in a temporary folder; the large PNGs row by row,
+// so that making them takes little memory.
 //
 // Usage: map_picture_bench                 runs it all and prints a table
 //        map_picture_bench renderer <file> loads one picture into the renderer
@@ -51,6 +53,16 @@ long peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+// The process's time on a core so far: on a busy machine the time taken
+// also holds the waits for one.
+long cpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
 void chunk(std::ofstream& out, const char* type, const std::string& data)
@@ -108,7 +120,7 @@ void writeExtraDataPng(const std::string& path, int extraMegabytes)
     out.write("\x89PNG\r\n\x1a\n", 8);
     chunk(out, "IHDR", std::string("\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 13));
     z_stream stream{};
-    deflateInit(&stream, 1);
+    deflateInit(&stream, 9);
     const std::string row("\0\x10\x20\x30", 4);
     std::vector<unsigned char> zeros(1 << 20), buffer(1 << 20);
     for (int piece = 0; piece <= extraMegabytes + 1; ++piece) {
@@ -351,8 +363,9 @@ int loadIntoRenderer(const std::string& path)
     timer.start();
     renderer.rebuild();
     const QRectF shown = renderer.pictureRect();
-    std::printf("%lld ms, peak %ld MB, shown %.0fx%.0f, %s\n", timer.elapsed(), peakMegabytes(), shown.width(),
-                shown.height(), renderer.pictureProblem().isEmpty() ? "loaded" : qPrintable(renderer.pictureProblem()));
+    std::printf("%lld ms, cpu %ld ms, peak %ld MB, shown %.0fx%.0f, %s\n", timer.elapsed(), cpuMilliseconds(),
+                peakMegabytes(), shown.width(), shown.height(),
+                renderer.pictureProblem().isEmpty() ? "loaded" : qPrintable(renderer.pictureProblem()));
     return 0;
 }
 
@@ -362,8 +375,8 @@ int loadWhole(const std::string& path)
     timer.start();
     QPixmap picture;
     const bool loaded = picture.load(QString::fromStdString(path));
-    std::printf("%lld ms, peak %ld MB, %dx%d, %s\n", timer.elapsed(), peakMegabytes(), picture.width(),
-                picture.height(), loaded ? "loaded" : "not loaded, nothing said");
+    std::printf("%lld ms, cpu %ld ms, peak %ld MB, %dx%d, %s\n", timer.elapsed(), cpuMilliseconds(), peakMegabytes(),
+                picture.width(), picture.height(), loaded ? "loaded" : "not loaded, nothing said");
     return 0;
 }
 
@@ -398,7 +411,7 @@ int main(int argc, char** argv)
     writeWithQt(file("progressive-5400.jpg"), 5400, 4100, "JPEG", true);
     writeManyScanJpeg(file("scans-at-bound.jpg").toStdString(), 5376, 4096, MapPicture::MaxJpegScans - 5);
     writeManyScanJpeg(file("scans-20000.jpg").toStdString(), 5376, 4096, 20000);
-    writeExtraDataPng(file("extra-data.png").toStdString(), 1024);
+    writeExtraDataPng(file("extra-data.png").toStdString(), 2048);
     writeTextsPng(file("texts.png").toStdString(), 1000, 7999000);
     writeLongStringsGif(file("strings.gif").toStdString(), 700000);
     writeWithQt(file("bmp-7000.bmp"), 7000, 7000, "BMP");
@@ -418,7 +431,7 @@ int main(int argc, char** argv)
                     {"png-20000.png", "20000 x 20000 PNG", true},
                     {"progressive-2kb.jpg", "2 KB progressive, 10000 x 10000", true},
                     {"scans-20000.jpg", "5376 x 4096, a scan 20,000 times", true},
-                    {"extra-data.png", "1 x 1 PNG, 1 GB more image data", true},
+                    {"extra-data.png", "1 x 1 PNG, 2 GB more image data", true},
                     {"texts.png", "1 x 1 PNG, 1000 texts of 8 MB", true},
                     {"strings.gif", "1 x 1 GIF, 4091-pixel codes, 1 MB", true},
                     {"vector", "1 MB SVGZ, no suffix", false}};

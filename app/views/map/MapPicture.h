@@ -4,8 +4,11 @@
 // decode, so the whole picture is never held (but for the coefficients of a
 // JPEG stored in several scans, which libjpeg holds for the whole picture). One
 // beyond the limits below is refused from its header, before any of it is
-// decoded. Only raster pictures are read, known by their content whatever
-// their name.
+// decoded. Data that would cost time without being shown is refused too, so
+// that reading takes time in proportion to what is shown: a JPEG at its
+// first scan past MaxJpegScans, PNG and GIF data that decodes to more than
+// the picture before the reader is given it. Only raster pictures are read,
+// known by their content whatever their name.
 
 #include <QImage>
 #include <QSize>
