@@ -31,17 +31,6 @@ bool readsExactly(const QByteArray& format)
     return format == "png" || format == "bmp" || format == "pbm" || format == "pgm" || format == "ppm";
 }
 
-// Data that decodes to more than its picture costs a reader time however
-// little it shows: such a file is refused before the reader is given it.
-bool decodesWithinPicture(const QByteArray& format, const QString& path)
-{
-    if (format == "png")
-        return PngData::withinPicture(path, MaxPixels, MaxPngTextBytes);
-    if (format == "gif")
-        return GifData::withinFrame(path, MaxWholePixels);
-    return true;
-}
-
 bool isPlainText(const QByteArray& format, const QByteArray& start)
 {
     return (format == "pbm" || format == "pgm" || format == "ppm") && (start == "P1" || start == "P2" || start == "P3");
@@ -85,8 +74,14 @@ void loadJpeg(Picture& picture, const QString& path)
     loaded(picture, jpeg.read(shownSize(picture.fileSize), MaxWholeJpegBytes, MaxJpegScans));
 }
 
-void loadWithQt(Picture& picture, PictureFile& file, QImageReader& reader, const QByteArray& format)
+void loadWithQt(Picture& picture, PictureFile& file, QImageReader& reader, const QByteArray& format,
+                const QString& path)
 {
+    // Data that decodes to more than its picture costs a reader time however
+    // little it shows: such a file is refused before the reader decodes it;
+    // a PNG's before its header is read, as that inflates its texts.
+    if (format == "png" && !PngData::withinPicture(path, MaxPixels, MaxPngTextBytes))
+        return;
     // A plain-text picture may end with its last number, which the reader
     // ends only at the character after it.
     if (isPlainText(format, file.peek(2)))
@@ -97,7 +92,8 @@ void loadWithQt(Picture& picture, PictureFile& file, QImageReader& reader, const
     picture.fileSize = size;
     // A reader that cannot decode reduced decodes the whole picture first.
     const bool reducesWhileDecoding = reader.supportsOption(QImageIOHandler::ScaledSize);
-    if (refusedAsTooLarge(picture, reducesWhileDecoding ? MaxPixels : MaxWholePixels))
+    if (refusedAsTooLarge(picture, reducesWhileDecoding ? MaxPixels : MaxWholePixels) ||
+        (format == "gif" && !GifData::withinFrame(path, MaxWholePixels)))
         return;
     if (shownSize(size) != size)
         reader.setScaledSize(shownSize(size));
@@ -135,8 +131,8 @@ Picture load(const QString& path)
     const QByteArray format = reader.format();
     if (format == "jpeg")
         loadJpeg(picture, path);
-    else if (isRaster(format) && decodesWithinPicture(format, path))
-        loadWithQt(picture, file, reader, format);
+    else if (isRaster(format))
+        loadWithQt(picture, file, reader, format, path);
     return picture;
 }
 

@@ -144,11 +144,13 @@ QList<int> pixelCodes(int pixels)
     return codes;
 }
 
-QList<int> growingStrings()
+QList<int> growingStrings(int longestAgain)
 {
     QList<int> codes{4, 0};
     for (int code = 6; code < 4096; ++code)
         codes += code;
+    for (int i = 0; i < longestAgain; ++i)
+        codes += 4095;
     return codes;
 }
 

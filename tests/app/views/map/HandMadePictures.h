@@ -32,7 +32,8 @@ QByteArray gif(int width, int height, const QList<int>& codes);
 // so that the table never grows past three-bit codes.
 QList<int> pixelCodes(int pixels);
 
-// Strings of 2 up to 4091 pixels: each code the entry the one before it makes.
-QList<int> growingStrings();
+// Strings of 2 up to 4091 pixels, each code the entry the one before it
+// makes; then the longest `longestAgain` times more.
+QList<int> growingStrings(int longestAgain = 0);
 
 }  // namespace HandMade

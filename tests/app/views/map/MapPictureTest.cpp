@@ -328,6 +328,10 @@ private slots:
             << HandMade::gif(5, 3, HandMade::pixelCodes(15 + 4097)) << unreadable;
         QTest::newRow("GIF whose codes stand for ever longer strings")
             << HandMade::gif(4, 4, HandMade::growingStrings()) << unreadable;
+        // Its header refuses one too large, whatever its data.
+        QTest::newRow("GIF of 8000 x 8000 in long strings")
+            << HandMade::gif(8000, 8000, HandMade::growingStrings(14000))
+            << QStringLiteral("Рисунок карты слишком велик (8000 x 8000 точек, допускается не более 50 млн точек): ");
 
         // Qt's reader ends a number at the character after it; the end of the
         // file ends the last one.
