@@ -42,6 +42,20 @@ void warn(j_common_ptr info, int level)
 
 void silent(j_common_ptr) {}
 
+struct ScanBound {
+    jpeg_progress_mgr base;
+    int maxScans;
+};
+
+// Called before each piece of input libjpeg decodes: the scan it belongs to
+// is counted by then.
+void boundScans(j_common_ptr common)
+{
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > reinterpret_cast<const ScanBound*>(info->progress)->maxScans)
+        fail(common);
+}
+
 long roundUp(long value, long step)
 {
     return (value + step - 1) / step * step;
@@ -97,6 +111,7 @@ QRgb toRgb(const quint32* value, int channels)
 // the stack the jump leaves.
 struct JpegPicture::Impl {
     ErrorManager errors{};
+    ScanBound scanBound{};
     jpeg_decompress_struct info{};
     FILE* file = nullptr;
     bool headerRead = false;
@@ -114,16 +129,19 @@ struct JpegPicture::Impl {
             std::fclose(file);
     }
 
-    bool decode(const QSize& shown, qint64 maxWholeBytes);
+    bool decode(const QSize& shown, qint64 maxWholeBytes, int maxScans);
     void addRow(int channels);
     void putRow(int shownRow, int rowsSummed, int channels);
 };
 
-bool JpegPicture::Impl::decode(const QSize& shown, qint64 maxWholeBytes)
+bool JpegPicture::Impl::decode(const QSize& shown, qint64 maxWholeBytes, int maxScans)
 {
     // libjpeg asks for room for the whole picture only in several-scan
     // pictures; the margin covers its small buffers allocated before.
     info.mem->max_memory_to_use = long(maxWholeBytes + (qint64(16) << 20));
+    scanBound.base.progress_monitor = boundScans;
+    scanBound.maxScans = maxScans;
+    info.progress = &scanBound.base;
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         info.out_color_space = JCS_CMYK;
     else if (info.jpeg_color_space == JCS_GRAYSCALE)
@@ -234,7 +252,12 @@ qint64 JpegPicture::wholePictureBytes() const
     return bytes;
 }
 
-QImage JpegPicture::read(const QSize& shown, qint64 maxWholeBytes)
+int JpegPicture::scansMet() const
+{
+    return impl_->headerRead ? impl_->info.input_scan_number : 0;
+}
+
+QImage JpegPicture::read(const QSize& shown, qint64 maxWholeBytes, int maxScans)
 {
     Impl& d = *impl_;
     if (!d.headerRead || shown.isEmpty() || shown.width() > size().width() || shown.height() > size().height())
@@ -243,7 +266,7 @@ QImage JpegPicture::read(const QSize& shown, qint64 maxWholeBytes)
         d.image = QImage();
         return QImage();
     }
-    if (!d.decode(shown, maxWholeBytes)) {
+    if (!d.decode(shown, maxWholeBytes, maxScans)) {
         jpeg_abort_decompress(&d.info);
         d.image = QImage();
     }

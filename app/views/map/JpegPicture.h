@@ -29,8 +29,12 @@ public:
     qint64 wholePictureBytes() const;
     // The picture reduced to `shown` (at most its size); null when its data
     // is cut short, corrupt or incomplete, or does not decode. `maxWholeBytes`
-    // bounds what libjpeg may hold for the whole picture.
-    QImage read(const QSize& shown, qint64 maxWholeBytes);
+    // bounds what libjpeg may hold for the whole picture, `maxScans` the scans
+    // it decodes: each scan takes a pass over the whole picture, however few
+    // bytes it has, so a picture of more is refused at the first one beyond.
+    QImage read(const QSize& shown, qint64 maxWholeBytes, int maxScans);
+    // The scans met so far, the one refused included.
+    int scansMet() const;
 
 private:
     struct Impl;

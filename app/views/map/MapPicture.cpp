@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "app/views/map/GifData.h"
 #include "app/views/map/JpegPicture.h"
 #include "app/views/map/PictureFile.h"
+#include "app/views/map/PngData.h"
 
 namespace MapPicture {
 
@@ -69,11 +71,17 @@ void loadJpeg(Picture& picture, const QString& path)
     if (refusedAsTooLarge(picture, MaxPixels) ||
         (wholeBytes > MaxWholeJpegBytes && refusedAsTooLarge(picture, MaxWholeJpegBytes * pixels / wholeBytes)))
         return;
-    loaded(picture, jpeg.read(shownSize(picture.fileSize), MaxWholeJpegBytes));
+    loaded(picture, jpeg.read(shownSize(picture.fileSize), MaxWholeJpegBytes, MaxJpegScans));
 }
 
-void loadWithQt(Picture& picture, PictureFile& file, QImageReader& reader, const QByteArray& format)
+void loadWithQt(Picture& picture, PictureFile& file, QImageReader& reader, const QByteArray& format,
+                const QString& path)
 {
+    // Data that decodes to more than its picture costs a reader time however
+    // little it shows: such a file is refused before the reader decodes it;
+    // a PNG's before its header is read, as that inflates its texts.
+    if (format == "png" && !PngData::withinPicture(path, MaxPixels, MaxPngTextBytes))
+        return;
     // A plain-text picture may end with its last number, which the reader
     // ends only at the character after it.
     if (isPlainText(format, file.peek(2)))
@@ -84,7 +92,8 @@ void loadWithQt(Picture& picture, PictureFile& file, QImageReader& reader, const
     picture.fileSize = size;
     // A reader that cannot decode reduced decodes the whole picture first.
     const bool reducesWhileDecoding = reader.supportsOption(QImageIOHandler::ScaledSize);
-    if (refusedAsTooLarge(picture, reducesWhileDecoding ? MaxPixels : MaxWholePixels))
+    if (refusedAsTooLarge(picture, reducesWhileDecoding ? MaxPixels : MaxWholePixels) ||
+        (format == "gif" && !GifData::withinFrame(path, MaxWholePixels)))
         return;
     if (shownSize(size) != size)
         reader.setScaledSize(shownSize(size));
@@ -123,7 +132,7 @@ Picture load(const QString& path)
     if (format == "jpeg")
         loadJpeg(picture, path);
     else if (isRaster(format))
-        loadWithQt(picture, file, reader, format);
+        loadWithQt(picture, file, reader, format, path);
     return picture;
 }
 

@@ -4,8 +4,11 @@
 // decode, so the whole picture is never held (but for the coefficients of a
 // JPEG stored in several scans, which libjpeg holds for the whole picture). One
 // beyond the limits below is refused from its header, before any of it is
-// decoded. Only raster pictures are read, known by their content whatever
-// their name.
+// decoded. Data that would cost time without being shown is refused too, so
+// that reading takes time in proportion to what is shown: a JPEG at its
+// first scan past MaxJpegScans, PNG and GIF data that decodes to more than
+// the picture before the reader is given it. Only raster pictures are read,
+// known by their content whatever their name.
 
 #include <QImage>
 #include <QSize>
@@ -25,6 +28,15 @@ constexpr qint64 MaxPixels = 100000000;
 // 4:2:0 sampling, 6 in 4:4:4, 8 in CMYK). As much as the largest picture
 // shown: about 22 million pixels at 4:2:0.
 constexpr qint64 MaxWholeJpegBytes = qint64(MaxShownSide) * MaxShownSide * 4;
+// The most scans of a JPEG: each is decoded over the whole picture, however
+// few bytes it has, so that reading takes time in proportion to the pixels
+// only while their number is bounded. Far more than any encoder writes (10
+// in the usual progressive JPEG, 60 for the most components libjpeg takes).
+constexpr int MaxJpegScans = 100;
+// The most that the compressed texts and colour profiles of a PNG (zTXt,
+// iTXt, iCCP) may inflate to together: libpng inflates each twice, whatever
+// the picture. Far more than a picture's metadata.
+constexpr qint64 MaxPngTextBytes = qint64(16) << 20;
 // The most pixels of a picture whose reader decodes it whole before it is
 // reduced (BMP, GIF, PPM and others): about 200 MB for the whole picture
 // while it is read.

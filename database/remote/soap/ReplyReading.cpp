@@ -41,7 +41,7 @@ bool ReplyReading::SameAs(const ReplyReading& other) const
     if (reader_ == Reader::Quoted && quote_ != other.quote_)
         return false;
     if ((reader_ == Reader::Continuation || reader_ == Reader::Swallowed) &&
-        (afterLead_ != other.afterLead_ || count_ != other.count_))
+        (afterLead_ != other.afterLead_ || count_ != other.count_ || character_ != other.character_))
         return false;
     if (lexer_ == Lexer::Entity && count_ != other.count_)
         return false;
@@ -110,15 +110,21 @@ ReplyReading::Outcome ReplyReading::Raw(unsigned char c, std::size_t limit, Repl
         break;
     case Reader::Continuation:
         if (!IsUtf8Continuation(c)) {
-            // No UTF-8 after all: the decoder puts the byte back.
-            reader_ = afterLead_;
+            // No UTF-8 after all: the decoder puts the byte back, and the
+            // lead byte is a character of the value.
+            reader_ = afterLead_ == Reader::Equals ? Reader::Unquoted : afterLead_;
             return Lex(c, limit, other);
         }
-        reader_ = count_ == 0 ? afterLead_ : Reader::Swallowed;
+        character_ = Utf8AddByte(character_, c);
+        if (count_ == 0)
+            EndCharacter();
+        else
+            reader_ = Reader::Swallowed;
         break;
     case Reader::Swallowed:
+        character_ = Utf8AddByte(character_, c);
         if (--count_ == 0)
-            reader_ = afterLead_;
+            EndCharacter();
         break;
     default:
         break;
@@ -290,9 +296,13 @@ ReplyReading::Outcome ReplyReading::Give(Token token, unsigned char c, ReplyRead
         } else if (terminator != Held::Nothing) {
             EndValue(terminator);
         } else {
+            // A lead byte begins the value in a text declared ISO-8859-1;
+            // else the character decoded from it and the bytes it takes may
+            // be a blank or a '/' (see EndCharacter).
+            const bool lead = byte && IsUtf8Lead(c);
+            const Outcome outcome = lead ? Lead(c, other) : Outcome::Read;
             reader_ = Reader::Unquoted;
-            if (byte && IsUtf8Lead(c))
-                return Lead(c, other);
+            return outcome;
         }
         break;
     case Reader::Quoted:
@@ -317,15 +327,46 @@ ReplyReading::Outcome ReplyReading::Give(Token token, unsigned char c, ReplyRead
     return Outcome::Read;
 }
 
-// A lead byte in a value: left as it is in a text declared ISO-8859-1, else
-// taken with what follows it. This reading leaves it, `other` takes it.
+// A lead byte in a value or at its start: left as it is in a text declared
+// ISO-8859-1, else taken with what follows it. This reading leaves it,
+// `other` takes it.
 ReplyReading::Outcome ReplyReading::Lead(unsigned char c, ReplyReading& other)
 {
     other = *this;
     other.afterLead_ = reader_;
     other.reader_ = Reader::Continuation;
     other.count_ = Utf8BytesTaken(c);
+    other.character_ = Utf8LeadBits(c);
     return Outcome::Forked;
+}
+
+// What the decoder's character does where the lead byte stood, as the same
+// byte would there: before a value a blank is passed over, so that the value
+// (a quoted one too) begins later, and a '/' ends the value at once; in a
+// value without quotes the blanks and '/' that end one end it.
+void ReplyReading::EndCharacter()
+{
+    switch (afterLead_) {
+    case Reader::Equals:
+        if (character_ <= ' ')
+            reader_ = Reader::Equals;
+        else if (character_ == '/')
+            EndValue(Held::Slash);
+        else
+            reader_ = Reader::Unquoted;
+        break;
+    case Reader::Unquoted:
+        if (character_ == '/')
+            EndValue(Held::Slash);
+        else if (character_ < 0x80 && EndsUnquoted(static_cast<unsigned char>(character_)))
+            EndValue(Held::Blank);
+        else
+            reader_ = Reader::Unquoted;
+        break;
+    default:
+        reader_ = afterLead_;
+        break;
+    }
 }
 
 void ReplyReading::BeginValue()

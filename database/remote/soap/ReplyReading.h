@@ -4,9 +4,10 @@
 // instructions, "<!...>" markup with its nested brackets, CDATA and entities
 // (in text and in attribute values alike), and the start-tag parser that
 // reads element and attribute names byte by byte, a value without quotes to
-// a blank, "/" or ">" without ending the tag, and what it holds back after
-// such a value. It counts the attribute names of each start tag as that
-// parser meets them.
+// a blank, "/" or ">" without ending the tag, what it holds back after such a
+// value, and where a value begins or ends by the character its UTF-8 decoder
+// makes of a lead byte and the bytes it takes. It counts the attribute names
+// of each start tag as that parser meets them.
 
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +58,7 @@ private:
         Equals,    // after "=": blanks, then the value
         Quoted,
         Unquoted,
-        Continuation,  // after a UTF-8 lead byte in a value
+        Continuation,  // after a UTF-8 lead byte at a value's start or in it
         Swallowed,     // bytes the UTF-8 decoder takes whatever they are
     };
     // Where the lexer is; markup is passed over wherever it stands.
@@ -88,6 +89,7 @@ private:
     Outcome Lex(unsigned char c, std::size_t limit, ReplyReading& other);
     Outcome Give(Token token, unsigned char c, ReplyReading& other);
     Outcome Lead(unsigned char c, ReplyReading& other);
+    void EndCharacter();
     void BeginNested();
     void Nest(unsigned char c);
     void EndValue(Held held);
@@ -102,7 +104,8 @@ private:
     std::uint8_t brackets_ = 0;  // ']' in a row in CDATA, up to two
     std::uint8_t count_ = 0;     // entity bytes read, or bytes yet to swallow
     unsigned char quote_ = 0;
-    std::uint32_t depth_ = 0;  // '<' not yet balanced in "<!...>" markup
+    std::uint32_t depth_ = 0;      // '<' not yet balanced in "<!...>" markup
+    std::uint32_t character_ = 0;  // what the UTF-8 decoder makes of the bytes it took
     std::size_t attributes_ = 0;
 };
 

@@ -88,13 +88,17 @@ std::vector<std::size_t> EveryByte(std::size_t size)
     return ends;
 }
 
-// A client context as the SOAP back-end sets one up, reading from pieces.
+// A client context as the SOAP back-end sets one up, reading from pieces;
+// or one that decodes the UTF-8 of attribute values itself.
 class PiecedClient {
 public:
-    PiecedClient() : namespaces_(Vaultra::Soap::ServiceNamespace())
+    enum class Values { AsTheyCome, Utf8Decoded };
+
+    explicit PiecedClient(Values values = Values::AsTheyCome) : namespaces_(Vaultra::Soap::ServiceNamespace())
     {
         soap_set_namespaces(proxy_.soap, namespaces_.Entries());
-        soap_set_mode(proxy_.soap, SOAP_C_UTFSTRING);
+        if (values == Values::AsTheyCome)
+            soap_set_mode(proxy_.soap, SOAP_C_UTFSTRING);
         Vaultra::Soap::ApplyLimits(proxy_.soap, Vaultra::Soap::SoapLimits());
         proxy_.soap->frecv = ReceivePiece;
     }
@@ -494,6 +498,16 @@ std::string WellFormed(std::mt19937& random, int depth = 0)
     return xml;
 }
 
+// The runtime alone reads forty attributes on one element; with the scan
+// the reply is refused however it comes.
+void ExpectRefusedHoweverSent(PiecedClient& client, const Reply& reply)
+{
+    SCOPED_TRACE(reply.name);
+    EXPECT_GE(client.MostAttributes(reply.receive, Send(Transfer::Plain, reply.body, reply.headerLines).bytes), 40u);
+    for (Transfer transfer : TransfersOf(reply))
+        EXPECT_EQ(FirstMiss(client, reply, transfer, true), "") << Name(transfer);
+}
+
 }  // namespace
 
 // The body begins where the runtime's header parser ends the header,
@@ -562,8 +576,7 @@ TEST(SoapReplyScanTest, GoodRepliesPassHoweverTheyArePartedAndSent)
 // of XML would, by what the runtime's start-tag parser holds back or
 // swallows, by an end tag the runtime finds where it passes over an element,
 // reads a string's UTF-8 or literal XML, by a start tag that ends literal
-// XML. The runtime alone reads forty attributes on one element; with the
-// scan the reply is refused however it comes.
+// XML, by the character the UTF-8 decoder makes of a value's first bytes.
 TEST(SoapReplyScanTest, CrowdedElementsAreRefusedWhereverTheRuntimeMeetsThem)
 {
     const std::string crowd = Crowd();
@@ -591,15 +604,36 @@ TEST(SoapReplyScanTest, CrowdedElementsAreRefusedWhereverTheRuntimeMeetsThem)
          OneDieselRecord},
         {"after literal content ends at a '/' held back from its tag", Diesel("<vw:Extra a=v/ b>><!-- -- < -->" + more),
          OneDieselRecord},
+        // The first byte of a value goes through the UTF-8 decoder: the bytes
+        // it takes after a lead byte are not read as themselves, and the
+        // character it makes of them is read as a byte there would be.
+        {"after a value's lead byte takes the blank before a '>'", Device("<vw:More a=\xE0\x80 >" + crowd + "/>")},
+        {"after a value's lead bytes decode to a blank before its quote",
+         Device("<vw:More a=\xC0\x80' /x'" + crowd + "/>")},
+        {"after a value's lead bytes decode to a blank, taking a blank",
+         Device("<vw:More a=\xF0\x80\x80 ' /x'" + crowd + "/>")},
+        {"in a value after a value's lead bytes decode to a '/'",
+         Device("<vw:More a=\xE0\x80o b=\"" + crowd + "q\"/>")},
     };
     PiecedClient client;
-    for (const Reply& reply : replies) {
-        SCOPED_TRACE(reply.name);
-        EXPECT_GE(client.MostAttributes(reply.receive, Send(Transfer::Plain, reply.body, reply.headerLines).bytes),
-                  40u);
-        for (Transfer transfer : TransfersOf(reply))
-            EXPECT_EQ(FirstMiss(client, reply, transfer, true), "") << Name(transfer);
-    }
+    for (const Reply& reply : replies)
+        ExpectRefusedHoweverSent(client, reply);
+}
+
+// A context that decodes the UTF-8 of attribute values itself takes the
+// bytes after a lead byte in any value, and ends a value without quotes
+// where they decode to a blank or a '/'.
+TEST(SoapReplyScanTest, CrowdedElementsAreRefusedWhereTheRuntimeDecodesValues)
+{
+    const std::string crowd = Crowd();
+    const Reply replies[] = {
+        {"after a lead byte takes a value's closing quote", Device("<vw:More a=\"\xE0\x80\" b=\"" + crowd + "\"/>")},
+        {"in a value after a value's lead bytes decode to a '/'",
+         Device("<vw:More a=x\xE0\x80o b=\"" + crowd + "q\"/>")},
+    };
+    PiecedClient client(PiecedClient::Values::Utf8Decoded);
+    for (const Reply& reply : replies)
+        ExpectRefusedHoweverSent(client, reply);
 }
 
 // Only what the runtime parses as XML is scanned: the body of an HTTP error

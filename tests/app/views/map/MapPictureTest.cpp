@@ -12,8 +12,10 @@
 // libjpeg's header needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "app/views/map/JpegPicture.h"
 #include "app/views/map/MapPicture.h"
 #include "tests/app/views/ViewTestSupport.h"
+#include "tests/app/views/map/HandMadePictures.h"
 #include "tests/app/views/map/MapTestSupport.h"
 
 namespace {
@@ -44,8 +46,10 @@ QByteArray jpeg(const QImage& picture, bool progressive = false)
     return bytes;
 }
 
-// Qt writes no CMYK JPEG. Inverted CMYK, as Adobe writes it.
-QByteArray cmykJpeg(int width, int height)
+// Written by libjpeg itself, for what Qt's writer does not do: `setUp` sets
+// what jpeg_set_defaults leaves, `pixel` fills one pixel of `components`.
+template <class Pixel, class SetUp>
+QByteArray libjpegWritten(int width, int height, int components, J_COLOR_SPACE space, SetUp setUp, Pixel pixel)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -56,20 +60,16 @@ QByteArray cmykJpeg(int width, int height)
     jpeg_mem_dest(&info, &out, &outSize);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
+    setUp(info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 4);
+    std::vector<JSAMPLE> row(size_t(width) * size_t(components));
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            JSAMPLE* pixel = &row[size_t(x) * 4];
-            pixel[0] = JSAMPLE(x * 255 / width);
-            pixel[1] = JSAMPLE(y * 255 / height);
-            pixel[2] = 128;
-            pixel[3] = JSAMPLE(160 + x * 90 / width);
-        }
+        for (int x = 0; x < width; ++x)
+            pixel(&row[size_t(x) * size_t(components)], x, y);
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
@@ -80,25 +80,76 @@ QByteArray cmykJpeg(int width, int height)
     return bytes;
 }
 
-// Where each scan starts (its SOS marker), found by walking the segments and
-// the entropy-coded data behind each scan's header.
+// Qt writes no CMYK JPEG. Inverted CMYK, as Adobe writes it.
+QByteArray cmykJpeg(int width, int height)
+{
+    return libjpegWritten(
+        width, height, 4, JCS_CMYK, [](jpeg_compress_struct&) {},
+        [width, height](JSAMPLE* pixel, int x, int y) {
+            pixel[0] = JSAMPLE(x * 255 / width);
+            pixel[1] = JSAMPLE(y * 255 / height);
+            pixel[2] = 128;
+            pixel[3] = JSAMPLE(160 + x * 90 / width);
+        });
+}
+
+// A progressive JPEG of a gradient whose scans send their coefficients whole,
+// without successive approximation: libjpeg decodes any of them again, as
+// often as it comes, without a warning. Scan 2 holds the luma's higher
+// frequencies, nothing in a gradient: a few bytes.
+QByteArray wholeScansJpeg(const QImage& picture)
+{
+    static const jpeg_scan_info scans[] = {{3, {0, 1, 2}, 0, 0, 0, 0},
+                                           {1, {0}, 1, 5, 0, 0},
+                                           {1, {0}, 6, 63, 0, 0},
+                                           {1, {1}, 1, 63, 0, 0},
+                                           {1, {2}, 1, 63, 0, 0}};
+    return libjpegWritten(
+        picture.width(), picture.height(), 3, JCS_RGB,
+        [](jpeg_compress_struct& info) {
+            info.scan_info = scans;
+            info.num_scans = int(sizeof scans / sizeof *scans);
+        },
+        [&picture](JSAMPLE* pixel, int x, int y) {
+            const QRgb rgb = picture.pixel(x, y);
+            pixel[0] = JSAMPLE(qRed(rgb));
+            pixel[1] = JSAMPLE(qGreen(rgb));
+            pixel[2] = JSAMPLE(qBlue(rgb));
+        });
+}
+
+// Where the segment at `at` ends: after its length, and for a scan (SOS)
+// after its entropy-coded data, which runs to a marker that is neither a
+// stuffed 0xFF nor a restart.
+int segmentEnd(const QByteArray& jpeg, int at)
+{
+    const auto byte = [&jpeg](int i) { return uchar(jpeg[i]); };
+    const bool scan = byte(at + 1) == 0xDA;
+    at += 2 + (byte(at + 2) << 8 | byte(at + 3));
+    while (scan && at + 1 < jpeg.size() &&
+           !(byte(at) == 0xFF && byte(at + 1) != 0 && (byte(at + 1) < 0xD0 || byte(at + 1) > 0xD7)))
+        ++at;
+    return at;
+}
+
+// Where each scan starts (its SOS marker), found by walking the segments.
 QList<int> scanStarts(const QByteArray& jpeg)
 {
     const auto byte = [&jpeg](int at) { return uchar(jpeg[at]); };
     QList<int> starts;
-    int at = 2;
-    while (at + 4 <= jpeg.size() && byte(at) == 0xFF && byte(at + 1) != 0xD9) {
-        const bool scan = byte(at + 1) == 0xDA;
-        if (scan)
+    for (int at = 2; at + 4 <= jpeg.size() && byte(at) == 0xFF && byte(at + 1) != 0xD9; at = segmentEnd(jpeg, at)) {
+        if (byte(at + 1) == 0xDA)
             starts.append(at);
-        at += 2 + (byte(at + 2) << 8 | byte(at + 3));
-        // A scan's data runs to a marker that is neither a stuffed 0xFF nor a
-        // restart.
-        while (scan && at + 1 < jpeg.size() &&
-               !(byte(at) == 0xFF && byte(at + 1) != 0 && (byte(at + 1) < 0xD0 || byte(at + 1) > 0xD7)))
-            ++at;
     }
     return starts;
+}
+
+// The JPEG with scan `scan` (from 0) sent `times` more times right after it.
+QByteArray withScanRepeated(QByteArray jpeg, int scan, int times)
+{
+    const int start = scanStarts(jpeg).at(scan);
+    const int end = segmentEnd(jpeg, start);
+    return jpeg.insert(end, jpeg.mid(start, end - start).repeated(times));
 }
 
 // The JPEG with its frame header made to say `width` x `height`.
@@ -238,6 +289,49 @@ private slots:
             << withSize(small, 4000, 3000) << unreadable;
         QTest::newRow("small JPEG whose header says 10000 x 10000")
             << withSize(jpeg(gradient(64, 64)), 10000, 10000) << unreadable;
+        // Each scan is decoded over the whole picture, however few bytes it
+        // has; libjpeg warns of none sent again.
+        const QByteArray fiveScans = wholeScansJpeg(gradient(120, 90));
+        QTest::newRow("progressive JPEG with as many scans as are decoded")
+            << withScanRepeated(fiveScans, 2, MapPicture::MaxJpegScans - 5) << QString();
+        QTest::newRow("progressive JPEG with a scan more")
+            << withScanRepeated(fiveScans, 2, MapPicture::MaxJpegScans - 4) << unreadable;
+
+        // Data that decodes to more than its picture costs the reader time
+        // however little it shows: image data past a PNG's rows, compressed
+        // texts that libpng inflates twice, GIF codes past the frame's pixels.
+        const HandMade::PngLayout layouts[] = {{7, 5, 1, 0, false},  {7, 5, 16, 0, true}, {9, 3, 8, 2, true},
+                                               {13, 17, 4, 3, true}, {5, 6, 8, 4, false}, {1, 1, 16, 6, true},
+                                               {3, 9, 16, 6, false}};
+        for (const HandMade::PngLayout& layout : layouts) {
+            const QString name = QStringLiteral("PNG of %1 x %2, %3 bits, colour type %4%5")
+                                     .arg(layout.width)
+                                     .arg(layout.height)
+                                     .arg(layout.depth)
+                                     .arg(layout.colourType)
+                                     .arg(layout.interlaced ? ", interlaced" : "");
+            QTest::newRow(qPrintable(name)) << HandMade::png(layout) << QString();
+            QTest::newRow(qPrintable(name + ", a byte of image data more")) << HandMade::png(layout, 1) << unreadable;
+        }
+        const HandMade::PngLayout rgb{40, 30, 8, 2, false};
+        const int textBytes = int(MapPicture::MaxPngTextBytes);
+        const QByteArray profileAndText =
+            HandMade::compressedChunk("iCCP", textBytes / 4) + HandMade::compressedChunk("iTXt", textBytes / 4);
+        QTest::newRow("PNG whose compressed profile and texts inflate to the bound")
+            << HandMade::png(rgb, 0, profileAndText + HandMade::compressedChunk("zTXt", textBytes / 2)) << QString();
+        QTest::newRow("PNG whose compressed profile and texts inflate to a byte more")
+            << HandMade::png(rgb, 0, profileAndText + HandMade::compressedChunk("zTXt", textBytes / 2 + 1))
+            << unreadable;
+        QTest::newRow("GIF whose data holds its frame's pixels and a string more")
+            << HandMade::gif(5, 3, HandMade::pixelCodes(15 + 4096)) << QString();
+        QTest::newRow("GIF whose data holds a pixel more")
+            << HandMade::gif(5, 3, HandMade::pixelCodes(15 + 4097)) << unreadable;
+        QTest::newRow("GIF whose codes stand for ever longer strings")
+            << HandMade::gif(4, 4, HandMade::growingStrings()) << unreadable;
+        // Its header refuses one too large, whatever its data.
+        QTest::newRow("GIF of 8000 x 8000 in long strings")
+            << HandMade::gif(8000, 8000, HandMade::growingStrings(14000))
+            << QStringLiteral("Рисунок карты слишком велик (8000 x 8000 точек, допускается не более 50 млн точек): ");
 
         // Qt's reader ends a number at the character after it; the end of the
         // file ends the last one.
@@ -251,6 +345,18 @@ private slots:
                 << whole.left(whole.lastIndexOf('\n') + 1) << unreadable;
             QTest::newRow(qPrintable(name + "cut in a row")) << whole.left(whole.size() - 4) << unreadable;
         }
+    }
+
+    void jpegScansBeyondTheBoundAreNotDecoded()
+    {
+        // 10,000 scans of a few bytes each: were they all decoded before
+        // their number is looked at, a file of some megabytes of them would
+        // hold a large picture's reader for hours.
+        const QString path = writePicture("many scans", withScanRepeated(wholeScansJpeg(gradient(120, 90)), 2, 10000));
+        JpegPicture jpeg(path);
+        QVERIFY(jpeg.readHeader());
+        QVERIFY(jpeg.read(QSize(120, 90), MapPicture::MaxWholeJpegBytes, MapPicture::MaxJpegScans).isNull());
+        QCOMPARE(jpeg.scansMet(), MapPicture::MaxJpegScans + 1);
     }
 
     void breaksAndBoundsAreNamed()

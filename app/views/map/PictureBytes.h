@@ -1,0 +1,29 @@
+#pragma once
+// A picture file read front to back in large blocks, for the checks that
+// walk its structure before a reader decodes it: a step of a few bytes costs
+// no system call, and a long stretch passed over is not read.
+
+#include <QFile>
+#include <QString>
+#include <vector>
+
+class PictureBytes {
+public:
+    explicit PictureBytes(const QString& path);
+
+    bool open();
+    // Exactly `count` bytes into `to`; false at the end of the file.
+    bool take(void* to, qint64 count);
+    // The next bytes as they lie in the block read, at most `most` (at least
+    // one but at the end of the file), and moves past them.
+    qint64 next(const char** data, qint64 most);
+    void skip(qint64 count);
+
+private:
+    bool fill();
+
+    QFile file_;
+    std::vector<char> block_;
+    qint64 at_ = 0;
+    qint64 end_ = 0;
+};
