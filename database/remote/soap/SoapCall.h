@@ -3,6 +3,7 @@
 // by its own sources.
 
 #include "database/remote/common/CallsInFlight.h"
+#include "database/remote/common/SigpipeHeld.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
 #include "database/remote/soap/SoapItemBudget.h"
 
@@ -44,6 +45,8 @@ DatabaseSOAPImpl::Outcome DatabaseSOAPImpl::Call(
     Build&& build, Use&& use)
 {
     using namespace Common::Tracing;
+    // A write to a connection that a cancel shut fails, and nothing more.
+    Remote::SigpipeHeld pipeHeld;
     // A cancel reaches it also while it waits for another thread's
     // transaction.
     Remote::CallInFlight inFlight;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <list>
@@ -511,4 +512,25 @@ TEST_F(SoapPeerTest, ACancelEndsTheCallsThatWaitForASilentService)
             steps.push_back(element.substr(element.find('}') + 1));
     EXPECT_EQ(steps, (std::vector<std::string>{"GetRowCount", "GetRowCount", "StartTransaction", "RollbackTransaction",
                                                "RollbackTransaction", "GetRowCount"}));
+}
+
+// A cancel while a large request is still being sent shuts the socket under
+// the runtime's next write: the call fails as one whose reply was lost, and
+// the write raises no SIGPIPE, which would end the process. The service reads
+// the request's headers and no more, so the request is still going out.
+TEST_F(SoapPeerTest, ACancelWhileARequestIsSentEndsOnlyTheCall)
+{
+    std::signal(SIGPIPE, SIG_DFL);
+    peer.Answer({CannedReply::Kind::StallRequest, ""});
+    peer.AnswerSoap(
+        "<vw:GetRowCountResponse><vw:GetRowCountResult>true</vw:GetRowCountResult><vw:value>1</vw:value>"
+        "</vw:GetRowCountResponse>");
+    // Many megabytes of XML, far beyond what the sockets' buffers hold.
+    const std::vector<CommonData::IntTag> records(300000);
+    bool added = true;
+    EXPECT_TRUE(ReturnsWhenCancelled([&] { added = db->AddIntTagList(1, records); },
+                                     [&] { return peer.WaitForRequests(1); }));
+    EXPECT_FALSE(added);
+    EXPECT_NE(Log().find("Запрос к сервису прерван"), std::string::npos) << Log();
+    EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1) << "the instance goes on";
 }

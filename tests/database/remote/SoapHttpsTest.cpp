@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "RecordingPeer.h"
 #include "common/Cp1251.h"
 #include "common/InterfacePtr.h"
+#include "database/CancelOperations.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
 #include "database/remote/soap/TlsTrust.h"
+#include "tests/database/remote/CancelledCall.h"
 #include "tests/support/TempFolder.h"
 
 using namespace TestSupport;
@@ -89,3 +93,27 @@ INSTANTIATE_TEST_SUITE_P(
                       HttpsCase{"TrustedForAnotherHost", "DNS:service.example", true, false},
                       HttpsCase{"TrustedForThisHost", "IP:127.0.0.1", true, true}),
     [](const ::testing::TestParamInfo<HttpsCase>& info) { return std::string(info.param.name); });
+
+// A cancel while a large request is still being sent over TLS: the TLS
+// library writes with write(), which no flag keeps from raising SIGPIPE on the
+// socket the cancel shut; the call fails, and the process goes on.
+TEST_F(SoapHttpsTest, ACancelWhileARequestIsSentEndsOnlyTheCall)
+{
+    const TlsIdentity identity = MakeCertificate("IP:127.0.0.1");
+    ScopedEnv trust(Vaultra::Soap::kTrustedCertificatesVariable, identity.certificateFile.c_str());
+    RecordingPeer peer(identity);
+    // The peer ignores SIGPIPE for its own writes; it writes nothing here
+    // after the handshake, and the client must not need that.
+    std::signal(SIGPIPE, SIG_DFL);
+    peer.Answer({CannedReply::Kind::StallRequest, ""});
+
+    auto* soap = new Vaultra::DatabaseSOAPImpl;
+    Common::InterfacePtr<Vaultra::IDatabase> db(soap);
+    soap->SetEndpoint(peer.Url().c_str());
+    const std::vector<CommonData::IntTag> records(300000);
+    bool added = true;
+    EXPECT_TRUE(ReturnsWhenCancelled([&] { added = db->AddIntTagList(1, records); },
+                                     [&] { return peer.WaitForRequests(1); }));
+    EXPECT_FALSE(added);
+    EXPECT_NE(Log().find("Запрос к сервису прерван"), std::string::npos) << Log();
+}
