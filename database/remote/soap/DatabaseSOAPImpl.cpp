@@ -493,8 +493,9 @@ void DatabaseSOAPImpl::RollbackTransaction()
     ReleaseTransactionHold();
 }
 
-// A fault or an HTTP error status is the service's own answer; anything else
-// but a plain answer may have been lost on the way.
+// A SOAP Fault is the service's own answer; anything else but a plain answer
+// (an HTTP error status of a gateway among them) may have been lost on the
+// way.
 Remote::RollbackReply DatabaseSOAPImpl::RollbackAnswered()
 {
     switch (Transaction(&ServiceSoapProxy::RollbackTransaction, "RollbackTransaction", "Откат транзакции")) {

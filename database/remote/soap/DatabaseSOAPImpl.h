@@ -111,7 +111,7 @@ private:
         NotSent,  // no runtime context
         NoReply,  // the request could not be sent
         Failed,   // no reply after the request, or one that does not parse or breaks a limit
-        Refused,  // the service's own fault or HTTP error status
+        Refused,  // the service's own SOAP Fault
         Answered,
     };
 
