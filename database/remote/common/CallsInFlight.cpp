@@ -31,6 +31,7 @@ thread_local CallInFlight* innermost = nullptr;
 CallInFlight::CallInFlight() : outer_(innermost)
 {
     std::lock_guard<std::mutex> lock(Mutex());
+    cancelled_ = outer_ && outer_->cancelled_;
     Calls().insert(this);
     innermost = this;
 }

@@ -11,7 +11,9 @@ namespace Vaultra {
 namespace Remote {
 
 // One call, on its own thread, from before its request until its end. Calls
-// on one thread may nest (a rollback still owed goes before a call).
+// on one thread may nest (a rollback still owed goes before a call, a
+// transaction's start or commit holds its rollback): a call begun inside one
+// that was cancelled is cancelled from its start.
 class CallInFlight {
 public:
     CallInFlight();

@@ -534,3 +534,45 @@ TEST_F(SoapPeerTest, ACancelWhileARequestIsSentEndsOnlyTheCall)
     EXPECT_NE(Log().find("Запрос к сервису прерван"), std::string::npos) << Log();
     EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1) << "the instance goes on";
 }
+
+// A cancel that ends a transaction's start or commit leaves the rollback the
+// method was to send owed: the call returns without it, as the service may be
+// the silent one, and the rollback goes before the next call.
+TEST_F(SoapPeerTest, ACancelledStartOrCommitOwesItsRollback)
+{
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "start");
+        RecordingPeer service;
+        soap->SetEndpoint(service.Url().c_str());
+        if (commit)
+            service.AnswerSoap("<vw:StartTransactionResponse/>");
+        service.Answer({CannedReply::Kind::Hang, ""});
+        service.AnswerSoap("<vw:RollbackTransactionResponse/>");
+        service.AnswerSoap(
+            "<vw:GetRowCountResponse><vw:GetRowCountResult>true</vw:GetRowCountResult><vw:value>1</vw:value>"
+            "</vw:GetRowCountResponse>");
+        const std::size_t asked = commit ? 2 : 1;
+        bool done = true;
+        std::size_t requestsAtReturn = 0;
+        EXPECT_TRUE(ReturnsWhenCancelled(
+            [&] {
+                done = commit ? db->StartTransaction() && db->CommitTransaction() : db->StartTransaction();
+                requestsAtReturn = service.Requests().size();
+            },
+            [&] { return service.WaitForRequests(asked); }));
+        EXPECT_FALSE(done);
+        EXPECT_EQ(requestsAtReturn, asked) << "a rollback went out before the cancelled call returned";
+        EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1);
+        std::vector<std::string> steps;
+        for (const std::string& request : service.Requests())
+            for (const std::string& element : XmlView(HttpBody(request)).Children("/soap:Envelope/soap:Body"))
+                steps.push_back(element.substr(element.find('}') + 1));
+        std::vector<std::string> expected = {"StartTransaction", "RollbackTransaction", "GetRowCount"};
+        if (commit)
+            expected.insert(expected.begin() + 1, "CommitTransaction");
+        EXPECT_EQ(steps, expected);
+    }
+    EXPECT_NE(Log().find("Запрос прерван: откат транзакции будет отправлен перед следующим запросом"),
+              std::string::npos)
+        << Log();
+}

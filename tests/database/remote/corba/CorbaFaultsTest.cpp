@@ -324,6 +324,39 @@ TEST_F(CorbaFaults, ACancelEndsARequestThatWaitsForASilentService)
     EXPECT_EQ(3u, records.size());
 }
 
+// A cancel that ends a transaction's start or commit leaves the rollback the
+// method was to send owed: the call returns without it, as the service may be
+// the silent one, and the rollback goes before the next request.
+TEST_F(CorbaFaults, ACancelledStartOrCommitOwesItsRollback)
+{
+    for (const char* step : {"StartTransaction", "CommitTransaction"}) {
+        SCOPED_TRACE(step);
+        const bool commit = std::string(step) == "CommitTransaction";
+        GiopPeer peer;
+        auto db = Connect(peer);
+        ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+        peer.AnswerLists("", false);  // every other operation returns nothing
+        peer.LeaveUnanswered(step);
+        const size_t asked = peer.Operations().size() + (commit ? 2 : 1);
+        bool done = true;
+        std::vector<std::string> atReturn;
+        EXPECT_TRUE(TestSupport::ReturnsWhenCancelled(
+            [&] {
+                done = commit ? db->StartTransaction() && db->CommitTransaction() : db->StartTransaction();
+                atReturn = peer.Operations();
+            },
+            [&] { return peer.WaitForOperations(asked); }));
+        EXPECT_FALSE(done);
+        EXPECT_EQ(asked, atReturn.size()) << "a rollback went out before the cancelled call returned";
+        db->SetFramePtr(51, 5);
+        std::vector<std::string> operations = peer.Operations();
+        ASSERT_GE(operations.size(), 2u);
+        EXPECT_EQ((std::vector<std::string>{"RollbackTransaction", "SetFramePtr"}),
+                  std::vector<std::string>(operations.end() - 2, operations.end()));
+    }
+    EXPECT_TRUE(Logged("Запрос прерван: откат транзакции будет отправлен перед следующим запросом"));
+}
+
 // What an exception tells of the request: the service's own answer only when
 // it raised it having done the request or refused it.
 TEST(CorbaExceptions, OnlyTheServicesOwnAnswerCounts)

@@ -291,6 +291,12 @@ void GiopPeer::FallSilent(bool silent)
     silent_ = silent;
 }
 
+void GiopPeer::LeaveUnanswered(const std::string& operation)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    unanswered_.insert(operation);
+}
+
 std::vector<std::string> GiopPeer::Operations()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -393,7 +399,7 @@ bool GiopPeer::Handle(int socket, const std::string& message)
         asked_.notify_all();
         if (operation != "_is_a" && operation != "_non_existent" && operation != "resolve" &&
             operation != "GetDevice") {
-            if (silent_ && operation != "GetDeviceList")
+            if ((silent_ && operation != "GetDeviceList") || unanswered_.count(operation))
                 return true;
             body = listBody_;
             moreFragments = moreFragments_;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,8 @@ public:
     // list goes unanswered, the connection open, as a service fallen silent
     // once a caller has found its objects.
     void FallSilent(bool silent);
+    // Every request for `operation` goes unanswered, the connection open.
+    void LeaveUnanswered(const std::string& operation);
 
     // The operations asked for, in order.
     std::vector<std::string> Operations();
@@ -64,6 +67,7 @@ private:
     bool moreFragments_ = false;
     bool hangUp_ = false;
     bool silent_ = false;
+    std::set<std::string> unanswered_;
     std::vector<std::string> operations_;
     std::condition_variable asked_;
     std::vector<int> sockets_;
