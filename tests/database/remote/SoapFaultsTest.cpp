@@ -2,12 +2,6 @@
 // or misbehaves: a failure result and its trace, never a crash or unbounded
 // memory. Limits are made small so that exceeding them costs nothing.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,7 +9,6 @@
 #include <cstring>
 #include <functional>
 #include <list>
-#include <stdexcept>
 #include <vector>
 
 #include "SoapTestFixture.h"
@@ -24,7 +17,7 @@
 #include "database/remote/soap/AttributeScan.h"
 #include "database/remote/soap/SoapLimits.h"
 #include "tests/database/remote/CancelledCall.h"
-#include "tests/support/LoopbackListener.h"
+#include "tests/support/FullBacklog.h"
 
 using namespace TestSupport;
 using Vaultra::DatabaseFactory;
@@ -36,49 +29,6 @@ const char* const kGetDeviceFalse =
 
 const char* const kFault =
     "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>broken</faultstring></soap:Fault>";
-
-// A listening socket on loopback whose accept queue is full: the kernel drops
-// the SYN of any further connect, which then waits for an answer that never
-// comes.
-class FullBacklog {
-public:
-    FullBacklog()
-    {
-        listener_ = TestSupport::ListenOnLoopback(0, port_);
-        if (listener_ < 0)
-            throw std::runtime_error("cannot listen on loopback");
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(uint16_t(port_));
-        // Connections nobody accepts, until one of them is left unanswered.
-        for (;;) {
-            int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            fillers_.push_back(filler);
-            connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            pollfd waiting{filler, POLLOUT, 0};
-            if (poll(&waiting, 1, 200) == 0)
-                break;
-            if (fillers_.size() > 16)
-                throw std::runtime_error("the accept queue does not fill");
-        }
-    }
-    ~FullBacklog()
-    {
-        for (int filler : fillers_)
-            close(filler);
-        close(listener_);
-    }
-    FullBacklog(const FullBacklog&) = delete;
-    FullBacklog& operator=(const FullBacklog&) = delete;
-
-    int Port() const { return port_; }
-
-private:
-    int listener_ = -1;
-    int port_ = 0;
-    std::vector<int> fillers_;
-};
 
 std::string GpsListReply(int items)
 {

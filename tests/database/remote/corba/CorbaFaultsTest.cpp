@@ -11,6 +11,7 @@
 
 #include "database/remote/common/ItemLimit.h"
 #include "database/remote/corba/CorbaException.h"
+#include "database/remote/corba/CorbaOrb.h"
 #include "database/remote/corba/OrbOptions.h"
 #include "tests/database/remote/CancelledCall.h"
 #include "tests/database/remote/UnansweredRollback.h"
@@ -19,6 +20,7 @@
 #include "tests/servers/common/TransactionFaults.h"
 #include "tests/servers/corba/ServiceServant.h"
 #include "tests/support/BlockedThread.h"
+#include "tests/support/FullBacklog.h"
 #include "tests/support/StoredPosition.h"
 
 namespace CorbaTest {
@@ -355,6 +357,34 @@ TEST_F(CorbaFaults, ACancelledStartOrCommitOwesItsRollback)
                   std::vector<std::string>(operations.end() - 2, operations.end()));
     }
     EXPECT_TRUE(Logged("Запрос прерван: откат транзакции будет отправлен перед следующим запросом"));
+}
+
+// A naming service, or a service, whose host drops connection attempts: the
+// connect has a bound of its own, far below the call's, and a cancel ends it
+// while it waits. Each wait is guarded by a minute, half the kernel's own
+// connect time-out.
+TEST_F(CorbaFaults, AConnectThatIsNeverAnsweredIsBoundedAndCancelled)
+{
+    for (const bool namingService : {true, false}) {
+        SCOPED_TRACE(namingService ? "the naming service" : "the service");
+        TestSupport::FullBacklog dropping;
+        GiopPeer naming;
+        naming.ReferTo(dropping.Port());
+        const unsigned port = namingService ? dropping.Port() : naming.Port();
+        for (const bool cancelled : {false, true}) {
+            SCOPED_TRACE(cancelled ? "cancelled" : "bounded");
+            Vaultra::Corba::NextOrbOptions().connectTimeoutMs = cancelled ? 10ul * 60 * 1000 : 300;
+            IDatabase* db = nullptr;
+            TestSupport::WatchedCall connect([&] { db = Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", port); });
+            if (cancelled) {
+                ASSERT_TRUE(connect.Settles(SYS_poll));
+                Vaultra::CancelRemoteOperations();
+            }
+            EXPECT_TRUE(connect.Returns([] {}));
+            EXPECT_EQ(nullptr, db);
+            Vaultra::Corba::ReleaseRegisteredInstances();
+        }
+    }
 }
 
 // What an exception tells of the request: the service's own answer only when

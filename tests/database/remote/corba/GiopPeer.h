@@ -46,6 +46,8 @@ public:
     // list goes unanswered, the connection open, as a service fallen silent
     // once a caller has found its objects.
     void FallSilent(bool silent);
+    // The naming lookup names the service at `port` of 127.0.0.1 instead.
+    void ReferTo(unsigned port);
     // Every request for `operation` goes unanswered, the connection open.
     void LeaveUnanswered(const std::string& operation);
 
@@ -68,6 +70,7 @@ private:
     bool hangUp_ = false;
     bool silent_ = false;
     std::set<std::string> unanswered_;
+    unsigned referredPort_ = 0;
     std::vector<std::string> operations_;
     std::condition_variable asked_;
     std::vector<int> sockets_;

@@ -1,0 +1,20 @@
+#pragma once
+// The connect of a remote call is made by a runtime that keeps its socket to
+// itself until it is connected (the ORB; the web service runtime with its TLS
+// handshake), and a host that drops connection attempts leaves it waiting in
+// poll() on that socket. Linux shows what a thread of this process is blocked
+// in, with the system call's arguments: the socket it polls can be found and
+// shut, which ends the connect at once.
+
+#include <sys/types.h>
+
+namespace Vaultra {
+namespace Remote {
+
+// The TCP socket that thread `thread` of this process waits on to be
+// connected (blocked in poll() on that one socket, its connect under way),
+// or -1.
+int ConnectingSocketOf(pid_t thread);
+
+}  // namespace Remote
+}  // namespace Vaultra
