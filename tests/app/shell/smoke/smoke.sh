@@ -269,6 +269,16 @@ close-report | terminate-report)
   ended_cleanly "$scenario" "the end was asked for"
   saved_layout "$scenario"
   ;;
+terminate-report-soap | terminate-report-corba)
+  # SIGTERM while a report's request waits for a remote database's service
+  # that has fallen silent: the end cancels that call, which the service
+  # would hold for its silence bound (120 s over SOAP, 10 min over CORBA).
+  start_in "$scenario" "${scenario#terminate-}"
+  kill -TERM "$pid"
+  ended_cleanly "$scenario" "SIGTERM while a report waited for a silent service"
+  iconv -f CP1251 -t UTF-8 "$log" | grep -q "Запрос к сервису прерван" ||
+    fail "the end did not cancel the call waiting for the service: $(iconv -f CP1251 -t UTF-8 "$log" | tail -n 5)"
+  ;;
 twice)
   # A second signal before the close is done ends the program at once. It is
   # held stopped, so that both signals are waiting when it goes on.
