@@ -3,12 +3,15 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace Vaultra {
 namespace Remote {
@@ -25,19 +28,29 @@ std::string BlockedCall(pid_t thread)
     return line;
 }
 
-// The pollfd array and its length, when the line is that of a poll().
-bool PollArguments(const std::string& line, const pollfd*& fds, unsigned long& count)
+// The descriptors that a poll() or select() waits on, read from the blocked
+// thread's stack; none when the line is of another call.
+std::vector<int> WaitedOn(const std::string& line)
 {
     long number = -1;
-    unsigned long first = 0;
-    unsigned long second = 0;
-    if (std::sscanf(line.c_str(), "%ld %lx %lx", &number, &first, &second) != 3)
-        return false;
-    if (number != SYS_poll && number != SYS_ppoll)
-        return false;
-    fds = reinterpret_cast<const pollfd*>(first);
-    count = second;
-    return fds != nullptr;
+    unsigned long args[4] = {};
+    std::vector<int> sockets;
+    if (std::sscanf(line.c_str(), "%ld %lx %lx %lx %lx", &number, &args[0], &args[1], &args[2], &args[3]) != 5)
+        return sockets;
+    if (number == SYS_poll || number == SYS_ppoll) {
+        const auto* fds = reinterpret_cast<const pollfd*>(args[0]);
+        for (unsigned long i = 0; fds && i < args[1] && i < 16; ++i)
+            sockets.push_back(fds[i].fd);
+    } else if (number == SYS_select || number == SYS_pselect6) {
+        const int count = static_cast<int>(std::min<unsigned long>(args[0], FD_SETSIZE));
+        for (int set = 1; set <= 3; ++set) {
+            const auto* fds = reinterpret_cast<const fd_set*>(args[set]);
+            for (int fd = 0; fds && fd < count; ++fd)
+                if (FD_ISSET(fd, fds))
+                    sockets.push_back(fd);
+        }
+    }
+    return sockets;
 }
 
 bool ConnectUnderWay(int socket)
@@ -56,16 +69,13 @@ bool ConnectUnderWay(int socket)
 int ConnectingSocketOf(pid_t thread)
 {
     const std::string line = BlockedCall(thread);
-    const pollfd* fds = nullptr;
-    unsigned long count = 0;
-    if (!PollArguments(line, fds, count) || count != 1)
+    // What the call waits on lies on the blocked thread's stack, which stays
+    // while it is blocked: read once, then the same call must still be the
+    // one it is in.
+    const std::vector<int> sockets = WaitedOn(line);
+    if (sockets.size() != 1 || BlockedCall(thread) != line || !ConnectUnderWay(sockets.front()))
         return -1;
-    // The array lies on the blocked thread's stack, which stays while it is
-    // blocked: read once, then the same call must still be the one it is in.
-    const int socket = fds->fd;
-    if (BlockedCall(thread) != line || !ConnectUnderWay(socket))
-        return -1;
-    return socket;
+    return sockets.front();
 }
 
 }  // namespace Remote

@@ -3,8 +3,8 @@
 // itself until it is connected (the ORB; the web service runtime with its TLS
 // handshake), and a host that drops connection attempts leaves it waiting in
 // poll() on that socket. Linux shows what a thread of this process is blocked
-// in, with the system call's arguments: the socket it polls can be found and
-// shut, which ends the connect at once.
+// in, with the system call's arguments: the socket it polls or selects can
+// be found and shut, which ends the connect at once.
 
 #include <sys/types.h>
 
@@ -12,8 +12,8 @@ namespace Vaultra {
 namespace Remote {
 
 // The TCP socket that thread `thread` of this process waits on to be
-// connected (blocked in poll() on that one socket, its connect under way),
-// or -1.
+// connected (blocked in poll() or select() on that one socket, its connect
+// under way), or -1.
 int ConnectingSocketOf(pid_t thread);
 
 }  // namespace Remote

@@ -170,6 +170,25 @@ TEST_F(SoapPeerTest, ConnectTimeoutIsBounded)
     EXPECT_TRUE(peer.Requests().empty());
 }
 
+// A cancel ends a connect that waits for a host that drops connection
+// attempts, long before its bound (made longer here than the kernel's own
+// connect time-out, beyond the minute that guards against a hang).
+TEST_F(SoapPeerTest, ACancelEndsAConnectUnderWay)
+{
+    FullBacklog unanswered;
+    Vaultra::Soap::SoapLimits limits;
+    limits.connectTimeout = std::chrono::minutes(10);
+    soap->SetLimits(limits);
+    soap->SetEndpoint(("http://127.0.0.1:" + std::to_string(unanswered.Port()) + "/x").c_str());
+    bool answered = true;
+    WatchedCall call([&] { answered = db->CheckConnection("", "", "", ""); });
+    // The runtime waits for its connect in select().
+    ASSERT_TRUE(call.Settles(SYS_pselect6));
+    Vaultra::CancelRemoteOperations();
+    EXPECT_TRUE(call.Returns([] {}));
+    EXPECT_FALSE(answered);
+}
+
 // A reply that keeps coming, a byte every 10 ms, never falls silent: the
 // bound on the whole reply ends it, long before the wait for the next byte
 // could.
