@@ -1,5 +1,4 @@
 #include "database/remote/common/CallsInFlight.h"
-#include "database/remote/common/ConnectingSocket.h"
 
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -8,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+
+#include "database/remote/common/ConnectingSocket.h"
 
 namespace Vaultra {
 namespace Remote {

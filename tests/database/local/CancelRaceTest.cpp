@@ -197,6 +197,8 @@ protected:
         TestSupport::DirectConnection(path, server_, password_).AddDevice(1);
     }
 
+    void TearDown() override { Vaultra::Fb::LiveAttachments::SetAbortDelay(Vaultra::Fb::LiveAttachments::kAbortDelay); }
+
     // Nothing ends a call blocked in the client library: a round that has
     // not returned within a minute has frozen for good, and the process goes.
     static void WithinAMinute(const std::function<void()>& round, int number)

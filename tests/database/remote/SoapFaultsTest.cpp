@@ -2,6 +2,8 @@
 // or misbehaves: a failure result and its trace, never a crash or unbounded
 // memory. Limits are made small so that exceeding them costs nothing.
 
+#include <sys/syscall.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "database/remote/soap/AttributeScan.h"
 #include "database/remote/soap/SoapLimits.h"
 #include "tests/database/remote/CancelledCall.h"
+#include "tests/support/BlockedThread.h"
 #include "tests/support/FullBacklog.h"
 
 using namespace TestSupport;

@@ -1,6 +1,8 @@
 // A service that goes away, hangs, fails or answers beyond the message limit:
 // every operation gives a failure result and a clear trace, never a throw.
 
+#include <sys/syscall.h>
+
 #include <omniORB4/minorCode.h>
 #include <omniORB4/Naming.hh>
 
