@@ -51,8 +51,8 @@ private:
     isc_db_handle handle_ = 0;
     bool throughServer_ = false;
     int calls_ = 0;
-    unsigned long call_ = 0;  // the number of the calls running now
-    bool raised_ = false;     // during the calls running now
+    unsigned long call_ = 0;      // the number of the calls running now
+    bool raised_ = false;         // during the calls running now
     unsigned long abortDue_ = 0;  // the calls whose abort is due already
     bool givenUp_ = false;
 };

@@ -500,8 +500,8 @@ TEST_F(SoapPeerTest, ACancelWhileARequestIsSentEndsOnlyTheCall)
     // Many megabytes of XML, far beyond what the sockets' buffers hold.
     const std::vector<CommonData::IntTag> records(300000);
     bool added = true;
-    EXPECT_TRUE(ReturnsWhenCancelled([&] { added = db->AddIntTagList(1, records); },
-                                     [&] { return peer.WaitForRequests(1); }));
+    EXPECT_TRUE(
+        ReturnsWhenCancelled([&] { added = db->AddIntTagList(1, records); }, [&] { return peer.WaitForRequests(1); }));
     EXPECT_FALSE(added);
     EXPECT_NE(Log().find("Запрос к сервису прерван"), std::string::npos) << Log();
     EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1) << "the instance goes on";

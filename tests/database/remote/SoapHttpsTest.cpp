@@ -112,8 +112,8 @@ TEST_F(SoapHttpsTest, ACancelWhileARequestIsSentEndsOnlyTheCall)
     soap->SetEndpoint(peer.Url().c_str());
     const std::vector<CommonData::IntTag> records(300000);
     bool added = true;
-    EXPECT_TRUE(ReturnsWhenCancelled([&] { added = db->AddIntTagList(1, records); },
-                                     [&] { return peer.WaitForRequests(1); }));
+    EXPECT_TRUE(
+        ReturnsWhenCancelled([&] { added = db->AddIntTagList(1, records); }, [&] { return peer.WaitForRequests(1); }));
     EXPECT_FALSE(added);
     EXPECT_NE(Log().find("Запрос к сервису прерван"), std::string::npos) << Log();
 }

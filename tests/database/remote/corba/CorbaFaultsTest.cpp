@@ -377,7 +377,8 @@ TEST_F(CorbaFaults, AConnectThatIsNeverAnsweredIsBoundedAndCancelled)
             SCOPED_TRACE(cancelled ? "cancelled" : "bounded");
             Vaultra::Corba::NextOrbOptions().connectTimeoutMs = cancelled ? 10ul * 60 * 1000 : 300;
             IDatabase* db = nullptr;
-            TestSupport::WatchedCall connect([&] { db = Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", port); });
+            TestSupport::WatchedCall connect(
+                [&] { db = Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", port); });
             if (cancelled) {
                 ASSERT_TRUE(connect.Settles(SYS_poll));
                 Vaultra::CancelRemoteOperations();

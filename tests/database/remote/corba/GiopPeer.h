@@ -12,8 +12,8 @@
 //   DatabaseFactory::CreateCORBAInstance("127.0.0.1", peer.Port()) ...
 
 #include <atomic>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
