@@ -67,11 +67,12 @@ private:
                 changed_.wait(lock);
                 continue;
             }
-            auto first = due_.begin();
-            for (auto it = due_.begin(); it != due_.end(); ++it)
-                if (it->at < first->at)
-                    first = it;
-            if (changed_.wait_until(lock, first->at) == std::cv_status::no_timeout)
+            // A copy: the list may grow, and move, while this waits.
+            auto next = due_.front().at;
+            for (const Due& due : due_)
+                if (due.at < next)
+                    next = due.at;
+            if (changed_.wait_until(lock, next) == std::cv_status::no_timeout)
                 continue;
             std::vector<Due> ripe;
             const auto now = std::chrono::steady_clock::now();
