@@ -9,7 +9,8 @@
 # next start; so does Stop. The end of the process is not held up by its
 # teardown, nor a start by another process holding the database's folder
 # (whether the signal comes in the splash or in the wait for the folder), nor
-# the close request or a signal by a report waiting in the database.
+# the close request or a signal by a report waiting in the database, nor a
+# signal by a report waiting for a remote database's silent service.
 # (How fast each end is, on a busy machine: bench/shell/signal-exit-bench.sh.)
 # Each scenario runs on its own, in folders and under a virtual X server of
 # its own, so that each has a guard of its own (the list: CMakeLists.txt).
