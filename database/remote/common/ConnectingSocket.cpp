@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
-#include <vector>
 
 namespace Vaultra {
 namespace Remote {
@@ -29,31 +29,33 @@ std::string BlockedCall(pid_t thread)
 }
 
 // The descriptors that a poll() or select() waits on, read from the blocked
-// thread's stack; none when the line is of another call.
-std::vector<int> WaitedOn(const std::string& line)
+// thread's stack (one may be waited on for several events); none when the
+// line is of another call.
+std::set<int> WaitedOn(const std::string& line)
 {
     long number = -1;
     unsigned long args[4] = {};
-    std::vector<int> sockets;
+    std::set<int> sockets;
     if (std::sscanf(line.c_str(), "%ld %lx %lx %lx %lx", &number, &args[0], &args[1], &args[2], &args[3]) != 5)
         return sockets;
     if (number == SYS_poll || number == SYS_ppoll) {
         const auto* fds = reinterpret_cast<const pollfd*>(args[0]);
         for (unsigned long i = 0; fds && i < args[1] && i < 16; ++i)
-            sockets.push_back(fds[i].fd);
+            sockets.insert(fds[i].fd);
     } else if (number == SYS_select || number == SYS_pselect6) {
         const int count = static_cast<int>(std::min<unsigned long>(args[0], FD_SETSIZE));
         for (int set = 1; set <= 3; ++set) {
             const auto* fds = reinterpret_cast<const fd_set*>(args[set]);
             for (int fd = 0; fds && fd < count; ++fd)
                 if (FD_ISSET(fd, fds))
-                    sockets.push_back(fd);
+                    sockets.insert(fd);
         }
     }
     return sockets;
 }
 
-bool ConnectUnderWay(int socket)
+// A TCP connection being made, or made and waiting for its TLS handshake.
+bool BeingOpened(int socket)
 {
     int type = 0;
     socklen_t length = sizeof type;
@@ -61,7 +63,8 @@ bool ConnectUnderWay(int socket)
         return false;
     tcp_info info{};
     length = sizeof info;
-    return getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_SYN_SENT;
+    return getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+           (info.tcpi_state == TCP_SYN_SENT || info.tcpi_state == TCP_ESTABLISHED);
 }
 
 }  // namespace
@@ -72,10 +75,10 @@ int ConnectingSocketOf(pid_t thread)
     // What the call waits on lies on the blocked thread's stack, which stays
     // while it is blocked: read once, then the same call must still be the
     // one it is in.
-    const std::vector<int> sockets = WaitedOn(line);
-    if (sockets.size() != 1 || BlockedCall(thread) != line || !ConnectUnderWay(sockets.front()))
+    const std::set<int> sockets = WaitedOn(line);
+    if (sockets.size() != 1 || BlockedCall(thread) != line || !BeingOpened(*sockets.begin()))
         return -1;
-    return sockets.front();
+    return *sockets.begin();
 }
 
 }  // namespace Remote

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include "common/InterfacePtr.h"
 #include "database/CancelOperations.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
+#include "database/remote/soap/SoapLimits.h"
 #include "database/remote/soap/TlsTrust.h"
 #include "tests/database/remote/CancelledCall.h"
 #include "tests/support/TempFolder.h"
@@ -116,4 +118,27 @@ TEST_F(SoapHttpsTest, ACancelWhileARequestIsSentEndsOnlyTheCall)
         ReturnsWhenCancelled([&] { added = db->AddIntTagList(1, records); }, [&] { return peer.WaitForRequests(1); }));
     EXPECT_FALSE(added);
     EXPECT_NE(Log().find("Запрос к сервису прерван"), std::string::npos) << Log();
+}
+
+// A cancel ends a TLS handshake under way with a service that accepted the
+// connection and never answers the client's hello: the call fails at once,
+// not after the runtime's bounds (made longer here than the minute that
+// guards against a hang).
+TEST_F(SoapHttpsTest, ACancelEndsAHandshakeUnderWay)
+{
+    RecordingPeer silent;  // speaks no TLS: the hello is read and never answered
+    silent.Answer({CannedReply::Kind::Hang, ""});
+    std::string url = silent.Url();
+    url.replace(0, 4, "https");
+
+    auto* soap = new Vaultra::DatabaseSOAPImpl;
+    Common::InterfacePtr<Vaultra::IDatabase> db(soap);
+    Vaultra::Soap::SoapLimits limits;
+    limits.connectTimeout = limits.sendTimeout = limits.receiveTimeout = std::chrono::minutes(10);
+    soap->SetLimits(limits);
+    soap->SetEndpoint(url.c_str());
+    bool answered = true;
+    EXPECT_TRUE(ReturnsWhenCancelled([&] { answered = db->CheckConnection("", "", "", ""); },
+                                     [&] { return silent.WaitForRequests(1); }));
+    EXPECT_FALSE(answered);
 }
