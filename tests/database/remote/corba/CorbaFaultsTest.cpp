@@ -3,6 +3,8 @@
 
 #include <sys/syscall.h>
 
+#include <omniORB4/CORBA.h>
+// Needs CORBA.h before it.
 #include <omniORB4/minorCode.h>
 #include <omniORB4/Naming.hh>
 
