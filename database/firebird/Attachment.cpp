@@ -96,6 +96,7 @@ void Attachment::Live()
 {
     ISC_STATUS_ARRAY status;
     fb_cancel_operation(status, &handle_, fb_cancel_enable);
+    cancellable_.SetThroughServer(!params_.server.empty());
     cancellable_.SetHandle(handle_);
 }
 

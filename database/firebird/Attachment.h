@@ -8,6 +8,7 @@
 #include <string>
 
 #include "database/firebird/CallFaults.h"
+#include "database/firebird/Error.h"
 #include "database/firebird/LiveAttachments.h"
 
 namespace Vaultra {
@@ -51,6 +52,12 @@ public:
     void Detach();
 
     bool IsAttached() const { return handle_ != 0; }
+    // Whether the connection was given up: a call that a cancel did not end
+    // was aborted (LiveAttachments.h). Its calls fail from then on, and its
+    // transactions ended with it at the server.
+    bool GivenUp() { return cancellable_.GivenUp(); }
+    // A new attachment to the same database, not attached yet.
+    std::shared_ptr<Attachment> Fresh() const { return std::make_shared<Attachment>(params_, faults_); }
 
     const std::string& Server() const { return params_.server; }
     const std::string& Database() const { return params_.database; }
@@ -64,6 +71,8 @@ public:
     template <class Body>
     void Call(const char* what, Body&& body)
     {
+        if (GivenUp())
+            throw Error("the connection was given up after a cancel");
         InCall inCall(cancellable_);
         faults_->Make(what, body);
     }

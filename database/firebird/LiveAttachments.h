@@ -5,6 +5,7 @@
 
 #include <ibase.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace Vaultra {
@@ -16,6 +17,13 @@ namespace Fb {
 // attachment's next call with it, however much later: so a cancel is raised
 // only under the lock the call's end takes, and the end clears one raised
 // during the call.
+//
+// Through a server, a cancel that meets a write as it goes out can leave the
+// client library waiting for good for a reply the server never sends. A call
+// that has not returned a while after its cancel is therefore aborted: its
+// connection is closed under it, the call fails, and the attachment is given
+// up (GivenUp). Only through a server: the abort ends the connection, and an
+// embedded engine's connection is the engine of this process itself.
 class CancellableCalls {
 public:
     CancellableCalls();
@@ -25,17 +33,28 @@ public:
 
     // The attachment's handle; 0 while it has none or is being detached.
     void SetHandle(isc_db_handle handle);
+    // Whether the connection goes through a server, which a stuck call's
+    // abort may close.
+    void SetThroughServer(bool throughServer);
     // Around each call a cancel may end.
     void Begin();
     void End();
     // Asks the engine to cancel the call running now; false when none runs.
     bool Cancel();
+    // Aborts the call `call` (a number Cancel saw) if it is still running.
+    void AbortIfStill(unsigned long call);
+    // Whether a call was aborted: the connection is gone.
+    bool GivenUp();
 
 private:
     std::mutex mutex_;
     isc_db_handle handle_ = 0;
+    bool throughServer_ = false;
     int calls_ = 0;
-    bool raised_ = false;  // during the calls running now
+    unsigned long call_ = 0;      // the number of the calls running now
+    bool raised_ = false;         // during the calls running now
+    unsigned long abortDue_ = 0;  // the calls whose abort is due already
+    bool givenUp_ = false;
 };
 
 namespace LiveAttachments {
@@ -43,6 +62,12 @@ namespace LiveAttachments {
 // Asks the engine to cancel the call that each attachment is in now; one
 // that is in none is left alone. Returns how many were asked.
 int CancelAll();
+
+// How long a call through a server may go on after its cancel before it is
+// aborted: the engine ends a cancelled call at its next step, far sooner.
+constexpr std::chrono::milliseconds kAbortDelay{2000};
+// For tests, which need not wait so long; kAbortDelay until set.
+void SetAbortDelay(std::chrono::milliseconds delay);
 
 }  // namespace LiveAttachments
 }  // namespace Fb

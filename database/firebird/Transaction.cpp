@@ -10,7 +10,7 @@ namespace Fb {
 // Outside the test seam: a failure here cannot be reported.
 Transaction::~Transaction()
 {
-    if (!handle_)
+    if (!handle_ || attachment_->GivenUp())
         return;
     ISC_STATUS_ARRAY status;
     Uncancelled(status, [&](ISC_STATUS* s) { isc_rollback_transaction(s, &handle_); });
@@ -68,6 +68,11 @@ void Transaction::Rollback()
 {
     if (!handle_)
         return;
+    // Ended at the server with its connection.
+    if (attachment_->GivenUp()) {
+        handle_ = 0;
+        return;
+    }
     attachment_->CallRollback([&] {
         ISC_STATUS_ARRAY status;
         // A rollback that fails keeps the handle, as the client library does:

@@ -249,6 +249,7 @@ bool DatabaseImpl::StartTransaction()
     bool started = false;
     if (CheckDatabaseObject()) {
         try {
+            ConnectAgainIfGivenUp();
             EndUnfinishedTransaction();
             auto transaction = std::make_shared<Fb::Transaction>(database_);
             transaction->Start();

@@ -133,6 +133,8 @@ private:
     void EndOuterTransaction();
     void RollbackOuterTransaction();
     void EndUnfinishedTransaction();
+    // Throws when the new connection fails.
+    void ConnectAgainIfGivenUp();
     void ReleaseOuterLock();
 
     // Operation frame (OperationFrame.cpp, OperationFrame.h)

@@ -18,10 +18,27 @@ bool DatabaseImpl::IsOuterTransactionActive() const
 
 DatabaseImpl::TransactionPtr DatabaseImpl::GetTransaction()
 {
+    ConnectAgainIfGivenUp();
     EndUnfinishedTransaction();
     if (IsOuterTransactionActive())
         return transaction_;
     return std::make_shared<Fb::Transaction>(database_);
+}
+
+// A connection through a server whose call was aborted after a cancel is
+// gone (LiveAttachments.h): the next call connects anew. A caller's
+// transaction on it stays, so that the caller's further calls in it fail
+// until the caller ends it: what it wrote ended with the connection.
+void DatabaseImpl::ConnectAgainIfGivenUp()
+{
+    if (!database_ || !database_->GivenUp())
+        return;
+    Trace(this, TraceWarning, "Соединение с базой данных %s прервано после отмены запроса, подключение заново",
+          database_->Database().c_str());
+    AttachmentPtr again = database_->Fresh();
+    // A failure fails this call; the next one tries again.
+    again->Attach();
+    database_ = again;
 }
 
 void DatabaseImpl::StartOwnTransaction(const TransactionPtr& transaction)

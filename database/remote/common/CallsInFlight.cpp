@@ -1,10 +1,14 @@
 #include "database/remote/common/CallsInFlight.h"
 
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <mutex>
 #include <set>
+
+#include "database/remote/common/ConnectingSocket.h"
 
 namespace Vaultra {
 namespace Remote {
@@ -28,9 +32,10 @@ thread_local CallInFlight* innermost = nullptr;
 
 }  // namespace
 
-CallInFlight::CallInFlight() : outer_(innermost)
+CallInFlight::CallInFlight() : outer_(innermost), thread_(static_cast<pid_t>(::syscall(SYS_gettid)))
 {
     std::lock_guard<std::mutex> lock(Mutex());
+    cancelled_ = outer_ && outer_->cancelled_;
     Calls().insert(this);
     innermost = this;
 }
@@ -80,8 +85,16 @@ void CallInFlight::CancelAll()
     std::lock_guard<std::mutex> lock(Mutex());
     for (CallInFlight* call : Calls()) {
         call->cancelled_ = true;
-        if (call->socket_.number >= 0 && SameEnds(call->socket_))
-            ::shutdown(call->socket_.number, SHUT_RDWR);
+        if (call->socket_.number >= 0) {
+            if (SameEnds(call->socket_))
+                ::shutdown(call->socket_.number, SHUT_RDWR);
+            continue;
+        }
+        // Its thread cannot end the call meanwhile (its end takes the lock
+        // held here), so what the thread is blocked in belongs to this call.
+        const int connecting = ConnectingSocketOf(call->thread_);
+        if (connecting >= 0)
+            ::shutdown(connecting, SHUT_RDWR);
     }
 }
 

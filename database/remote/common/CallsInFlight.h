@@ -2,16 +2,20 @@
 // The remote calls under way in this process, so that a cancel from any
 // thread (the end of a program) reaches them: the connection each call goes
 // through is shut, and a call waiting for a silent service fails at once, as
-// one whose reply was lost. Only the calls under way at the cancel are
-// reached; a later call goes out as usual.
+// one whose reply was lost; so does one whose connect is still under way
+// (ConnectingSocket.h). Only the calls under way at the cancel are reached; a
+// later call goes out as usual.
 
 #include <sys/socket.h>
+#include <sys/types.h>
 
 namespace Vaultra {
 namespace Remote {
 
 // One call, on its own thread, from before its request until its end. Calls
-// on one thread may nest (a rollback still owed goes before a call).
+// on one thread may nest (a rollback still owed goes before a call, a
+// transaction's start or commit holds its rollback): a call begun inside one
+// that was cancelled is cancelled from its start.
 class CallInFlight {
 public:
     CallInFlight();
@@ -29,7 +33,8 @@ public:
     // On the call's thread: whether the innermost call was cancelled.
     static bool Cancelled();
 
-    // Every call under way: marked cancelled, its socket shut.
+    // Every call under way: marked cancelled, its socket shut, or the one
+    // its thread waits on to be connected.
     static void CancelAll();
 
 private:
@@ -45,6 +50,7 @@ private:
     static bool SameEnds(const Socket& socket);
 
     CallInFlight* outer_;
+    pid_t thread_;
     bool cancelled_ = false;
     Socket socket_;
 };

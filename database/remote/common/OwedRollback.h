@@ -39,6 +39,16 @@ public:
                                    "Сервис отклонил откат транзакции: открытой транзакции у сервиса нет");
     }
 
+    // A rollback that is not sent now: the call that was to be followed by
+    // it was cancelled, and its caller must not wait for a service that may
+    // be the silent one. It goes before the next call.
+    void Owe()
+    {
+        owed_ = true;
+        Common::Tracing::Trace(tracer_, Common::Tracing::TraceWarning,
+                               "Запрос прерван: откат транзакции будет отправлен перед следующим запросом");
+    }
+
     // Before any other call: false while the rollback goes unanswered.
     template <class Rollback>
     bool Settle(Rollback&& rollback)

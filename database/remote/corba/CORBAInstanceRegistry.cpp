@@ -19,6 +19,7 @@
 
 #include "common/Registry.h"
 #include "database/DatabaseFactory.h"
+#include "database/remote/common/CallsInFlight.h"
 #include "database/remote/corba/CorbaCancel.h"
 #include "database/remote/corba/CorbaOrb.h"
 #include "database/remote/corba/DatabaseCORBAImpl.h"
@@ -218,6 +219,8 @@ DBService::IDatabase_ptr LookUpService(const std::string& host, unsigned int por
 // A new instance for the service at the address, checked, or null.
 DatabaseCORBAImpl* Connect(OrbUse& use, const std::string& host, unsigned int port, const std::string& key)
 {
+    // A cancel reaches the lookup as well as the check.
+    Remote::CallInFlight inFlight;
     CORBA::ORB_var orb = use.Acquire(host, port);
     if (CORBA::is_nil(orb))
         return nullptr;

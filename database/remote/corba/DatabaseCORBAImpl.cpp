@@ -588,6 +588,8 @@ bool DatabaseCORBAImpl::GetDataTimeRange(int sn, enTableType table, DateTime* be
 
 bool DatabaseCORBAImpl::StartTransaction()
 {
+    // A cancel of the start reaches its rollback too.
+    Remote::CallInFlight inFlight;
     // Taken here and kept until CommitTransaction or RollbackTransaction, so
     // that other threads wait instead of joining the service's transaction.
     mutex_.lock();
@@ -601,7 +603,7 @@ bool DatabaseCORBAImpl::StartTransaction()
         // The reply may be what was lost, with the service's transaction
         // started: end it, so that no later call joins it unawares.
         if (!transactionLockHeld_)
-            RollbackRemote();
+            RollbackUnlessCancelled();
     }
     if (started && !transactionLockHeld_) {
         transactionLockHeld_ = true;
@@ -613,6 +615,7 @@ bool DatabaseCORBAImpl::StartTransaction()
 
 bool DatabaseCORBAImpl::CommitTransaction()
 {
+    Remote::CallInFlight inFlight;
     Lock lock(mutex_);
     Trace(this, TraceMessage, "Применение транзакции");
     bool committed = Call(false, [&] {
@@ -623,7 +626,7 @@ bool DatabaseCORBAImpl::CommitTransaction()
         // The service may still hold the transaction open: end it, so that
         // nothing of it is read back or committed later.
         Trace(this, TraceError, "Невозможно применить транзакцию");
-        RollbackRemote();
+        RollbackUnlessCancelled();
     }
     ReleaseTransactionLock();
     return committed;
@@ -639,6 +642,14 @@ void DatabaseCORBAImpl::RollbackTransaction()
 void DatabaseCORBAImpl::RollbackRemote()
 {
     owedRollback_.Send([this] { return RollbackAnswered(); });
+}
+
+void DatabaseCORBAImpl::RollbackUnlessCancelled()
+{
+    if (Remote::CallInFlight::Cancelled())
+        owedRollback_.Owe();
+    else
+        RollbackRemote();
 }
 
 Remote::RollbackReply DatabaseCORBAImpl::RollbackAnswered()

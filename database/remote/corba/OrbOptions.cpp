@@ -14,6 +14,7 @@ std::vector<std::pair<std::string, std::string>> OrbOptionPairs(const OrbOptions
     return {
         {"giopMaxMsgSize", std::to_string(options.maxMessageSize)},
         {"clientCallTimeOutPeriod", std::to_string(options.callTimeoutMs)},
+        {"clientConnectTimeOutPeriod", std::to_string(options.connectTimeoutMs)},
         // The wire's `char` carries bytes 128 to 255 unchanged.
         {"nativeCharCodeSet", "ISO-8859-1"},
     };

@@ -16,9 +16,16 @@ constexpr unsigned long DefaultMaxMessageSize = 128ul * 1024 * 1024;
 // enough for a month of records to be stored by a busy server.
 constexpr unsigned long DefaultCallTimeoutMs = 10ul * 60 * 1000;
 
+// A new connection, to the naming service or to the service, is given up
+// after this long, whatever is left of the call's time: a host that drops
+// connection attempts would otherwise hold the call for the kernel's connect
+// time-out (over two minutes). As the web service's connect.
+constexpr unsigned long DefaultConnectTimeoutMs = 10ul * 1000;
+
 struct OrbOptions {
     unsigned long maxMessageSize = DefaultMaxMessageSize;
     unsigned long callTimeoutMs = DefaultCallTimeoutMs;
+    unsigned long connectTimeoutMs = DefaultConnectTimeoutMs;
 };
 
 // The options the next ORB start uses; tests lower them.

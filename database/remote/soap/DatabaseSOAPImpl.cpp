@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "common/Cp1251.h"
+#include "database/remote/common/CallsInFlight.h"
 #include "database/remote/common/TimeFilter.h"
 #include "database/remote/soap/SoapCall.h"
 #include "database/remote/soap/SoapCancel.h"
@@ -450,6 +451,8 @@ DatabaseSOAPImpl::Outcome DatabaseSOAPImpl::Transaction(int (ServiceSoapProxy::*
 
 bool DatabaseSOAPImpl::StartTransaction()
 {
+    // A cancel of the start reaches its rollback too.
+    Remote::CallInFlight inFlight;
     // Kept until commit or rollback, so that other threads wait instead of
     // joining the transaction. A second start on the same thread keeps one
     // hold.
@@ -465,7 +468,7 @@ bool DatabaseSOAPImpl::StartTransaction()
     if (!held) {
         // The reply may be what was lost, with the service's transaction
         // started: end it, so that no later call joins it unawares.
-        SendRollback();
+        RollbackUnlessCancelled();
         ReleaseTransactionHold();
     }
     return false;
@@ -473,6 +476,7 @@ bool DatabaseSOAPImpl::StartTransaction()
 
 bool DatabaseSOAPImpl::CommitTransaction()
 {
+    Remote::CallInFlight inFlight;
     Lock lock(mutex_);
     const bool committed = Transaction(&ServiceSoapProxy::CommitTransaction, "CommitTransaction",
                                        "Применение транзакции") == Outcome::Answered;
@@ -480,7 +484,7 @@ bool DatabaseSOAPImpl::CommitTransaction()
         // The service may still hold the transaction open: end it, so that
         // nothing of it is read back or committed later.
         Trace(this, TraceError, "Невозможно применить транзакцию");
-        SendRollback();
+        RollbackUnlessCancelled();
     }
     ReleaseTransactionHold();
     return committed;
@@ -493,8 +497,9 @@ void DatabaseSOAPImpl::RollbackTransaction()
     ReleaseTransactionHold();
 }
 
-// A fault or an HTTP error status is the service's own answer; anything else
-// but a plain answer may have been lost on the way.
+// A SOAP Fault is the service's own answer; anything else but a plain answer
+// (an HTTP error status of a gateway among them) may have been lost on the
+// way.
 Remote::RollbackReply DatabaseSOAPImpl::RollbackAnswered()
 {
     switch (Transaction(&ServiceSoapProxy::RollbackTransaction, "RollbackTransaction", "Откат транзакции")) {
@@ -510,6 +515,14 @@ Remote::RollbackReply DatabaseSOAPImpl::RollbackAnswered()
 void DatabaseSOAPImpl::SendRollback()
 {
     owedRollback_.Send([this] { return RollbackAnswered(); });
+}
+
+void DatabaseSOAPImpl::RollbackUnlessCancelled()
+{
+    if (Remote::CallInFlight::Cancelled())
+        owedRollback_.Owe();
+    else
+        SendRollback();
 }
 
 // Only the thread that holds the mutex for the transaction gets past the

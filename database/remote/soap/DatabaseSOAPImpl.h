@@ -111,7 +111,7 @@ private:
         NotSent,  // no runtime context
         NoReply,  // the request could not be sent
         Failed,   // no reply after the request, or one that does not parse or breaks a limit
-        Refused,  // the service's own fault or HTTP error status
+        Refused,  // the service's own SOAP Fault
         Answered,
     };
 
@@ -158,6 +158,9 @@ private:
     // Ends the service's transaction, or owes the service its end
     // (OwedRollback.h). The caller holds the mutex.
     void SendRollback();
+    // After a start or commit that failed: SendRollback, or only owed when a
+    // cancel ended the call (CallsInFlight.h), so that it returns at once.
+    void RollbackUnlessCancelled();
     Remote::RollbackReply RollbackAnswered();
 
     void TraceDevice(const CommonData::Device& device);

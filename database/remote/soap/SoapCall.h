@@ -3,6 +3,7 @@
 // by its own sources.
 
 #include "database/remote/common/CallsInFlight.h"
+#include "database/remote/common/SigpipeHeld.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
 #include "database/remote/soap/SoapItemBudget.h"
 
@@ -28,12 +29,14 @@ private:
     struct soap* context_;
 };
 
-// A failure that the service itself sent: a SOAP Fault (by its fault code
-// when the runtime knows it, else an HTTP error status in its place), or an
-// HTTP error status.
+// A failure that the service itself sent: a SOAP Fault envelope, whatever
+// the HTTP status around it. An HTTP error status without one may come from
+// a gateway in front of the service (502, 503, 504) or a server that never
+// passed the request on (a 404 or 500 page): the request may or may not have
+// reached the service.
 inline bool ServiceRefused(int code)
 {
-    return code == SOAP_FAULT || code == SOAP_CLI_FAULT || code == SOAP_SVR_FAULT || (code >= 400 && code < 600);
+    return code == SOAP_FAULT || code == SOAP_CLI_FAULT || code == SOAP_SVR_FAULT;
 }
 
 }  // namespace Soap
@@ -44,6 +47,8 @@ DatabaseSOAPImpl::Outcome DatabaseSOAPImpl::Call(
     Build&& build, Use&& use)
 {
     using namespace Common::Tracing;
+    // A write to a connection that a cancel shut fails, and nothing more.
+    Remote::SigpipeHeld pipeHeld;
     // A cancel reaches it also while it waits for another thread's
     // transaction.
     Remote::CallInFlight inFlight;

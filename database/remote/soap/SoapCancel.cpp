@@ -1,5 +1,7 @@
 #include "database/remote/soap/SoapCancel.h"
 
+#include <sys/socket.h>
+
 #include <mutex>
 
 #include "database/remote/common/CallsInFlight.h"
@@ -41,6 +43,9 @@ void LetCancelReach(struct soap* context)
     });
     context->fopen = Open;
     context->fclosesocket = Close;
+    // A write to the socket that a cancel shut fails instead of raising
+    // SIGPIPE; TLS writes are covered by the call's SigpipeHeld.
+    context->socket_flags = MSG_NOSIGNAL;
 }
 
 }  // namespace Soap

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "database/CancelOperations.h"
+#include "database/firebird/LiveAttachments.h"
 #include "tests/database/DatabaseTestSupport.h"
 
 namespace {
@@ -175,6 +178,100 @@ TEST_P(CancelRaceTest, ACancelReachesOnlyTheCallsItRacedAndLeavesNoConnectionBeh
     EXPECT_EQ(Attachments(), 1);
     // Connections that are gone are not asked any more.
     Vaultra::CancelLocalOperations();
+}
+
+// Through the Firebird server that scripts/test.sh starts on 127.0.0.1.
+class ServerCancelRaceTest : public TestSupport::LocalDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        const char* server = std::getenv("NORVATH_TEST_FB_SERVER");
+        const char* password = std::getenv("NORVATH_TEST_FB_PASSWORD");
+        if (!server || !password)
+            GTEST_SKIP() << "NORVATH_TEST_FB_SERVER and NORVATH_TEST_FB_PASSWORD are not set: "
+                            "run through scripts/test.sh, which starts the Firebird test server";
+        server_ = server;
+        password_ = password;
+        db = NewInstance();
+        ASSERT_TRUE(db->Connect(server_.c_str(), path.c_str(), "SYSDBA", password_.c_str(), true)) << Log();
+        TestSupport::DirectConnection(path, server_, password_).AddDevice(1);
+    }
+
+    void TearDown() override { Vaultra::Fb::LiveAttachments::SetAbortDelay(Vaultra::Fb::LiveAttachments::kAbortDelay); }
+
+    // Nothing ends a call blocked in the client library: a round that has
+    // not returned within a minute has frozen for good, and the process goes.
+    static void WithinAMinute(const std::function<void()>& round, int number)
+    {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::thread thread([&] {
+            round();
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            ended.notify_all();
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!ended.wait_for(lock, std::chrono::minutes(1), [&] { return done; })) {
+            std::fprintf(stderr, "round %d: a call raced by a cancel had not returned a minute later\n", number);
+            std::_Exit(1);
+        }
+        lock.unlock();
+        thread.join();
+    }
+
+    std::string server_;
+    std::string password_;
+};
+
+// Through a server, a cancel racing a write can leave the client library
+// waiting for good for a reply that never comes, the server showing the
+// connection idle. A call that has not returned a moment after its cancel is
+// aborted instead (the moment made short here): it fails, as one whose reply
+// was lost, its connection is given up, and the next call connects anew.
+// Each round stores its records and the read position in one transaction:
+// all of them or none, never twice.
+TEST_F(ServerCancelRaceTest, ACancelRacingAWriteNeverFreezesTheCall)
+{
+    Vaultra::Fb::LiveAttachments::SetAbortDelay(std::chrono::milliseconds(200));
+    const int kRounds = 100;
+    const int kRecords = 200;
+    {
+        Canceller canceller;
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<CommonData::IntTag> records(kRecords);
+            for (int i = 0; i < kRecords; ++i) {
+                records[i].Time = At(2024, 1, 1 + round / 24, round % 24, i / 60, i % 60);
+                records[i].Number = 1;
+                records[i].Value = round;
+            }
+            WithinAMinute(
+                [&] {
+                    canceller.Race([&] {
+                        if (!db->StartTransaction())
+                            return;
+                        if (!db->AddIntTagList(1, records)) {
+                            db->RollbackTransaction();
+                            return;
+                        }
+                        db->SetFramePtr(1, round);
+                        db->CommitTransaction();
+                    });
+                },
+                round);
+        }
+        EXPECT_GT(canceller.Cancels(), 0);
+    }
+    TestSupport::DirectConnection stored(path, server_, password_);
+    for (int round = 0; round < kRounds; ++round) {
+        const int64_t count =
+            stored.Integer("select count(*) from IntTag where Device = 1 and Val = " + std::to_string(round));
+        EXPECT_TRUE(count == 0 || count == kRecords) << "round " << round << ": " << count << " records stored";
+    }
+    CommonData::Device device;
+    device.SN = 1;
+    EXPECT_TRUE(db->GetDevice(device)) << "the next call connects anew\n" << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, CancelRaceTest,

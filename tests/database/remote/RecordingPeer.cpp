@@ -25,12 +25,12 @@ class Channel {
 public:
     Channel(int socket, SSL* tls) : socket_(socket), tls_(tls) {}
 
-    // Up to `size` bytes, waiting at most five seconds; 0 at the end.
-    ssize_t Receive(char* buffer, std::size_t size)
+    // Up to `size` bytes, waiting at most `waitMs`; 0 at the end.
+    ssize_t Receive(char* buffer, std::size_t size, int waitMs = 5000)
     {
         if (!tls_ || SSL_pending(tls_) == 0) {
             pollfd waiting{socket_, POLLIN, 0};
-            if (poll(&waiting, 1, 5000) <= 0)
+            if (poll(&waiting, 1, waitMs) <= 0)
                 return 0;
         }
         if (tls_)
@@ -57,14 +57,15 @@ private:
     SSL* tls_;
 };
 
-// Reads one request: the headers, then Content-Length bytes of body.
-std::string ReadRequest(Channel& channel)
+// Reads one request: the headers, then Content-Length bytes of body; with
+// `headersOnly`, no more than what came with the headers.
+std::string ReadRequest(Channel& channel, bool headersOnly = false)
 {
     std::string data;
     char buffer[65536];
     std::size_t expected = std::string::npos;
     for (;;) {
-        if (expected != std::string::npos && data.size() >= expected)
+        if (expected != std::string::npos && (headersOnly || data.size() >= expected))
             return data;
         ssize_t got = channel.Receive(buffer, sizeof buffer);
         if (got <= 0)
@@ -81,7 +82,41 @@ std::string ReadRequest(Channel& channel)
     }
 }
 
+// The reply of the service at `url` to `request`, as it came; empty when the
+// service cannot be reached.
+std::string ForwardTo(const std::string& url, const std::string& request)
+{
+    const std::size_t hostStart = url.find("://");
+    const std::size_t colon = url.find(':', hostStart + 3);
+    if (hostStart == std::string::npos || colon == std::string::npos)
+        return std::string();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(std::atoi(url.c_str() + colon + 1)));
+    const int upstream = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::string reply;
+    if (upstream >= 0 && connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        Channel channel(upstream, nullptr);
+        if (channel.SendAll(request.data(), request.size())) {
+            char buffer[65536];
+            // The service closes the connection after its reply; a minute
+            // only guards against a hang.
+            for (ssize_t got; (got = channel.Receive(buffer, sizeof buffer, 60000)) > 0;)
+                reply.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    if (upstream >= 0)
+        close(upstream);
+    return reply;
+}
+
 }  // namespace
+
+CannedReply Forwarded(const std::string& url)
+{
+    return {CannedReply::Kind::Forward, url};
+}
 
 RecordingPeer::RecordingPeer()
 {
@@ -164,22 +199,31 @@ void RecordingPeer::Serve()
             continue;
         }
         Channel channel(socket, tls.get());
-        std::string request = ReadRequest(channel);
         CannedReply reply;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            requests_.push_back(request);
-            requested_.notify_all();
             if (!replies_.empty()) {
                 reply = replies_[next_];
                 if (next_ + 1 < replies_.size())
                     ++next_;
             }
         }
+        std::string request = ReadRequest(channel, reply.kind == CannedReply::Kind::StallRequest);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requests_.push_back(request);
+            requested_.notify_all();
+        }
         switch (reply.kind) {
         case CannedReply::Kind::Hang:
+        case CannedReply::Kind::StallRequest:
             hanging_.push_back(socket);
             continue;
+        case CannedReply::Kind::Forward: {
+            const std::string answer = ForwardTo(reply.bytes, request);
+            channel.SendAll(answer.data(), answer.size());
+            break;
+        }
         case CannedReply::Kind::SendThenHang:
             channel.SendAll(reply.bytes.data(), reply.bytes.size());
             hanging_.push_back(socket);

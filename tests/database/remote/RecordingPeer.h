@@ -28,10 +28,15 @@ struct CannedReply {
         CloseMidReply,  // the first half of `bytes`, then close
         SendThenHang,   // `bytes`, then nothing more, the connection open
         Trickle,        // `bytes` one at a time, 10 ms apart, then close
+        StallRequest,   // read the request's headers, then nothing more, the connection open
+        Forward,        // as a gateway: the request passed on to the URL `bytes`, its reply back
     };
     Kind kind = Kind::Send;
     std::string bytes;
 };
+
+// A reply that the service at `url` (http, on 127.0.0.1) gives.
+CannedReply Forwarded(const std::string& url);
 
 class RecordingPeer {
 public:

@@ -10,6 +10,7 @@
 #include "common/Cp1251.h"
 #include "common/InterfacePtr.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
+#include "tests/database/remote/RecordingPeer.h"
 #include "tests/database/remote/UnansweredRollback.h"
 #include "tests/support/BlockedThread.h"
 #include "tests/support/StoredPosition.h"
@@ -204,6 +205,33 @@ TEST_F(SoapServiceTest, NoCallRunsInsideATransactionWhoseRollbackWasLost)
 {
     ExpectNoCallInsideATransactionWhoseRollbackWasLost(db);
     ExpectNoCallWhileTheRollbackIsLostAgain(db);
+}
+
+// A gateway in front of the service answers the commit, and the rollback
+// after it, with 503, passing neither on: the service still holds the
+// transaction and its write. The rollback stays owed and goes before the next
+// call, once the gateway passes requests on again, so that call reads what
+// is stored, not what the open transaction wrote.
+TEST_F(SoapServiceTest, AGatewaysErrorLeavesTheRollbackOwed)
+{
+    RecordingPeer gateway;
+    const CannedReply unavailable{CannedReply::Kind::Send, HttpReply("busy", 503)};
+    for (const CannedReply& reply : {Forwarded(url_), Forwarded(url_), unavailable, unavailable, Forwarded(url_)})
+        gateway.Answer(reply);
+    auto* instance = new Vaultra::DatabaseSOAPImpl;
+    Common::InterfacePtr<Vaultra::IDatabase> throughGateway(instance);
+    instance->SetEndpoint(gateway.Url().c_str());
+
+    db->SetFramePtr(sn, 5);
+    ASSERT_TRUE(throughGateway->StartTransaction()) << Log();
+    throughGateway->SetFramePtr(sn, 6);
+    EXPECT_FALSE(throughGateway->CommitTransaction());
+    EXPECT_EQ(StoredFramePtr(throughGateway, sn), 5) << "read inside the transaction the service still held";
+    // A later transaction of the service ends whatever was left open.
+    ASSERT_TRUE(db->StartTransaction());
+    db->RollbackTransaction();
+    EXPECT_EQ(StoredFramePtr(db, sn), 5);
+    EXPECT_EQ(gateway.Requests().size(), 6u) << "the rollback went again before the read";
 }
 
 // One thread inside a transaction, another on the same instance: the second

@@ -2,19 +2,15 @@
 // or misbehaves: a failure result and its trace, never a crash or unbounded
 // memory. Limits are made small so that exceeding them costs nothing.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <sys/syscall.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <list>
-#include <stdexcept>
 #include <vector>
 
 #include "SoapTestFixture.h"
@@ -23,7 +19,8 @@
 #include "database/remote/soap/AttributeScan.h"
 #include "database/remote/soap/SoapLimits.h"
 #include "tests/database/remote/CancelledCall.h"
-#include "tests/support/LoopbackListener.h"
+#include "tests/support/BlockedThread.h"
+#include "tests/support/FullBacklog.h"
 
 using namespace TestSupport;
 using Vaultra::DatabaseFactory;
@@ -35,49 +32,6 @@ const char* const kGetDeviceFalse =
 
 const char* const kFault =
     "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>broken</faultstring></soap:Fault>";
-
-// A listening socket on loopback whose accept queue is full: the kernel drops
-// the SYN of any further connect, which then waits for an answer that never
-// comes.
-class FullBacklog {
-public:
-    FullBacklog()
-    {
-        listener_ = TestSupport::ListenOnLoopback(0, port_);
-        if (listener_ < 0)
-            throw std::runtime_error("cannot listen on loopback");
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(uint16_t(port_));
-        // Connections nobody accepts, until one of them is left unanswered.
-        for (;;) {
-            int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            fillers_.push_back(filler);
-            connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            pollfd waiting{filler, POLLOUT, 0};
-            if (poll(&waiting, 1, 200) == 0)
-                break;
-            if (fillers_.size() > 16)
-                throw std::runtime_error("the accept queue does not fill");
-        }
-    }
-    ~FullBacklog()
-    {
-        for (int filler : fillers_)
-            close(filler);
-        close(listener_);
-    }
-    FullBacklog(const FullBacklog&) = delete;
-    FullBacklog& operator=(const FullBacklog&) = delete;
-
-    int Port() const { return port_; }
-
-private:
-    int listener_ = -1;
-    int port_ = 0;
-    std::vector<int> fillers_;
-};
 
 std::string GpsListReply(int items)
 {
@@ -217,6 +171,25 @@ TEST_F(SoapPeerTest, ConnectTimeoutIsBounded)
     // Without the bound the connect takes the default ten seconds.
     ExpectBoundedBy(std::chrono::steady_clock::now() - start, limit, std::chrono::seconds(5));
     EXPECT_TRUE(peer.Requests().empty());
+}
+
+// A cancel ends a connect that waits for a host that drops connection
+// attempts, long before its bound (made longer here than the kernel's own
+// connect time-out, beyond the minute that guards against a hang).
+TEST_F(SoapPeerTest, ACancelEndsAConnectUnderWay)
+{
+    FullBacklog unanswered;
+    Vaultra::Soap::SoapLimits limits;
+    limits.connectTimeout = std::chrono::minutes(10);
+    soap->SetLimits(limits);
+    soap->SetEndpoint(("http://127.0.0.1:" + std::to_string(unanswered.Port()) + "/x").c_str());
+    bool answered = true;
+    WatchedCall call([&] { answered = db->CheckConnection("", "", "", ""); });
+    // The runtime waits for its connect in select().
+    ASSERT_TRUE(call.Settles(SYS_pselect6));
+    Vaultra::CancelRemoteOperations();
+    EXPECT_TRUE(call.Returns([] {}));
+    EXPECT_FALSE(answered);
 }
 
 // A reply that keeps coming, a byte every 10 ms, never falls silent: the
@@ -511,4 +484,67 @@ TEST_F(SoapPeerTest, ACancelEndsTheCallsThatWaitForASilentService)
             steps.push_back(element.substr(element.find('}') + 1));
     EXPECT_EQ(steps, (std::vector<std::string>{"GetRowCount", "GetRowCount", "StartTransaction", "RollbackTransaction",
                                                "RollbackTransaction", "GetRowCount"}));
+}
+
+// A cancel while a large request is still being sent shuts the socket under
+// the runtime's next write: the call fails as one whose reply was lost, and
+// the write raises no SIGPIPE, which would end the process. The service reads
+// the request's headers and no more, so the request is still going out.
+TEST_F(SoapPeerTest, ACancelWhileARequestIsSentEndsOnlyTheCall)
+{
+    std::signal(SIGPIPE, SIG_DFL);
+    peer.Answer({CannedReply::Kind::StallRequest, ""});
+    peer.AnswerSoap(
+        "<vw:GetRowCountResponse><vw:GetRowCountResult>true</vw:GetRowCountResult><vw:value>1</vw:value>"
+        "</vw:GetRowCountResponse>");
+    // Many megabytes of XML, far beyond what the sockets' buffers hold.
+    const std::vector<CommonData::IntTag> records(300000);
+    bool added = true;
+    EXPECT_TRUE(
+        ReturnsWhenCancelled([&] { added = db->AddIntTagList(1, records); }, [&] { return peer.WaitForRequests(1); }));
+    EXPECT_FALSE(added);
+    EXPECT_NE(Log().find("Запрос к сервису прерван"), std::string::npos) << Log();
+    EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1) << "the instance goes on";
+}
+
+// A cancel that ends a transaction's start or commit leaves the rollback the
+// method was to send owed: the call returns without it, as the service may be
+// the silent one, and the rollback goes before the next call.
+TEST_F(SoapPeerTest, ACancelledStartOrCommitOwesItsRollback)
+{
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "start");
+        RecordingPeer service;
+        soap->SetEndpoint(service.Url().c_str());
+        if (commit)
+            service.AnswerSoap("<vw:StartTransactionResponse/>");
+        service.Answer({CannedReply::Kind::Hang, ""});
+        service.AnswerSoap("<vw:RollbackTransactionResponse/>");
+        service.AnswerSoap(
+            "<vw:GetRowCountResponse><vw:GetRowCountResult>true</vw:GetRowCountResult><vw:value>1</vw:value>"
+            "</vw:GetRowCountResponse>");
+        const std::size_t asked = commit ? 2 : 1;
+        bool done = true;
+        std::size_t requestsAtReturn = 0;
+        EXPECT_TRUE(ReturnsWhenCancelled(
+            [&] {
+                done = commit ? db->StartTransaction() && db->CommitTransaction() : db->StartTransaction();
+                requestsAtReturn = service.Requests().size();
+            },
+            [&] { return service.WaitForRequests(asked); }));
+        EXPECT_FALSE(done);
+        EXPECT_EQ(requestsAtReturn, asked) << "a rollback went out before the cancelled call returned";
+        EXPECT_EQ(db->GetRowCount(tabGPS, 1, 0), 1);
+        std::vector<std::string> steps;
+        for (const std::string& request : service.Requests())
+            for (const std::string& element : XmlView(HttpBody(request)).Children("/soap:Envelope/soap:Body"))
+                steps.push_back(element.substr(element.find('}') + 1));
+        std::vector<std::string> expected = {"StartTransaction", "RollbackTransaction", "GetRowCount"};
+        if (commit)
+            expected.insert(expected.begin() + 1, "CommitTransaction");
+        EXPECT_EQ(steps, expected);
+    }
+    EXPECT_NE(Log().find("Запрос прерван: откат транзакции будет отправлен перед следующим запросом"),
+              std::string::npos)
+        << Log();
 }

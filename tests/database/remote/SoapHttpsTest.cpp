@@ -4,15 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "RecordingPeer.h"
 #include "common/Cp1251.h"
 #include "common/InterfacePtr.h"
+#include "database/CancelOperations.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
+#include "database/remote/soap/SoapLimits.h"
 #include "database/remote/soap/TlsTrust.h"
+#include "tests/database/remote/CancelledCall.h"
 #include "tests/support/TempFolder.h"
 
 using namespace TestSupport;
@@ -89,3 +95,50 @@ INSTANTIATE_TEST_SUITE_P(
                       HttpsCase{"TrustedForAnotherHost", "DNS:service.example", true, false},
                       HttpsCase{"TrustedForThisHost", "IP:127.0.0.1", true, true}),
     [](const ::testing::TestParamInfo<HttpsCase>& info) { return std::string(info.param.name); });
+
+// A cancel while a large request is still being sent over TLS: the TLS
+// library writes with write(), which no flag keeps from raising SIGPIPE on the
+// socket the cancel shut; the call fails, and the process goes on.
+TEST_F(SoapHttpsTest, ACancelWhileARequestIsSentEndsOnlyTheCall)
+{
+    const TlsIdentity identity = MakeCertificate("IP:127.0.0.1");
+    ScopedEnv trust(Vaultra::Soap::kTrustedCertificatesVariable, identity.certificateFile.c_str());
+    RecordingPeer peer(identity);
+    // The peer ignores SIGPIPE for its own writes; it writes nothing here
+    // after the handshake, and the client must not need that.
+    std::signal(SIGPIPE, SIG_DFL);
+    peer.Answer({CannedReply::Kind::StallRequest, ""});
+
+    auto* soap = new Vaultra::DatabaseSOAPImpl;
+    Common::InterfacePtr<Vaultra::IDatabase> db(soap);
+    soap->SetEndpoint(peer.Url().c_str());
+    const std::vector<CommonData::IntTag> records(300000);
+    bool added = true;
+    EXPECT_TRUE(
+        ReturnsWhenCancelled([&] { added = db->AddIntTagList(1, records); }, [&] { return peer.WaitForRequests(1); }));
+    EXPECT_FALSE(added);
+    EXPECT_NE(Log().find("Запрос к сервису прерван"), std::string::npos) << Log();
+}
+
+// A cancel ends a TLS handshake under way with a service that accepted the
+// connection and never answers the client's hello: the call fails at once,
+// not after the runtime's bounds (made longer here than the minute that
+// guards against a hang).
+TEST_F(SoapHttpsTest, ACancelEndsAHandshakeUnderWay)
+{
+    RecordingPeer silent;  // speaks no TLS: the hello is read and never answered
+    silent.Answer({CannedReply::Kind::Hang, ""});
+    std::string url = silent.Url();
+    url.replace(0, 4, "https");
+
+    auto* soap = new Vaultra::DatabaseSOAPImpl;
+    Common::InterfacePtr<Vaultra::IDatabase> db(soap);
+    Vaultra::Soap::SoapLimits limits;
+    limits.connectTimeout = limits.sendTimeout = limits.receiveTimeout = std::chrono::minutes(10);
+    soap->SetLimits(limits);
+    soap->SetEndpoint(url.c_str());
+    bool answered = true;
+    EXPECT_TRUE(ReturnsWhenCancelled([&] { answered = db->CheckConnection("", "", "", ""); },
+                                     [&] { return silent.WaitForRequests(1); }));
+    EXPECT_FALSE(answered);
+}

@@ -541,9 +541,11 @@ TEST_F(SoapPeerTest, TransactionStepsThatFailAreReported)
 
 // A rollback that goes unanswered may not have ended the service's
 // transaction: it is sent again before the next call, and a call whose
-// rollback still goes unanswered (nothing comes back, or nothing readable) is
-// not sent at all. A fault or an HTTP error status is the service's answer:
-// it holds no transaction of ours, and the call goes out.
+// rollback still goes unanswered (nothing comes back, nothing readable, or an
+// HTTP error status without a SOAP Fault, as a gateway in front of the
+// service or a server that never passed it on answers) is not sent at all. A
+// SOAP Fault is the service's answer: it holds no transaction of ours, and
+// the call goes out.
 TEST_F(SoapPeerTest, AnOwedRollbackIsSettledByEveryAnswerOfTheService)
 {
     const std::string fault =
@@ -565,7 +567,11 @@ TEST_F(SoapPeerTest, AnOwedRollbackIsSettledByEveryAnswerOfTheService)
          {CannedReply::Kind::Send,
           SoapReply("<soap:Fault><faultcode>soap:Client</faultcode><faultstring>no</faultstring></soap:Fault>", 500)},
          true},
-        {"an HTTP error", {CannedReply::Kind::Send, HttpReply("busy", 503)}, true},
+        {"a gateway's 502", {CannedReply::Kind::Send, HttpReply("<html>Bad Gateway</html>", 502)}, false},
+        {"a gateway's 503", {CannedReply::Kind::Send, HttpReply("busy", 503)}, false},
+        {"a gateway's 504", {CannedReply::Kind::Send, HttpReply("<html>Gateway Timeout</html>", 504)}, false},
+        {"a 500 page", {CannedReply::Kind::Send, HttpReply("<html>Internal Server Error</html>", 500)}, false},
+        {"a 404 page", {CannedReply::Kind::Send, HttpReply("<html>Not Found</html>", 404)}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

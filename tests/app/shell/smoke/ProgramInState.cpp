@@ -20,7 +20,7 @@
 //                   the caller puts in place: a copy of the report
 //                   benchmarks' month.fdb
 //   report-soap     the same over a database on a web service that answers
-//                   the connection check and then falls silent, while the
+//                   the connection check and then falls silent, once the
 //                   report's first request waits for it
 //   report-corba    the same over CORBA
 //   report-held     the same over a few GPS records, its read waiting in the
@@ -185,6 +185,11 @@ bool addTrack(Vaultra::IDatabase& database, int records = kGpsRecords)
 // on, in a window of the main window's own, as the program's report windows
 // are; `beforeAnalysis` runs once the view has its database and object, and
 // false from it leaves the report alone.
+bool remoteState()
+{
+    return options.state == "report-soap" || options.state == "report-corba";
+}
+
 void computeReport(MainWindow& window, Vaultra::IDatabase* database, int serial,
                    const std::function<bool()>& beforeAnalysis = {})
 {
@@ -212,8 +217,9 @@ void computeReport(MainWindow& window, Vaultra::IDatabase* database, int serial,
         return;
     // Timers run while the report computes.
     auto computing = std::make_shared<bool>(true);
+    // A remote report is ready once its request waits for the service.
     QTimer::singleShot(200, view, [computing] {
-        if (*computing)
+        if (*computing && !remoteState())
             sayReady();
     });
     view->analyse();
@@ -317,6 +323,29 @@ void stopWhenReady(MainWindow& window)
 std::unique_ptr<TestSupport::RecordingPeer> webService;
 std::unique_ptr<CorbaTest::GiopPeer> corbaService;
 
+// "ready" once the service has a request it leaves unanswered: the report's
+// first read, after the connection check and the list of objects.
+void sayReadyWhenWaited()
+{
+    std::thread([] {
+        if (webService) {
+            if (webService->WaitForRequests(3))
+                sayReady();
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& operation : corbaService->Operations()) {
+                if (operation.compare(0, 3, "Get") == 0 && operation != "GetDevice" && operation != "GetDeviceList") {
+                    sayReady();
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }).detach();
+}
+
 Common::InterfacePtr<Vaultra::IDatabase> silentService()
 {
     if (options.state == "report-soap") {
@@ -366,13 +395,14 @@ void enterState(MainWindow& window)
         QObject::connect(&window, &QObject::destroyed, [] { sayWhetherTheDatabaseIsHeld(); });
         std::atexit(endlessTeardown);
     }
-    if (options.state == "report-soap" || options.state == "report-corba") {
+    if (remoteState()) {
         Common::InterfacePtr<Vaultra::IDatabase> remote = silentService();
         if (!remote) {
             say("the service was not reached");
             QTimer::singleShot(0, &window, [&window] { window.close(); });
             return;
         }
+        sayReadyWhenWaited();
         QTimer::singleShot(0, &window, [&window, remote] { computeReport(window, remote, kSerial); });
         return;
     }

@@ -9,7 +9,8 @@
 # next start; so does Stop. The end of the process is not held up by its
 # teardown, nor a start by another process holding the database's folder
 # (whether the signal comes in the splash or in the wait for the folder), nor
-# the close request or a signal by a report waiting in the database.
+# the close request or a signal by a report waiting in the database, nor a
+# signal by a report waiting for a remote database's silent service.
 # (How fast each end is, on a busy machine: bench/shell/signal-exit-bench.sh.)
 # Each scenario runs on its own, in folders and under a virtual X server of
 # its own, so that each has a guard of its own (the list: CMakeLists.txt).
@@ -268,6 +269,16 @@ close-report | terminate-report)
   fi
   ended_cleanly "$scenario" "the end was asked for"
   saved_layout "$scenario"
+  ;;
+terminate-report-soap | terminate-report-corba)
+  # SIGTERM while a report's request waits for a remote database's service
+  # that has fallen silent: the end cancels that call, which the service
+  # would hold for its silence bound (120 s over SOAP, 10 min over CORBA).
+  start_in "$scenario" "${scenario#terminate-}"
+  kill -TERM "$pid"
+  ended_cleanly "$scenario" "SIGTERM while a report waited for a silent service"
+  iconv -f CP1251 -t UTF-8 "$log" | grep -q "Запрос к сервису прерван" ||
+    fail "the end did not cancel the call waiting for the service: $(iconv -f CP1251 -t UTF-8 "$log" | tail -n 5)"
   ;;
 twice)
   # A second signal before the close is done ends the program at once. It is

@@ -1,8 +1,10 @@
 // A service that goes away, hangs, fails or answers beyond the message limit:
 // every operation gives a failure result and a clear trace, never a throw.
 
-// minorCode.h needs the ORB's declarations before it.
+#include <sys/syscall.h>
+
 #include <omniORB4/CORBA.h>
+// Needs CORBA.h before it.
 #include <omniORB4/minorCode.h>
 #include <omniORB4/Naming.hh>
 
@@ -13,6 +15,7 @@
 
 #include "database/remote/common/ItemLimit.h"
 #include "database/remote/corba/CorbaException.h"
+#include "database/remote/corba/CorbaOrb.h"
 #include "database/remote/corba/OrbOptions.h"
 #include "tests/database/remote/CancelledCall.h"
 #include "tests/database/remote/UnansweredRollback.h"
@@ -21,6 +24,7 @@
 #include "tests/servers/common/TransactionFaults.h"
 #include "tests/servers/corba/ServiceServant.h"
 #include "tests/support/BlockedThread.h"
+#include "tests/support/FullBacklog.h"
 #include "tests/support/StoredPosition.h"
 
 namespace CorbaTest {
@@ -324,6 +328,68 @@ TEST_F(CorbaFaults, ACancelEndsARequestThatWaitsForASilentService)
     records.clear();
     EXPECT_TRUE(db->GetGPSDataList(51, records, nullptr, nullptr, false, collisions));
     EXPECT_EQ(3u, records.size());
+}
+
+// A cancel that ends a transaction's start or commit leaves the rollback the
+// method was to send owed: the call returns without it, as the service may be
+// the silent one, and the rollback goes before the next request.
+TEST_F(CorbaFaults, ACancelledStartOrCommitOwesItsRollback)
+{
+    for (const char* step : {"StartTransaction", "CommitTransaction"}) {
+        SCOPED_TRACE(step);
+        const bool commit = std::string(step) == "CommitTransaction";
+        GiopPeer peer;
+        auto db = Connect(peer);
+        ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+        peer.AnswerLists("", false);  // every other operation returns nothing
+        peer.LeaveUnanswered(step);
+        const size_t asked = peer.Operations().size() + (commit ? 2 : 1);
+        bool done = true;
+        std::vector<std::string> atReturn;
+        EXPECT_TRUE(TestSupport::ReturnsWhenCancelled(
+            [&] {
+                done = commit ? db->StartTransaction() && db->CommitTransaction() : db->StartTransaction();
+                atReturn = peer.Operations();
+            },
+            [&] { return peer.WaitForOperations(asked); }));
+        EXPECT_FALSE(done);
+        EXPECT_EQ(asked, atReturn.size()) << "a rollback went out before the cancelled call returned";
+        db->SetFramePtr(51, 5);
+        std::vector<std::string> operations = peer.Operations();
+        ASSERT_GE(operations.size(), 2u);
+        EXPECT_EQ((std::vector<std::string>{"RollbackTransaction", "SetFramePtr"}),
+                  std::vector<std::string>(operations.end() - 2, operations.end()));
+    }
+    EXPECT_TRUE(Logged("Запрос прерван: откат транзакции будет отправлен перед следующим запросом"));
+}
+
+// A naming service, or a service, whose host drops connection attempts: the
+// connect has a bound of its own, far below the call's, and a cancel ends it
+// while it waits. Each wait is guarded by a minute, half the kernel's own
+// connect time-out.
+TEST_F(CorbaFaults, AConnectThatIsNeverAnsweredIsBoundedAndCancelled)
+{
+    for (const bool namingService : {true, false}) {
+        SCOPED_TRACE(namingService ? "the naming service" : "the service");
+        TestSupport::FullBacklog dropping;
+        GiopPeer naming;
+        naming.ReferTo(dropping.Port());
+        const unsigned port = namingService ? dropping.Port() : naming.Port();
+        for (const bool cancelled : {false, true}) {
+            SCOPED_TRACE(cancelled ? "cancelled" : "bounded");
+            Vaultra::Corba::NextOrbOptions().connectTimeoutMs = cancelled ? 10ul * 60 * 1000 : 300;
+            IDatabase* db = nullptr;
+            TestSupport::WatchedCall connect(
+                [&] { db = Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", port); });
+            if (cancelled) {
+                ASSERT_TRUE(connect.Settles(SYS_poll));
+                Vaultra::CancelRemoteOperations();
+            }
+            EXPECT_TRUE(connect.Returns([] {}));
+            EXPECT_EQ(nullptr, db);
+            Vaultra::Corba::ReleaseRegisteredInstances();
+        }
+    }
 }
 
 // What an exception tells of the request: the service's own answer only when

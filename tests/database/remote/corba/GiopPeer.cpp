@@ -291,6 +291,18 @@ void GiopPeer::FallSilent(bool silent)
     silent_ = silent;
 }
 
+void GiopPeer::ReferTo(unsigned port)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    referredPort_ = port;
+}
+
+void GiopPeer::LeaveUnanswered(const std::string& operation)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    unanswered_.insert(operation);
+}
+
 std::vector<std::string> GiopPeer::Operations()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -387,13 +399,16 @@ bool GiopPeer::Handle(int socket, const std::string& message)
     std::string body;
     bool moreFragments = false;
     bool hangUp = false;
+    unsigned servicePort = port_;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (referredPort_)
+            servicePort = referredPort_;
         operations_.push_back(operation);
         asked_.notify_all();
         if (operation != "_is_a" && operation != "_non_existent" && operation != "resolve" &&
             operation != "GetDevice") {
-            if (silent_ && operation != "GetDeviceList")
+            if ((silent_ && operation != "GetDeviceList") || unanswered_.count(operation))
                 return true;
             body = listBody_;
             moreFragments = moreFragments_;
@@ -407,7 +422,7 @@ bool GiopPeer::Handle(int socket, const std::string& message)
     } else if (operation == "_non_existent") {
         bytes.push_back(0);
     } else if (operation == "resolve") {
-        bytes += ServiceReference(port_, kHeader + bytes.size());
+        bytes += ServiceReference(servicePort, kHeader + bytes.size());
     } else if (operation == "GetDevice") {
         CdrWriter device(kHeader + bytes.size());
         device.Octet(0);

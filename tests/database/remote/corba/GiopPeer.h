@@ -12,9 +12,10 @@
 //   DatabaseFactory::CreateCORBAInstance("127.0.0.1", peer.Port()) ...
 
 #include <atomic>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     // list goes unanswered, the connection open, as a service fallen silent
     // once a caller has found its objects.
     void FallSilent(bool silent);
+    // The naming lookup names the service at `port` of 127.0.0.1 instead.
+    void ReferTo(unsigned port);
+    // Every request for `operation` goes unanswered, the connection open.
+    void LeaveUnanswered(const std::string& operation);
 
     // The operations asked for, in order.
     std::vector<std::string> Operations();
@@ -64,6 +69,8 @@ private:
     bool moreFragments_ = false;
     bool hangUp_ = false;
     bool silent_ = false;
+    std::set<std::string> unanswered_;
+    unsigned referredPort_ = 0;
     std::vector<std::string> operations_;
     std::condition_variable asked_;
     std::vector<int> sockets_;
