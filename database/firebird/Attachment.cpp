@@ -1,5 +1,6 @@
 #include "database/firebird/Attachment.h"
 
+#include "database/firebird/EngineSignals.h"
 #include "database/firebird/Error.h"
 #include "database/firebird/LockFolder.h"
 #include "database/firebird/ParameterBlock.h"
@@ -57,6 +58,7 @@ std::string Attachment::ProvidersConfig() const
 void Attachment::Attach()
 {
     ChooseLockFolder();
+    KeepEngineThroughSignals();
     Detach();
     ParameterBlock dpb = ConnectionBlock(params_, ProvidersConfig());
     std::string target = ConnectString();
@@ -73,6 +75,7 @@ void Attachment::Attach()
 void Attachment::Create(const CreationParams& creation)
 {
     ChooseLockFolder();
+    KeepEngineThroughSignals();
     Detach();
     ParameterBlock dpb = ConnectionBlock(params_, ProvidersConfig());
     if (creation.pageSize > 0)
