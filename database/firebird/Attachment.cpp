@@ -1,5 +1,6 @@
 #include "database/firebird/Attachment.h"
 
+#include "database/firebird/EngineFiles.h"
 #include "database/firebird/EngineSignals.h"
 #include "database/firebird/Error.h"
 #include "database/firebird/LockFolder.h"
@@ -70,6 +71,7 @@ void Attachment::Attach()
         handle_ = handle;
         Live();
     });
+    KeepFromChildren();
 }
 
 void Attachment::Create(const CreationParams& creation)
@@ -92,6 +94,7 @@ void Attachment::Create(const CreationParams& creation)
         handle_ = handle;
         Live();
     });
+    KeepFromChildren();
 }
 
 // Another thread may cancel what the attachment does in the engine.
@@ -100,6 +103,12 @@ void Attachment::Live()
     ISC_STATUS_ARRAY status;
     fb_cancel_operation(status, &handle_, fb_cancel_enable);
     cancellable_.SetHandle(handle_);
+}
+
+void Attachment::KeepFromChildren()
+{
+    if (params_.server.empty())
+        KeepEngineFilesFromChildren(params_.database);
 }
 
 void Attachment::DetachHandle(ISC_STATUS* status)
