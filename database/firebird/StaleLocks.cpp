@@ -26,6 +26,9 @@ namespace {
 const uint16_t kHeaderLayout = 1;
 const size_t kLayoutOffset = 2;
 const size_t kMutexOffset = 16;
+// What glibc marks a process-shared mutex's kind with: a file whose bytes
+// there are anything else is no such file.
+const int kProcessShared = 128;
 
 // A lock taken with flock(), as the kernel lists it: the process that took
 // it stays listed after it ended while another process (a child that
@@ -144,6 +147,8 @@ pid_t MutexHolder(const std::string& path)
         return 0;
     pthread_mutex_t mutex;
     std::memcpy(&mutex, header + kMutexOffset, sizeof mutex);
+    if ((mutex.__data.__kind & kProcessShared) == 0)
+        return 0;
     return mutex.__data.__lock != 0 ? mutex.__data.__owner : 0;
 }
 
