@@ -1,5 +1,7 @@
 #include "database/firebird/Attachment.h"
 
+#include "database/firebird/EngineFiles.h"
+#include "database/firebird/EngineSignals.h"
 #include "database/firebird/Error.h"
 #include "database/firebird/LockFolder.h"
 #include "database/firebird/ParameterBlock.h"
@@ -57,6 +59,7 @@ std::string Attachment::ProvidersConfig() const
 void Attachment::Attach()
 {
     ChooseLockFolder();
+    KeepEngineThroughSignals();
     Detach();
     ParameterBlock dpb = ConnectionBlock(params_, ProvidersConfig());
     std::string target = ConnectString();
@@ -68,11 +71,13 @@ void Attachment::Attach()
         handle_ = handle;
         Live();
     });
+    KeepFromChildren();
 }
 
 void Attachment::Create(const CreationParams& creation)
 {
     ChooseLockFolder();
+    KeepEngineThroughSignals();
     Detach();
     ParameterBlock dpb = ConnectionBlock(params_, ProvidersConfig());
     if (creation.pageSize > 0)
@@ -89,6 +94,7 @@ void Attachment::Create(const CreationParams& creation)
         handle_ = handle;
         Live();
     });
+    KeepFromChildren();
 }
 
 // Another thread may cancel what the attachment does in the engine.
@@ -98,6 +104,12 @@ void Attachment::Live()
     fb_cancel_operation(status, &handle_, fb_cancel_enable);
     cancellable_.SetThroughServer(!params_.server.empty());
     cancellable_.SetHandle(handle_);
+}
+
+void Attachment::KeepFromChildren()
+{
+    if (params_.server.empty())
+        KeepEngineFilesFromChildren(params_.database);
 }
 
 void Attachment::DetachHandle(ISC_STATUS* status)

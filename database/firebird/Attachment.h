@@ -94,6 +94,8 @@ private:
     std::string ConnectString() const;
     std::string ProvidersConfig() const;
     void Live();
+    // An embedded attachment's files stay out of the process's children.
+    void KeepFromChildren();
     // Detaches; the status says how it went.
     void DetachHandle(ISC_STATUS* status);
 

@@ -17,6 +17,7 @@ namespace Fb {
 namespace {
 
 const char* const kLockVariable = "FIREBIRD_LOCK";
+const char* const kEngineDefault = "/tmp/firebird";
 
 bool IsOwnFolder(const std::string& path)
 {
@@ -87,6 +88,13 @@ void ChooseLockFolder()
         }
         ::setenv(kLockVariable, folder.c_str(), 0);
     });
+}
+
+std::string EngineLockFolder()
+{
+    ChooseLockFolder();
+    const char* chosen = std::getenv(kLockVariable);
+    return chosen && chosen[0] ? chosen : kEngineDefault;
 }
 
 }  // namespace Fb

@@ -32,5 +32,9 @@ std::string PickLockFolder(std::string& why);
 // wherever attachments are used.
 void ChooseLockFolder();
 
+// The folder the engine keeps its locks in once ChooseLockFolder() ran:
+// FIREBIRD_LOCK, else the engine's own default.
+std::string EngineLockFolder();
+
 }  // namespace Fb
 }  // namespace Vaultra

@@ -4,8 +4,10 @@
 
 #include "database/firebird/Attachment.h"
 #include "database/firebird/Error.h"
+#include "database/firebird/LockFolder.h"
 #include "database/firebird/Transaction.h"
 #include "database/local/FolderLock.h"
+#include "database/local/StaleLockWait.h"
 
 namespace Vaultra {
 
@@ -141,6 +143,8 @@ bool DatabaseImpl::LockFolderIfEmbedded(std::optional<FolderLock>& lock, const c
     // the server's.
     if (*Text(server))
         return true;
+    if (!NoStaleEngineLock())
+        return false;
     lock.emplace(Text(database));
     switch (lock->Result()) {
     case FolderLock::Outcome::Busy:
@@ -148,6 +152,22 @@ bool DatabaseImpl::LockFolderIfEmbedded(std::optional<FolderLock>& lock, const c
         return false;
     case FolderLock::Outcome::Stopped:
         Trace(this, TraceWarning, "Ожидание папки базы данных прервано: %s", lock->Folder().c_str());
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool DatabaseImpl::NoStaleEngineLock()
+{
+    const StaleLockWait wait(Fb::EngineLockFolder());
+    switch (wait.Result()) {
+    case StaleLockWait::Outcome::Stale:
+        Trace(this, TraceError, "Блокировка ядра базы данных оставлена завершённым процессом %d: %s",
+              int(wait.Lock().holder), wait.Lock().file.c_str());
+        return false;
+    case StaleLockWait::Outcome::Stopped:
+        Trace(this, TraceWarning, "Ожидание блокировки ядра базы данных прервано: %s", wait.Lock().file.c_str());
         return false;
     default:
         return true;

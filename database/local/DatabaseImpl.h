@@ -128,6 +128,10 @@ private:
     // traced, when another process held it for the whole wait or the
     // thread's stop came meanwhile.
     bool LockFolderIfEmbedded(std::optional<FolderLock>& lock, const char* server, const char* database);
+    // Before it: false, traced, while the engine's lock folder holds a lock
+    // that a process which ended left held, on which the engine would wait
+    // for ever.
+    bool NoStaleEngineLock();
     bool CreateAndPrepare();
     bool AttachedAgain();
     void EndOuterTransaction();

@@ -87,6 +87,14 @@ void ChildProcess::Kill()
     pid_ = -1;
 }
 
+bool ChildProcess::Ended(int& status)
+{
+    if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_)
+        return false;
+    pid_ = -1;
+    return true;
+}
+
 void ChildProcess::Pause(bool paused)
 {
     if (pid_ > 0)

@@ -30,6 +30,10 @@ public:
     void Kill();
     // Stops the process without ending it (SIGSTOP), or lets it go on.
     void Pause(bool paused);
+    // -1 before Start and once it was reaped.
+    pid_t Pid() const { return pid_; }
+    // Whether it has ended; reaps it, and gives its wait status, when it has.
+    bool Ended(int& status);
 
 private:
     pid_t pid_ = -1;

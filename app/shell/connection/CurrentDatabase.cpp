@@ -9,6 +9,7 @@
 #include "app/shell/core/DesktopHelpers.h"
 #include "app/shell/settings/ConnectionSettings.h"
 #include "common/Paths.h"
+#include "database/StaleEngineLock.h"
 #include "database/WaitStop.h"
 
 namespace {
@@ -62,6 +63,12 @@ QString CurrentDatabase::refusalReason(const DatabaseSettings& wanted)
     if (openedByAnotherEngine(wanted.database))
         return QStringLiteral("База данных открыта другой копией программы или другим процессом: ") +
                QFile::decodeName(wanted.database.c_str());
+    // A copy killed in the middle of its connect, whose lock another process
+    // keeps: every connect would wait for it.
+    std::string lockFile;
+    if (Vaultra::FindStaleEngineLock(lockFile))
+        return QStringLiteral("Блокировку базы данных оставил завершённый процесс: ") +
+               QFile::decodeName(lockFile.c_str());
     // One that hangs while it attaches, or anyone holding the folder.
     if (folderHeldByAnother(wanted.database))
         return QStringLiteral("Папка базы данных занята другой копией программы или другим процессом: ") +

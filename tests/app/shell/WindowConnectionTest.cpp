@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -32,6 +33,7 @@
 #include "database/DatabaseTesting.h"
 #include "database/WaitStop.h"
 #include "tests/app/shell/support/ShellTest.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -51,6 +53,34 @@ protected:
         createDatabaseFile(path);
         isql(path, "create table MARKER (v integer); commit; insert into MARKER values (" + std::to_string(value) +
                        "); commit;");
+    }
+
+    // 0 when the window's connect is refused, and the box names the lock,
+    // while the engine's lock folder holds a lock a killed process left.
+    int staleLockReported()
+    {
+        const std::string lockFolder = home.Path() + "/lock";
+        setenv("FIREBIRD_LOCK", lockFolder.c_str(), 1);
+        mkdir((home.Path() + "/common/Norvath").c_str(), 0700);
+        createDatabaseFile(commonDatabase());
+        mkdir((home.Path() + "/keeper").c_str(), 0700);
+        TestSupport::ChildProcess keeper;
+        keeper.Start({NORVATH_ENGINE_LOCK_CHILD, "stale", home.Path() + "/keeper"});
+        struct stat stale {};
+        TestSupport::WaitUntilStarted([&] { return stat((home.Path() + "/keeper/stale").c_str(), &stale) == 0; },
+                                      "the lock left by a killed process");
+        Vaultra::Testing::SetFolderWaitLimit(200);
+        auto window = newWindow();
+        keeper.Kill();
+        const QString expected = "Блокировку базы данных оставил завершённый процесс: " + QString::fromStdString(lockFolder);
+        const bool reported = !window->database() && dialogs.kinds() == QStringList({"critical"}) &&
+                              dialogs.shown[0].text.startsWith(expected);
+        if (!reported)
+            std::fprintf(stderr, "shown: %s\n", qPrintable(dialogs.kinds().join(", ") +
+                                                         (dialogs.shown.empty() ? "" : ": " + dialogs.shown[0].text)));
+        // The process ends without its destructors.
+        std::filesystem::remove_all(home.Path());
+        return reported ? 0 : 1;
     }
 
     static bool showsIcon(const QAction& action, const char* resource)
@@ -188,6 +218,18 @@ TEST_F(WindowConnectionTest, AFolderHeldByAnotherProcessIsReportedSo)
     // Once it has let go, it opens.
     window->databaseConnectAction()->trigger();
     EXPECT_TRUE(window->database());
+}
+
+// A copy killed in the middle of its connect left a lock of the engine's lock
+// folder held that another process keeps (see engine_lock_child "stale"):
+// every connect would wait for it for ever. The connect is refused after the
+// folder wait and the box names the lock.
+TEST_F(WindowConnectionTest, ALockLeftByAKilledProcessIsReportedSo)
+{
+    // A process of its own, started afresh, whose engine and helper use a
+    // lock folder of the test's own: the user's must not be left so.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(staleLockReported()), ::testing::ExitedWithCode(0), "");
 }
 
 // The wait for a held folder ended by a stop (a signal ends the program), not
