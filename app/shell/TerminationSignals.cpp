@@ -111,8 +111,9 @@ TerminationSignals::TerminationSignals(std::function<void()> close, std::functio
     takeSignals();
     watching = true;
     // The Firebird client library puts its own handlers of SIGINT and SIGTERM
-    // in place when it attaches its first database; they only shut its
-    // attachments down. The program's connections put ours back at once
+    // in place when it attaches its first database; the database library
+    // keeps them from shutting the engine down, but a signal would not close
+    // the program in order. The program's connections put ours back at once
     // (takeBack); this catches an attachment made elsewhere.
     watch_ = new QTimer(this);
     connect(watch_, &QTimer::timeout, this, [] { takeSignals(); });

@@ -28,8 +28,8 @@ public:
     static const std::atomic<bool>& flag();
     // Puts the handlers back while an object lives. The Firebird client
     // library puts its own in place when it attaches its first database; a
-    // signal then would shut the database down under the program instead of
-    // closing it in order. Every connection of the program calls this.
+    // signal then would not close the program in order. Every connection of
+    // the program calls this.
     static void takeBack();
 
 private:
