@@ -279,12 +279,14 @@ TEST_P(ManyRecords, WrittenBetweenAnyTwoRequestsAreStoredOnce)
         Strings requests;
         const bool archived = RunWith(
             k, [&](size_t count) { Put(burst, count); }, [&] { return Archive(true); }, requests);
+        // Before the end of the walk is judged: a run that failed at once has
+        // few requests, and would end the walk as if each had been tried.
+        ASSERT_TRUE(archived) << "records once request " << k << " was answered\n" << ArchiverLog();
         if (k > requests.size())
             break;
         const std::string what = std::to_string(burst) + " records once request " + std::to_string(k) + " (" +
                                  requests[k - 1] + ") was answered";
         SCOPED_TRACE(what);
-        EXPECT_TRUE(archived) << ArchiverLog();
         CleanRun();
         ExpectNothingLost(what);
         ExpectNoneTwice(what);

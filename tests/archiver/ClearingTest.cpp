@@ -68,10 +68,12 @@ TEST_P(WritesDuringARun, ARecordIsClearedUnreadOnlyInTheCommandsWindow)
         });
         const bool archived = Archive(true);
         logger_.OnRequestLogged(nullptr);
+        // Before the end of the walk is judged: a run that failed at once has
+        // few requests, and would end the walk as if each had been tried.
+        ASSERT_TRUE(archived) << ArchiverLog();
         const Strings requests = logger_.Requests();
         if (request > requests.size())
             break;
-        ASSERT_TRUE(archived) << ArchiverLog();
         // The reply to the request comes after the record: whatever follows
         // it may see the record.
         if (request < requests.size() && requests[request] == "W byte 4 1") {
