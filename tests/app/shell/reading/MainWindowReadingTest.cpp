@@ -232,17 +232,17 @@ TEST(MainWindowReading, NothingElseReadsOrClearsWhileAManualReadRuns)
 TEST(MainWindowReading, AReadOfOneObjectWhoseRecordCannotBeReadReadsNothing)
 {
     Loggers loggers;
-    loggers.Serve(606, 3);
-    ProgramDatabase({606});
+    loggers.Serve(607, 3);
+    ProgramDatabase({607});
     ScriptedShellDialogs dialogs;
     ReadingWindow window;
-    ASSERT_TRUE(window.SelectObject(606));
+    ASSERT_TRUE(window.SelectObject(607));
     Vaultra::IDatabase* db = window.Database().Get();
     // Each database call of the read of the object's record fails in turn.
     for (long call = 1;; ++call) {
         SCOPED_TRACE(call);
         CommonData::Device object;
-        object.SN = 606;
+        object.SN = 607;
         ASSERT_TRUE(Vaultra::Testing::FailClientCall(db, call));
         db->GetDevice(object);
         const bool reached = Vaultra::Testing::ClientCallFailed(db);
@@ -258,7 +258,7 @@ TEST(MainWindowReading, AReadOfOneObjectWhoseRecordCannotBeReadReadsNothing)
         // Not an object of default settings (no port, no clearing): nothing is read.
         EXPECT_EQ(dialogs.kinds(), QStringList({"critical"}));
         EXPECT_EQ(dialogs.shown.back().text, "Не возможно подключиться к базе данных");
-        EXPECT_EQ(loggers.RequestsTo(606), 0);
+        EXPECT_EQ(loggers.RequestsTo(607), 0);
         EXPECT_EQ(window.ReadingActions(), kIdle);
         dialogs.forms.clear();
         if (HasFailure())
@@ -269,7 +269,7 @@ TEST(MainWindowReading, AReadOfOneObjectWhoseRecordCannotBeReadReadsNothing)
     dialogs.forms.push_back(WatchRead());
     window.readObjectData();
     EXPECT_EQ(dialogs.kinds(), QStringList({"exec"}));
-    EXPECT_EQ(StoredRecords(window.Database(), 606), loggers.Written(606));
+    EXPECT_EQ(StoredRecords(window.Database(), 607), loggers.Written(607));
 }
 
 TEST(MainWindowReading, ReadingStoresIntoTheDatabaseOpenNow)
@@ -395,8 +395,8 @@ public:
 TEST(MainWindowReading, TrackExportAsksBeforeReplacingTheFileWritten)
 {
     Common::InterfacePtr<Vaultra::IDatabase> database =
-        ProgramDatabase({701}, {{701, Common::Utf8ToCp1251("Трактор")}});
-    ASSERT_TRUE(database->AddGPSDataList(701, {Fix("2009-03-07 05:04:03", 55.751244f, 37.618423f)}));
+        ProgramDatabase({703}, {{703, Common::Utf8ToCp1251("Комбайн")}});
+    ASSERT_TRUE(database->AddGPSDataList(703, {Fix("2009-03-07 05:04:03", 55.751244f, 37.618423f)}));
     OwnSaveDialog dialogs;
     ReadingWindow window;
     TestSupport::TempFolder folder;
@@ -414,7 +414,7 @@ TEST(MainWindowReading, TrackExportAsksBeforeReplacingTheFileWritten)
         if (!typing.asked)
             dialogs.forms.push_back([](QDialog& chooser) {
                 auto* box = chooser.findChild<QComboBox*>();
-                box->setCurrentIndex(box->findText("Трактор"));
+                box->setCurrentIndex(box->findText("Комбайн"));
                 return int(QDialog::Accepted);
             });
         dialogs.shown.clear();
