@@ -8,12 +8,10 @@
 #include <ibase.h>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "database/firebird/Attachment.h"
 #include "database/firebird/EngineSignals.h"
@@ -77,8 +75,8 @@ int NoteShutdown(const int, const int, void*)
     return 0;
 }
 
-// 0 when the process's handler ran once and the engine kept the attachment
-// and took a new one after the signal.
+// 0 when the process's handler ran once and the engine, asked to shut down
+// for a signal, kept the attachment and took a new one.
 int SignalWithAHandlerOfTheProcess()
 {
     std::signal(SIGTERM, [](int) { ++ownHandlerRan; });
@@ -88,12 +86,13 @@ int SignalWithAHandlerOfTheProcess()
     ISC_STATUS_ARRAY status;
     fb_shutdown_callback(status, NoteShutdown, fb_shut_preproviders, nullptr);
     std::raise(SIGTERM);
-    // The engine takes the signal up on a thread of its own; the bound only
-    // guards against a hang.
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (Fb::RefusedSignalShutdowns() == 0 && !shutdownGoesOn && std::chrono::steady_clock::now() < guard)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (shutdownGoesOn || Fb::RefusedSignalShutdowns() == 0)
+    if (ownHandlerRan != 1)
+        return 1;
+    // The engine's signal watch asks for this shutdown from a thread of its
+    // own, when it has one: that thread can look for its semaphore before the
+    // engine has set it and end at once, and then no signal reaches the
+    // engine at all. So the watch's call is made here, as the watch makes it.
+    if (fb_shutdown(0, fb_shutrsn_signal) == 0 || shutdownGoesOn || Fb::RefusedSignalShutdowns() == 0)
         return 2;
     try {
         Fb::Transaction transaction(attachment);
@@ -102,7 +101,7 @@ int SignalWithAHandlerOfTheProcess()
     } catch (const std::exception&) {
         return 3;
     }
-    return Attaches(path) && ownHandlerRan == 1 ? 0 : 4;
+    return Attaches(path) && !shutdownGoesOn ? 0 : 4;
 }
 
 // A program's own handler (an orderly close) runs, and the engine keeps every
