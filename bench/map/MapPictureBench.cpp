@@ -77,6 +77,20 @@ void chunk(std::ofstream& out, const char* type, const std::string& data)
     bigEndian(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
 }
 
+// Deflates what `stream` holds as input into IDAT chunks, finishing the
+// stream when `last`.
+void deflateIntoIdat(std::ofstream& out, z_stream& stream, std::vector<unsigned char>& buffer, bool last)
+{
+    do {
+        stream.next_out = buffer.data();
+        stream.avail_out = uInt(buffer.size());
+        deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+        const size_t produced = buffer.size() - stream.avail_out;
+        if (produced)
+            chunk(out, "IDAT", std::string(reinterpret_cast<char*>(buffer.data()), produced));
+    } while (stream.avail_out == 0);
+}
+
 // An RGB PNG of a pattern that compresses well, written a row at a time.
 void writePng(const std::string& path, int width, int height)
 {
@@ -99,14 +113,7 @@ void writePng(const std::string& path, int width, int height)
         const bool last = y == height;
         stream.next_in = last ? nullptr : row.data();
         stream.avail_in = last ? 0 : uInt(row.size());
-        do {
-            stream.next_out = buffer.data();
-            stream.avail_out = uInt(buffer.size());
-            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            const size_t produced = buffer.size() - stream.avail_out;
-            if (produced)
-                chunk(out, "IDAT", std::string(reinterpret_cast<char*>(buffer.data()), produced));
-        } while (stream.avail_out == 0);
+        deflateIntoIdat(out, stream, buffer, last);
     }
     deflateEnd(&stream);
     chunk(out, "IEND", "");
@@ -127,14 +134,7 @@ void writeExtraDataPng(const std::string& path, int extraMegabytes)
         const bool last = piece == extraMegabytes + 1;
         stream.next_in = piece == 0 ? reinterpret_cast<Bytef*>(const_cast<char*>(row.data())) : zeros.data();
         stream.avail_in = piece == 0 ? uInt(row.size()) : last ? 0 : uInt(zeros.size());
-        do {
-            stream.next_out = buffer.data();
-            stream.avail_out = uInt(buffer.size());
-            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            const size_t produced = buffer.size() - stream.avail_out;
-            if (produced)
-                chunk(out, "IDAT", std::string(reinterpret_cast<char*>(buffer.data()), produced));
-        } while (stream.avail_out == 0);
+        deflateIntoIdat(out, stream, buffer, last);
     }
     deflateEnd(&stream);
     chunk(out, "IEND", "");

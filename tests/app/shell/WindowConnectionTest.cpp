@@ -34,6 +34,7 @@
 #include "database/WaitStop.h"
 #include "tests/app/shell/support/ShellTest.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FirebirdTestServer.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -307,15 +308,14 @@ TEST_F(WindowConnectionTest, ADatabaseFileThatHasGoneIsReportedNotReplaced)
 
 TEST_F(WindowConnectionTest, ServerNamesVerdanOnThatServer)
 {
-    const char* server = std::getenv("NORVATH_TEST_FB_SERVER");
-    const char* password = std::getenv("NORVATH_TEST_FB_PASSWORD");
-    if (!server || !password)
-        GTEST_SKIP() << "NORVATH_TEST_FB_SERVER and NORVATH_TEST_FB_PASSWORD are not set: "
-                        "run through scripts/test.sh, which starts the Firebird test server";
+    const auto started = TestSupport::StartedFirebirdServer();
+    if (!started)
+        GTEST_SKIP() << TestSupport::kNoFirebirdServer;
+    const std::string& server = started->host;
     {
         QSettings settings(Settings::Organization, Settings::Application);
-        settings.setValue(Settings::ServerKey, server);
-        settings.setValue(Settings::PasswordKey, password);
+        settings.setValue(Settings::ServerKey, QString::fromStdString(server));
+        settings.setValue(Settings::PasswordKey, QString::fromStdString(started->password));
     }
     createMarked(programFolder().toStdString() + "/Archiver.fdb", 42);
     auto window = newWindow();

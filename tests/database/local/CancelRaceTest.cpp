@@ -14,6 +14,7 @@
 #include "database/CancelOperations.h"
 #include "database/firebird/LiveAttachments.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/support/FirebirdTestServer.h"
 
 namespace {
 
@@ -185,13 +186,11 @@ class ServerCancelRaceTest : public TestSupport::LocalDatabaseTest {
 protected:
     void SetUp() override
     {
-        const char* server = std::getenv("NORVATH_TEST_FB_SERVER");
-        const char* password = std::getenv("NORVATH_TEST_FB_PASSWORD");
-        if (!server || !password)
-            GTEST_SKIP() << "NORVATH_TEST_FB_SERVER and NORVATH_TEST_FB_PASSWORD are not set: "
-                            "run through scripts/test.sh, which starts the Firebird test server";
-        server_ = server;
-        password_ = password;
+        const auto started = TestSupport::StartedFirebirdServer();
+        if (!started)
+            GTEST_SKIP() << TestSupport::kNoFirebirdServer;
+        server_ = started->host;
+        password_ = started->password;
         db = NewInstance();
         ASSERT_TRUE(db->Connect(server_.c_str(), path.c_str(), "SYSDBA", password_.c_str(), true)) << Log();
         TestSupport::DirectConnection(path, server_, password_).AddDevice(1);

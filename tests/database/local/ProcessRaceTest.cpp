@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +18,7 @@
 #include "tests/database/ConnectChildren.h"
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/support/BlockedThread.h"
+#include "tests/support/FirebirdTestServer.h"
 
 namespace {
 
@@ -29,13 +29,13 @@ using ProcessRaceTest = TestSupport::LocalDatabaseTest;
 // is written once.
 TEST_F(ProcessRaceTest, ThroughServerEachGetsTheWholeSchemaAndOneVersion)
 {
-    const char* server = std::getenv("NORVATH_TEST_FB_SERVER");
-    const char* password = std::getenv("NORVATH_TEST_FB_PASSWORD");
-    if (!server || !password)
-        GTEST_SKIP() << "NORVATH_TEST_FB_SERVER and NORVATH_TEST_FB_PASSWORD are not set: "
-                        "run through scripts/test.sh, which starts the Firebird test server";
-    EXPECT_EQ(TestSupport::RaceConnectChildren(4, server, path, password), (std::vector<int>{0, 0, 0, 0})) << Log();
-    TestSupport::DirectConnection sql(path, server, password);
+    const auto started = TestSupport::StartedFirebirdServer();
+    if (!started)
+        GTEST_SKIP() << TestSupport::kNoFirebirdServer;
+    const std::string& server = started->host;
+    EXPECT_EQ(TestSupport::RaceConnectChildren(4, server, path, started->password), (std::vector<int>{0, 0, 0, 0}))
+        << Log();
+    TestSupport::DirectConnection sql(path, server, started->password);
     EXPECT_EQ(sql.Strings("select HVersion || '.' || LVersion from DBVersion"), std::vector<std::string>{"1.6"});
 }
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "database/DatabaseFactory.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/support/FirebirdTestServer.h"
 
 namespace {
 
@@ -15,13 +15,11 @@ class ServerModeTest : public TestSupport::LocalDatabaseTest {
 protected:
     void SetUp() override
     {
-        const char* server = std::getenv("NORVATH_TEST_FB_SERVER");
-        const char* password = std::getenv("NORVATH_TEST_FB_PASSWORD");
-        if (!server || !password)
-            GTEST_SKIP() << "NORVATH_TEST_FB_SERVER and NORVATH_TEST_FB_PASSWORD are not set: "
-                            "run through scripts/test.sh, which starts the Firebird test server";
-        this->server = server;
-        this->password = password;
+        const auto started = TestSupport::StartedFirebirdServer();
+        if (!started)
+            GTEST_SKIP() << TestSupport::kNoFirebirdServer;
+        server = started->host;
+        password = started->password;
     }
 
     std::string server;
