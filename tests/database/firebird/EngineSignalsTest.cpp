@@ -52,6 +52,8 @@ TEST(EngineSignalsTest, ASignalLeftAtItsDefaultEndsTheProcess)
     for (int number : {SIGINT, SIGTERM}) {
         EXPECT_EXIT(
             {
+                // Inherited, it may be ignored (a shell's background job).
+                std::signal(number, SIG_DFL);
                 std::shared_ptr<Fb::Attachment> attachment;
                 {
                     // The engine keeps the file open; the folder goes first.
