@@ -1,9 +1,13 @@
 #include "tests/support/ChildProcess.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/pidfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,12 +91,65 @@ void ChildProcess::Kill()
     pid_ = -1;
 }
 
-bool ChildProcess::Ended(int& status)
+namespace {
+
+// A descriptor that is ready once `pid` ended, or -1.
+int EndOf(pid_t pid)
 {
-    if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_)
+    return pid > 0 ? pidfd_open(pid, 0) : -1;
+}
+
+// Milliseconds left until `deadline`, for poll.
+int Left(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? int(left.count()) : 0;
+}
+
+}  // namespace
+
+bool ChildProcess::AwaitEnd(int& status, std::chrono::milliseconds guard)
+{
+    const int ended = EndOf(pid_);
+    if (ended < 0)
         return false;
-    pid_ = -1;
-    return true;
+    pollfd waiting{ended, POLLIN, 0};
+    const bool reaped = poll(&waiting, 1, int(guard.count())) == 1 && waitpid(pid_, &status, 0) == pid_;
+    close(ended);
+    if (reaped)
+        pid_ = -1;
+    return reaped;
+}
+
+bool ChildProcess::AwaitFile(const std::string& path, std::chrono::milliseconds guard)
+{
+    const auto deadline = std::chrono::steady_clock::now() + guard;
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    const int changes = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    const int ended = EndOf(pid_);
+    // Watched before the first look, so that no change falls between.
+    if (changes >= 0)
+        inotify_add_watch(changes, folder.empty() ? "." : folder.c_str(), IN_CREATE | IN_MOVED_TO);
+    struct stat file {};
+    bool there = false;
+    for (;;) {
+        there = stat(path.c_str(), &file) == 0;
+        pollfd waiting[] = {{changes, POLLIN, 0}, {ended, POLLIN, 0}};
+        if (there || changes < 0 || ended < 0 || poll(waiting, 2, Left(deadline)) <= 0)
+            break;
+        if (waiting[1].revents) {
+            there = stat(path.c_str(), &file) == 0;
+            break;
+        }
+        char events[4096];
+        while (read(changes, events, sizeof events) > 0) {
+        }
+    }
+    if (changes >= 0)
+        close(changes);
+    if (ended >= 0)
+        close(ended);
+    return there;
 }
 
 void ChildProcess::Pause(bool paused)

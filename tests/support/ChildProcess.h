@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,8 +33,12 @@ public:
     void Pause(bool paused);
     // -1 before Start and once it was reaped.
     pid_t Pid() const { return pid_; }
-    // Whether it has ended; reaps it, and gives its wait status, when it has.
-    bool Ended(int& status);
+    // Waits for its end, and reaps it and gives its wait status; false when
+    // `guard` (against a hang) passed first.
+    bool AwaitEnd(int& status, std::chrono::milliseconds guard);
+    // Waits until the file `path` is there (true), or the process ended, or
+    // `guard` (against a hang) passed (false). Woken by the folder's changes.
+    bool AwaitFile(const std::string& path, std::chrono::milliseconds guard);
 
 private:
     pid_t pid_ = -1;

@@ -67,9 +67,12 @@ protected:
         mkdir((home.Path() + "/keeper").c_str(), 0700);
         TestSupport::ChildProcess keeper;
         keeper.Start({NORVATH_ENGINE_LOCK_CHILD, "stale", home.Path() + "/keeper"});
-        struct stat stale {};
-        TestSupport::WaitUntilStarted([&] { return stat((home.Path() + "/keeper/stale").c_str(), &stale) == 0; },
-                                      "the lock left by a killed process");
+        // Only a guard against a hang: the keeper gives up after two minutes.
+        if (!keeper.AwaitFile(home.Path() + "/keeper/stale", std::chrono::minutes(3))) {
+            std::fprintf(stderr, "no lock was left by a killed process\n");
+            std::filesystem::remove_all(home.Path());
+            return 1;
+        }
         Vaultra::Testing::SetFolderWaitLimit(200);
         auto window = newWindow();
         keeper.Kill();

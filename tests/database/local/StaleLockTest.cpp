@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/database/DatabaseTestSupport.h"
@@ -17,7 +16,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using TestSupport::ChildProcess;
 
 class StaleLockTest : public TestSupport::LocalDatabaseTest {
@@ -29,19 +27,8 @@ protected:
         child.Start(argv, {"FIREBIRD_LOCK=" + folder.File("lock")});
     }
 
-    // Whether `happened` holds true within three minutes, a guard against a
-    // hang.
-    template <class Event>
-    static bool Awaited(Event happened)
-    {
-        const auto guard = Clock::now() + std::chrono::minutes(3);
-        while (!happened()) {
-            if (Clock::now() >= guard)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
+    // Only a guard against a hang: the keeper gives up after two minutes.
+    static constexpr std::chrono::minutes kGuard{3};
 };
 
 // A process keeps the folder's shared files open (another copy of the
@@ -55,16 +42,14 @@ TEST_F(StaleLockTest, AConnectAfterAProcessKilledInItsConnectOpensOrSaysWhy)
     ChildProcess keeper;
     ASSERT_EQ(::mkdir(folder.File("keeper").c_str(), 0700), 0);
     Start(keeper, {"stale", folder.File("keeper")});
-    int status = 0;
-    struct stat stale {};
-    Awaited([&] { return ::stat(folder.File("keeper/stale").c_str(), &stale) == 0 || keeper.Ended(status); });
-    ASSERT_EQ(::stat(folder.File("keeper/stale").c_str(), &stale), 0)
+    ASSERT_TRUE(keeper.AwaitFile(folder.File("keeper/stale"), kGuard))
         << "no connecting process was caught holding a mutex\n"
         << Log();
 
     ChildProcess next;
     Start(next, {"connect", path, "200"});
-    ASSERT_TRUE(Awaited([&] { return next.Ended(status); })) << "the connect waited for ever\n" << Log();
+    int status = 0;
+    ASSERT_TRUE(next.AwaitEnd(status, kGuard)) << "the connect waited for ever\n" << Log();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     if (WEXITSTATUS(status) != 0) {
         EXPECT_EQ(WEXITSTATUS(status), 1);

@@ -49,7 +49,6 @@
 #include <QTimer>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -328,21 +327,13 @@ std::unique_ptr<CorbaTest::GiopPeer> corbaService;
 void sayReadyWhenWaited()
 {
     std::thread([] {
-        if (webService) {
-            if (webService->WaitForRequests(3))
-                sayReady();
-            return;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (const std::string& operation : corbaService->Operations()) {
-                if (operation.compare(0, 3, "Get") == 0 && operation != "GetDevice" && operation != "GetDeviceList") {
-                    sayReady();
-                    return;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        const bool waited = webService ? webService->WaitForRequests(3)
+                                       : corbaService->WaitForOperation([](const std::string& operation) {
+                                             return operation.compare(0, 3, "Get") == 0 && operation != "GetDevice" &&
+                                                    operation != "GetDeviceList";
+                                         });
+        if (waited)
+            sayReady();
     }).detach();
 }
 

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -313,6 +314,14 @@ bool GiopPeer::WaitForOperations(std::size_t count)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     return asked_.wait_for(lock, std::chrono::minutes(1), [&] { return operations_.size() >= count; });
+}
+
+bool GiopPeer::WaitForOperation(const std::function<bool(const std::string&)>& matches)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return asked_.wait_for(lock, std::chrono::minutes(1), [&] {
+        return std::any_of(operations_.begin(), operations_.end(), matches);
+    });
 }
 
 void GiopPeer::Serve()

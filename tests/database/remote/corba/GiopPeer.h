@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -56,6 +57,9 @@ public:
     // Whether `count` operations have been asked for, waiting for them (a
     // minute at most).
     bool WaitForOperations(std::size_t count);
+    // Whether an operation that `matches` has been asked for, waiting for it
+    // (a minute at most).
+    bool WaitForOperation(const std::function<bool(const std::string&)>& matches);
 
 private:
     void Serve();
