@@ -1,5 +1,6 @@
 #include "database/firebird/LiveAttachments.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <set>
@@ -68,10 +69,8 @@ private:
                 continue;
             }
             // A copy: the list may grow, and move, while this waits.
-            auto next = due_.front().at;
-            for (const Due& due : due_)
-                if (due.at < next)
-                    next = due.at;
+            const auto next =
+                std::min_element(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return a.at < b.at; })->at;
             if (changed_.wait_until(lock, next) == std::cv_status::no_timeout)
                 continue;
             std::vector<Due> ripe;

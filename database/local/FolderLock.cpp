@@ -4,24 +4,20 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <thread>
 
 #include "common/Paths.h"
 #include "database/DatabaseTesting.h"
-#include "database/WaitStop.h"
+#include "database/local/PolledWait.h"
 
 namespace Vaultra {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 std::atomic<long long> waitLimitMs{30000};
 // How often a waiting connect looks at the lock and at its stop.
-const std::chrono::milliseconds kPollInterval(10);
+const std::chrono::milliseconds kFolderLookInterval(10);
 
 }  // namespace
 
@@ -34,27 +30,25 @@ FolderLock::FolderLock(const std::string& databasePath) : folder_(Common::Folder
         return;
     // Polled rather than blocking: a copy that hangs while it attaches, or
     // any process that holds the folder, must not stall this one for good.
-    const Clock::time_point deadline = Clock::now() + WaitLimit();
-    for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-            outcome_ = Outcome::Held;
-            return;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
-            break;
-        if (WaitStop::Requested()) {
-            outcome_ = Outcome::Stopped;
-            break;
-        }
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline) {
-            outcome_ = Outcome::Busy;
-            break;
-        }
-        std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - now));
+    bool failed = false;
+    const PolledWaitEnd end = PollUntil(
+        [&] {
+            int locked = 0;
+            do
+                locked = ::flock(fd_, LOCK_EX | LOCK_NB);
+            while (locked != 0 && errno == EINTR);
+            failed = locked != 0 && errno != EWOULDBLOCK;
+            return locked == 0 || failed;
+        },
+        WaitLimit(), kFolderLookInterval);
+    if (end == PolledWaitEnd::Over && !failed) {
+        outcome_ = Outcome::Held;
+        return;
     }
+    if (end == PolledWaitEnd::Stopped)
+        outcome_ = Outcome::Stopped;
+    else if (end == PolledWaitEnd::TimedOut)
+        outcome_ = Outcome::Busy;
     ::close(fd_);
     fd_ = -1;
 }

@@ -9,6 +9,7 @@
 // ours, as one just restarted does, and nothing more is owed to it.
 
 #include "common/Tracing.h"
+#include "database/remote/common/CallsInFlight.h"
 
 namespace Vaultra {
 namespace Remote {
@@ -39,11 +40,17 @@ public:
                                    "Сервис отклонил откат транзакции: открытой транзакции у сервиса нет");
     }
 
-    // A rollback that is not sent now: the call that was to be followed by
-    // it was cancelled, and its caller must not wait for a service that may
-    // be the silent one. It goes before the next call.
-    void Owe()
+    // After a start or commit that failed: sends it, or, when a cancel ended
+    // that call (CallsInFlight.h), only owes it, as its caller must not wait
+    // for a service that may be the silent one. An owed one goes before the
+    // next call.
+    template <class Rollback>
+    void SendUnlessCancelled(Rollback&& rollback)
     {
+        if (!CallInFlight::Cancelled()) {
+            Send(rollback);
+            return;
+        }
         owed_ = true;
         Common::Tracing::Trace(tracer_, Common::Tracing::TraceWarning,
                                "Запрос прерван: откат транзакции будет отправлен перед следующим запросом");

@@ -603,7 +603,7 @@ bool DatabaseCORBAImpl::StartTransaction()
         // The reply may be what was lost, with the service's transaction
         // started: end it, so that no later call joins it unawares.
         if (!transactionLockHeld_)
-            RollbackUnlessCancelled();
+            owedRollback_.SendUnlessCancelled([this] { return RollbackAnswered(); });
     }
     if (started && !transactionLockHeld_) {
         transactionLockHeld_ = true;
@@ -626,7 +626,7 @@ bool DatabaseCORBAImpl::CommitTransaction()
         // The service may still hold the transaction open: end it, so that
         // nothing of it is read back or committed later.
         Trace(this, TraceError, "Невозможно применить транзакцию");
-        RollbackUnlessCancelled();
+        owedRollback_.SendUnlessCancelled([this] { return RollbackAnswered(); });
     }
     ReleaseTransactionLock();
     return committed;
@@ -642,14 +642,6 @@ void DatabaseCORBAImpl::RollbackTransaction()
 void DatabaseCORBAImpl::RollbackRemote()
 {
     owedRollback_.Send([this] { return RollbackAnswered(); });
-}
-
-void DatabaseCORBAImpl::RollbackUnlessCancelled()
-{
-    if (Remote::CallInFlight::Cancelled())
-        owedRollback_.Owe();
-    else
-        RollbackRemote();
 }
 
 Remote::RollbackReply DatabaseCORBAImpl::RollbackAnswered()

@@ -146,9 +146,6 @@ private:
     // Ends the service's transaction, or owes the service its end
     // (OwedRollback.h). The caller holds the mutex.
     void RollbackRemote();
-    // After a start or commit that failed: RollbackRemote, or only owed when
-    // a cancel ended the request (CallsInFlight.h), so that it returns at once.
-    void RollbackUnlessCancelled();
     Remote::RollbackReply RollbackAnswered();
 
     DBService::IDatabase_var remote_;

@@ -468,7 +468,7 @@ bool DatabaseSOAPImpl::StartTransaction()
     if (!held) {
         // The reply may be what was lost, with the service's transaction
         // started: end it, so that no later call joins it unawares.
-        RollbackUnlessCancelled();
+        owedRollback_.SendUnlessCancelled([this] { return RollbackAnswered(); });
         ReleaseTransactionHold();
     }
     return false;
@@ -484,7 +484,7 @@ bool DatabaseSOAPImpl::CommitTransaction()
         // The service may still hold the transaction open: end it, so that
         // nothing of it is read back or committed later.
         Trace(this, TraceError, "Невозможно применить транзакцию");
-        RollbackUnlessCancelled();
+        owedRollback_.SendUnlessCancelled([this] { return RollbackAnswered(); });
     }
     ReleaseTransactionHold();
     return committed;
@@ -515,14 +515,6 @@ Remote::RollbackReply DatabaseSOAPImpl::RollbackAnswered()
 void DatabaseSOAPImpl::SendRollback()
 {
     owedRollback_.Send([this] { return RollbackAnswered(); });
-}
-
-void DatabaseSOAPImpl::RollbackUnlessCancelled()
-{
-    if (Remote::CallInFlight::Cancelled())
-        owedRollback_.Owe();
-    else
-        SendRollback();
 }
 
 // Only the thread that holds the mutex for the transaction gets past the

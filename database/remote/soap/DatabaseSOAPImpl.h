@@ -158,9 +158,6 @@ private:
     // Ends the service's transaction, or owes the service its end
     // (OwedRollback.h). The caller holds the mutex.
     void SendRollback();
-    // After a start or commit that failed: SendRollback, or only owed when a
-    // cancel ended the call (CallsInFlight.h), so that it returns at once.
-    void RollbackUnlessCancelled();
     Remote::RollbackReply RollbackAnswered();
 
     void TraceDevice(const CommonData::Device& device);
