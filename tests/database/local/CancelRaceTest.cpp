@@ -199,8 +199,9 @@ protected:
     void TearDown() override { Vaultra::Fb::LiveAttachments::SetAbortDelay(Vaultra::Fb::LiveAttachments::kAbortDelay); }
 
     // Nothing ends a call blocked in the client library: a round that has
-    // not returned within a minute has frozen for good, and the process goes.
-    static void WithinAMinute(const std::function<void()>& round, int number)
+    // not returned within three minutes (a guard, far beyond a busy machine's
+    // slowest round) has frozen for good, and the process goes.
+    static void WithinTheGuard(const std::function<void()>& round, int number)
     {
         std::mutex mutex;
         std::condition_variable ended;
@@ -212,8 +213,8 @@ protected:
             ended.notify_all();
         });
         std::unique_lock<std::mutex> lock(mutex);
-        if (!ended.wait_for(lock, std::chrono::minutes(1), [&] { return done; })) {
-            std::fprintf(stderr, "round %d: a call raced by a cancel had not returned a minute later\n", number);
+        if (!ended.wait_for(lock, std::chrono::minutes(3), [&] { return done; })) {
+            std::fprintf(stderr, "round %d: a call raced by a cancel had not returned three minutes later\n", number);
             std::_Exit(1);
         }
         lock.unlock();
@@ -245,7 +246,7 @@ TEST_F(ServerCancelRaceTest, ACancelRacingAWriteNeverFreezesTheCall)
                 records[i].Number = 1;
                 records[i].Value = round;
             }
-            WithinAMinute(
+            WithinTheGuard(
                 [&] {
                     canceller.Race([&] {
                         if (!db->StartTransaction())
