@@ -103,7 +103,14 @@ void PrintTo(const CallShare& c, std::ostream* out)
     *out << ::testing::PrintToString(c.fault) << ", share " << c.share + 1 << " of " << kShares;
 }
 
-class EachDatabaseCall : public DatabaseCallFaults, public ::testing::WithParamInterface<CallShare> {};
+class EachDatabaseCall : public DatabaseCallFaults, public ::testing::WithParamInterface<CallShare> {
+protected:
+    // Records a second apart, as a logger writes them: the archiver's look
+    // for rows stored before reads the rows at the run's own times, so a run
+    // makes about the same calls however many rows are stored, and the walk
+    // over its calls comes to an end.
+    EachDatabaseCall() { timedRecords_ = true; }
+};
 
 // Every client call of a run (statement calls, transaction start, commit and
 // rollback) is failed in turn, until a run reaches no failure: undone, done
