@@ -43,6 +43,17 @@ const unsigned kModelFrameSize = 32;  // two records a frame
 
 const char* const kModelKindNames[] = {"LastSlot", "StartSameCount", "StartNextCount"};
 
+// Under the sanitizers a read costs some ten times as much: a smaller search
+// there still takes every path of the reader under their checks, while the
+// plain build runs the whole one.
+#if defined(__SANITIZE_ADDRESS__)
+const int kExhaustedRuns = 2;
+const int kSampledSequences = 500;
+#else
+const int kExhaustedRuns = 3;
+const int kSampledSequences = 2500;
+#endif
+
 // The journal of one logger: which record each slot holds (-1 erased), the
 // pointers it shows, and which records its journal still counts as its own.
 class ModelLogger {
@@ -389,7 +400,7 @@ class JournalReadModel : public ::testing::TestWithParam<Sim::FullRing> {};
 TEST_P(JournalReadModel, NoStopClearsARecordUnread)
 {
     Search search(4, WritesStopsAndClears(4));
-    search.Exhaust(GetParam(), 3);
+    search.Exhaust(GetParam(), kExhaustedRuns);
     EXPECT_EQ(search.FirstFault(), "") << search.Reads() << " reads";
 }
 
@@ -418,7 +429,7 @@ TEST_P(JournalReadModel, WritesWhileTheFramesAreReadAreNeitherHandedOverNorLost)
     Search search(8, choices);
     unsigned seed = 61;
     for (int rotationCount : {0, INT_MAX - 1, -1})
-        search.Sample(GetParam(), rotationCount, 2500, 12, seed++);
+        search.Sample(GetParam(), rotationCount, kSampledSequences, 12, seed++);
     EXPECT_EQ(search.FirstFault(), "") << search.Reads() << " reads";
 }
 
