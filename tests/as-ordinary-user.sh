@@ -12,8 +12,20 @@ cleanups+=("rm -rf '$unprivileged'")
 cp "$build/bin/device_tests" "$build/bin/libLinkora.so" "$unprivileged/"
 chmod -R a+rX "$unprivileged"
 echo "Device tests as an unprivileged user:"
-(cd / && setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --reset-env \
-  "$unprivileged/device_tests" --gtest_brief=1)
+# In four shares side by side: the tests mostly wait on their lines.
+shares=4
+for ((share = 0; share < shares; ++share)); do
+  (cd / && setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --reset-env \
+    env GTEST_TOTAL_SHARDS=$shares GTEST_SHARD_INDEX=$share \
+    "$unprivileged/device_tests" --gtest_brief=1 >"$unprivileged/share-$share.log" 2>&1) &
+  share_runs[share]=$!
+done
+failed_shares=0
+for ((share = 0; share < shares; ++share)); do
+  wait "${share_runs[share]}" || failed_shares=$((failed_shares + 1))
+  cat "$unprivileged/share-$share.log"
+done
+[ "$failed_shares" -eq 0 ] || { echo "device tests as an unprivileged user: $failed_shares of $shares shares failed" >&2; false; }
 
 # Then the desktop program's first start and one archiver round trip, as an
 # operator runs them, by nobody with a home of its own, outside the group
