@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -419,6 +420,9 @@ int main(int argc, char** argv)
     }
     // After the database: the Firebird client library has taken the signals by now.
     TestServers::CatchStopSignals();
+    // A client that hangs up during its reply (a cancelled call) ends that
+    // reply, not the service, as with a real web server.
+    std::signal(SIGPIPE, SIG_IGN);
     Soap::NamespaceTable namespaces(Soap::ServiceNamespace());
     ServiceState state(database.Get());
     TestService service(state, namespaces);
