@@ -130,6 +130,14 @@ std::unique_ptr<View> openView(int type, Vaultra::IDatabase* db)
     return view;
 }
 
+// The rows of a test run once over each remote back-end.
+void eachServiceKind()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("SOAP") << QStringLiteral("soap");
+    QTest::newRow("CORBA") << QStringLiteral("corba");
+}
+
 }  // namespace
 
 class RemoteReadFailureViewsTest : public QObject {
@@ -186,12 +194,7 @@ private slots:
         db = nullptr;
     }
 
-    void graphOfAServiceThatStopsAfterItsAnalysis_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("SOAP") << QStringLiteral("soap");
-        QTest::newRow("CORBA") << QStringLiteral("corba");
-    }
+    void graphOfAServiceThatStopsAfterItsAnalysis_data() { eachServiceKind(); }
 
     // The curves were read; the object's name, read to draw them, is not:
     // a graph of no one's would pass for the object's.
@@ -217,12 +220,7 @@ private slots:
         db = nullptr;
     }
 
-    void journalOfAStoppedService_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("SOAP") << QStringLiteral("soap");
-        QTest::newRow("CORBA") << QStringLiteral("corba");
-    }
+    void journalOfAStoppedService_data() { eachServiceKind(); }
 
     // Refilled, then rebuilt: an empty table, or a tree without kinds, would
     // say the object has no records.
