@@ -235,6 +235,35 @@ QString writePicture(const char* name, const QByteArray& bytes)
     return QString::fromStdString(path);
 }
 
+// A load whose stop is asked for by another thread once the load has read
+// 256 KB, or once it ended.
+struct StoppedLoad {
+    MapPicture::Picture picture;
+    qint64 readBeforeStop = 0;
+    qint64 readAfterStop = 0;
+};
+
+StoppedLoad loadStoppedOnceUnderWay(const QString& path)
+{
+    LoadStop stop{false};
+    std::atomic<bool> ended{false};
+    const qint64 before = MapTests::bytesReadByProcess();
+    qint64 atStop = 0;
+    std::thread watcher([&] {
+        while (!ended && MapTests::bytesReadByProcess() - before < (256 << 10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stop = true;
+        atStop = MapTests::bytesReadByProcess();
+    });
+    StoppedLoad load;
+    load.picture = MapPicture::load(path, &stop);
+    ended = true;
+    watcher.join();
+    load.readBeforeStop = atStop - before;
+    load.readAfterStop = MapTests::bytesReadByProcess() - atStop;
+    return load;
+}
+
 }  // namespace
 
 class MapPictureTest : public QObject {
@@ -479,28 +508,29 @@ private slots:
         const QString smallPath = writePicture(qPrintable(name + " made small"), small);
         QCOMPARE(MapPicture::problem(MapPicture::load(smallPath), smallPath), QString());
         const QString path = writePicture(QTest::currentDataTag(), large);
-        LoadStop stop{false};
-        std::atomic<bool> ended{false};
-        const qint64 before = MapTests::bytesReadByProcess();
-        qint64 atStop = 0;
-        std::thread watcher([&] {
-            while (!ended && MapTests::bytesReadByProcess() - before < (256 << 10))
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            stop = true;
-            atStop = MapTests::bytesReadByProcess();
-        });
-        const MapPicture::Picture picture = MapPicture::load(path, &stop);
-        ended = true;
-        watcher.join();
-        const qint64 after = MapTests::bytesReadByProcess();
-        QCOMPARE(picture.state, MapPicture::State::Stopped);
-        QVERIFY(picture.image.isNull());
-        QCOMPARE(MapPicture::problem(picture, path), QString());
-        QVERIFY2(after - atStop < (512 << 10),
-                 qPrintable(QStringLiteral("%1 bytes read after the stop, %2 in all of a file of %3")
-                                .arg(after - atStop)
-                                .arg(after - before)
-                                .arg(large.size())));
+        // On a busy machine the watcher may be kept waiting until a quick
+        // reader has read the file: such a run shows nothing of the stop and
+        // is made again. A stop asked for a megabyte or more before the end
+        // of what a load reads unstopped is in time.
+        const qint64 start = MapTests::bytesReadByProcess();
+        MapPicture::load(path);
+        const qint64 readUnstopped = MapTests::bytesReadByProcess() - start;
+        for (int run = 1;; ++run) {
+            const StoppedLoad load = loadStoppedOnceUnderWay(path);
+            if (load.readBeforeStop > readUnstopped - (1 << 20)) {
+                QVERIFY2(run < 200, "the stop never came while the reading was under way");
+                continue;
+            }
+            QCOMPARE(load.picture.state, MapPicture::State::Stopped);
+            QVERIFY(load.picture.image.isNull());
+            QCOMPARE(MapPicture::problem(load.picture, path), QString());
+            QVERIFY2(load.readAfterStop < (512 << 10),
+                     qPrintable(QStringLiteral("%1 bytes read after the stop, %2 before it, of a file of %3")
+                                    .arg(load.readAfterStop)
+                                    .arg(load.readBeforeStop)
+                                    .arg(large.size())));
+            return;
+        }
     }
 
     void jpegScansBeyondTheBoundAreNotDecoded()
