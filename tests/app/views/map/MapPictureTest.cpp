@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <thread>
 
 // libjpeg's header needs FILE and size_t declared first.
@@ -511,15 +512,21 @@ private slots:
         // On a busy machine the watcher may be kept waiting until a quick
         // reader has read the file: such a run shows nothing of the stop and
         // is made again. A stop asked for a megabyte or more before the end
-        // of what a load reads unstopped is in time.
-        const qint64 start = MapTests::bytesReadByProcess();
-        MapPicture::load(path);
-        const qint64 readUnstopped = MapTests::bytesReadByProcess() - start;
+        // of what a load reads unstopped is in time; what that is, is
+        // measured once a stop came late enough to need it.
+        std::optional<qint64> readUnstopped;
         for (int run = 1;; ++run) {
             const StoppedLoad load = loadStoppedOnceUnderWay(path);
-            if (load.readBeforeStop > readUnstopped - (1 << 20)) {
-                QVERIFY2(run < 200, "the stop never came while the reading was under way");
-                continue;
+            if (load.readBeforeStop >= (1 << 20)) {
+                if (!readUnstopped) {
+                    const qint64 start = MapTests::bytesReadByProcess();
+                    MapPicture::load(path);
+                    readUnstopped = MapTests::bytesReadByProcess() - start;
+                }
+                if (load.readBeforeStop > *readUnstopped - (1 << 20)) {
+                    QVERIFY2(run < 200, "the stop never came while the reading was under way");
+                    continue;
+                }
             }
             QCOMPARE(load.picture.state, MapPicture::State::Stopped);
             QVERIFY(load.picture.image.isNull());
