@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/database/remote/corba/CorbaFixture.h"
+#include "tests/database/remote/TransactionWait.h"
 #include "tests/support/BlockedThread.h"
 #include "tests/support/StoredPosition.h"
 
@@ -288,6 +289,18 @@ TEST_F(CorbaEndToEnd, AnotherThreadWaitsForTheTransactionToEnd)
     db->RollbackTransaction();
     other.join();
     EXPECT_EQ(2, TestSupport::StoredFramePtr(db, sn));
+}
+
+// A cancel (the end of a program) reaches the other thread while it waits.
+TEST_F(CorbaEndToEnd, ACancelEndsTheWaitForAnotherThreadsTransaction)
+{
+    OwnServers servers(folder.Path());
+    Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", servers.naming.Port()));
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    const int sn = 36;
+    db->RemoveDevice(sn);
+    ASSERT_TRUE(db->AddDevice(Device(sn, "cancel")));
+    TestSupport::ExpectACancelToEndTheWaitForAnotherThreadsTransaction(db, sn);
 }
 
 }  // namespace
