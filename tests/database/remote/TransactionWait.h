@@ -41,6 +41,7 @@ inline void ExpectACancelToEndTheWaitForAnotherThreadsTransaction(Vaultra::IData
          }},
         {"a write", [&](IDatabase* other) { return other->AddIntTagList(sn, tag(59)); }},
         {"a connect", [](IDatabase* other) { return other->Connect("", "", "", "", false); }},
+        {"a connection check", [](IDatabase* other) { return other->CheckConnection("", "", "", ""); }},
         {"a transaction's start", [](IDatabase* other) { return other->StartTransaction(); }},
         {"a commit", [](IDatabase* other) { return other->CommitTransaction(); }},
         // Answers nothing: what counts is that it returns and owes nothing.
