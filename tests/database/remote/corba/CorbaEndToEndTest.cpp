@@ -35,6 +35,19 @@ CommonData::Device Device(int sn, const char* name)
     return device;
 }
 
+// An instance for `servers`, holding device `sn` anew; null when the
+// service could not be reached or took no device.
+Common::InterfacePtr<IDatabase> WithDevice(OwnServers& servers, int sn, const char* name)
+{
+    Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", servers.naming.Port()));
+    if (!db)
+        return db;
+    db->RemoveDevice(sn);
+    if (!db->AddDevice(Device(sn, name)))
+        return nullptr;
+    return db;
+}
+
 TEST_F(CorbaEndToEnd, ListReadsSendTheFilterWithBothBoundsFilled)
 {
     auto db = Shared();
@@ -269,11 +282,9 @@ TEST_F(CorbaEndToEnd, MoreGPSRecordsThanTheOrbsDefaultMessageHoldsEachWay)
 TEST_F(CorbaEndToEnd, AnotherThreadWaitsForTheTransactionToEnd)
 {
     OwnServers servers(folder.Path());
-    Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", servers.naming.Port()));
-    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     const int sn = 35;
-    db->RemoveDevice(sn);
-    ASSERT_TRUE(db->AddDevice(Device(sn, "threads")));
+    auto db = WithDevice(servers, sn, "threads");
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     ASSERT_TRUE(db->StartTransaction());
     db->SetFramePtr(sn, 1);
     std::atomic<bool> otherDone{false};
@@ -295,11 +306,9 @@ TEST_F(CorbaEndToEnd, AnotherThreadWaitsForTheTransactionToEnd)
 TEST_F(CorbaEndToEnd, ACancelEndsTheWaitForAnotherThreadsTransaction)
 {
     OwnServers servers(folder.Path());
-    Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", servers.naming.Port()));
-    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     const int sn = 36;
-    db->RemoveDevice(sn);
-    ASSERT_TRUE(db->AddDevice(Device(sn, "cancel")));
+    auto db = WithDevice(servers, sn, "cancel");
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     TestSupport::ExpectACancelToEndTheWaitForAnotherThreadsTransaction(db, sn);
 }
 
