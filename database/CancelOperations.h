@@ -15,9 +15,11 @@ VAULTRA_API void CancelLocalOperations();
 // waiting for a silent service, for its connection to be made or for another
 // thread's transaction, has its connection shut and fails as a call whose
 // reply was lost (a rollback it was to make stays owed); the next call
-// connects anew. A write whose request may have gone out is first given its
-// reply, for a while (Remote::CallInFlight::WriteGrace, 2 s), and succeeds
-// when it comes. Callable from any thread, and again.
+// connects anew. One that waited for another thread's transaction has sent
+// nothing and owes nothing: that thread keeps its transaction. A write whose
+// request may have gone out is first given its reply, for a while
+// (Remote::CallInFlight::WriteGrace, 2 s), and succeeds when it comes.
+// Callable from any thread, and again.
 VAULTRA_API void CancelRemoteOperations();
 
 // Both: what the end of a program calls.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -31,6 +32,13 @@ std::mutex& Mutex()
 
 // Told of every cancel: the watch and the calls that pause wake.
 std::condition_variable& Cancels()
+{
+    static auto* changed = new std::condition_variable;
+    return *changed;
+}
+
+// Told of every cancel and every Change: the calls in WaitUntil look again.
+std::condition_variable& Waits()
 {
     static auto* changed = new std::condition_variable;
     return *changed;
@@ -171,6 +179,28 @@ int CallInFlight::CancelSignal()
     return call->cancelSignal_;
 }
 
+bool CallInFlight::WaitUntil(const std::function<bool()>& ready, bool cancellable)
+{
+    const CallInFlight* call = cancellable ? innermost : nullptr;
+    std::unique_lock<std::mutex> lock(Mutex());
+    for (;;) {
+        if (ready())
+            return true;
+        if (call && call->cancelled_)
+            return false;
+        Waits().wait(lock);
+    }
+}
+
+void CallInFlight::Change(const std::function<void()>& change)
+{
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        change();
+    }
+    Waits().notify_all();
+}
+
 void CallInFlight::CancelAll()
 {
     {
@@ -190,6 +220,7 @@ void CallInFlight::CancelAll()
         }
     }
     Cancels().notify_all();
+    Waits().notify_all();
 }
 
 std::chrono::milliseconds CallInFlight::WriteGrace()

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 
 namespace Vaultra {
 namespace Remote {
@@ -67,6 +68,15 @@ public:
     // call is cancelled, for a wait of the project's own to watch; -1 when
     // no call is under way. The call closes it at its end.
     static int CancelSignal();
+    // On the call's thread: waits until `ready` answers true, or until the
+    // innermost call is cancelled (false then; outside a call, or when not
+    // `cancellable`, only `ready` ends it). `ready` is asked with the calls'
+    // lock held, at once and after each Change, so that what it looks at
+    // changes only through Change.
+    static bool WaitUntil(const std::function<bool()>& ready, bool cancellable = true);
+    // From any thread: makes `change` with the calls' lock held, and has the
+    // waits above look again.
+    static void Change(const std::function<void()>& change);
 
     // Every call under way is cancelled, and cut as said above.
     static void CancelAll();

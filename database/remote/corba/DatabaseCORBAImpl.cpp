@@ -63,7 +63,9 @@ Result DatabaseCORBAImpl::Call(Result failed, Body&& body, bool* refused)
     // transaction.
     Remote::CallInFlight inFlight;
     LookUpIfLost();
-    Lock lock(mutex_);
+    Remote::InstanceLock::ForCall lock(mutex_, this);
+    if (!lock)
+        return failed;
     // Never inside a transaction the service may still hold open.
     if (!owedRollback_.Settle([this] { return RollbackAnswered(); }))
         return failed;
@@ -95,9 +97,10 @@ void DatabaseCORBAImpl::SetLookup(ServiceLookup lookup)
 bool DatabaseCORBAImpl::Connect(const char* server, const char* database, const char* user, const char* password,
                                 bool)
 {
+    // One call: a cancel during the lookup ends the check as well.
+    Remote::CallInFlight inFlight;
     LookUpAgain();
-    bool answered = static_cast<IDatabase*>(this)->CheckConnection(server, database, user, password);
-    Lock lock(mutex_);
+    const bool answered = static_cast<IDatabase*>(this)->CheckConnection(server, database, user, password);
     connected_ = answered;
     return answered;
 }
@@ -106,7 +109,6 @@ bool DatabaseCORBAImpl::Connect(const char* server, const char* database, const 
 // reference.
 void DatabaseCORBAImpl::Disconnect()
 {
-    Lock lock(mutex_);
     connected_ = false;
 }
 
@@ -116,7 +118,9 @@ bool DatabaseCORBAImpl::CheckConnection(const char* server, const char*, const c
 {
     const char* name = server ? server : "";
     Trace(this, TraceMessage, "Проверка связи с базой данных %s", name);
-    return Answers(name) || (LookUpAgain() && Answers(name));
+    // One call: a cancelled check looks nothing up and asks nothing again.
+    Remote::CallInFlight inFlight;
+    return Answers(name) || (!Remote::CallInFlight::Cancelled() && LookUpAgain() && Answers(name));
 }
 
 bool DatabaseCORBAImpl::Answers(const char* server)
@@ -133,14 +137,21 @@ bool DatabaseCORBAImpl::Answers(const char* server)
 // the instance's other holders are not held up by it.
 bool DatabaseCORBAImpl::LookUpAgain()
 {
-    lost_ = false;
+    const bool wasLost = lost_.exchange(false);
     if (!lookup_)
         return false;
     Remote::CallInFlight inFlight;
     DBService::IDatabase_var found = lookup_();
     if (CORBA::is_nil(found))
         return false;
-    Lock lock(mutex_);
+    Remote::InstanceLock::ForCall lock(mutex_, this);
+    if (!lock) {
+        // Cancelled while another thread's transaction held the lock: the
+        // next call looks the service up again, as it was to.
+        if (wasLost)
+            lost_ = true;
+        return false;
+    }
     remote_ = found._retn();
     return true;
 }
@@ -153,7 +164,6 @@ void DatabaseCORBAImpl::LookUpIfLost()
 
 bool DatabaseCORBAImpl::IsConnected()
 {
-    Lock lock(mutex_);
     return connected_;
 }
 
@@ -592,7 +602,12 @@ bool DatabaseCORBAImpl::StartTransaction()
     Remote::CallInFlight inFlight(Remote::CallKind::Write);
     // Taken here and kept until CommitTransaction or RollbackTransaction, so
     // that other threads wait instead of joining the service's transaction.
-    mutex_.lock();
+    // A start cancelled while another thread's transaction holds it has sent
+    // nothing, and owes nothing.
+    if (!mutex_.LockForCall(this)) {
+        Trace(this, TraceError, "Невозможно начать транзакцию");
+        return false;
+    }
     Trace(this, TraceMessage, "Старт транзакции");
     bool started = Call(false, [&] {
         remote_->StartTransaction();
@@ -616,7 +631,13 @@ bool DatabaseCORBAImpl::StartTransaction()
 bool DatabaseCORBAImpl::CommitTransaction()
 {
     Remote::CallInFlight inFlight(Remote::CallKind::Write);
-    Lock lock(mutex_);
+    // Cancelled while another thread's transaction held the lock: this thread
+    // has none to commit, nor a rollback to owe.
+    Remote::InstanceLock::ForCall lock(mutex_, this);
+    if (!lock) {
+        Trace(this, TraceError, "Невозможно применить транзакцию");
+        return false;
+    }
     Trace(this, TraceMessage, "Применение транзакции");
     bool committed = Call(false, [&] {
         remote_->CommitTransaction();
@@ -634,7 +655,11 @@ bool DatabaseCORBAImpl::CommitTransaction()
 
 void DatabaseCORBAImpl::RollbackTransaction()
 {
-    Lock lock(mutex_);
+    // As a commit: a cancel ends the wait for another thread's transaction.
+    Remote::CallInFlight inFlight(Remote::CallKind::Write);
+    Remote::InstanceLock::ForCall lock(mutex_, this);
+    if (!lock)
+        return;
     RollbackRemote();
     ReleaseTransactionLock();
 }

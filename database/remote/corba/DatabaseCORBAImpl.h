@@ -4,17 +4,17 @@
 // thread; the others answer false or 0 at once. Made only by
 // DatabaseFactory::CreateCORBAInstance.
 //
-// One recursive mutex serialises the instance's requests. A thread that starts
+// One recursive lock serialises the instance's requests. A thread that starts
 // a transaction keeps it until it commits or rolls back, so no other thread's
 // request lands inside the service's transaction.
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "Vaultra.hh"
 #include "database/DatabaseBackend.h"
+#include "database/remote/common/InstanceLock.h"
 #include "database/remote/common/OwedRollback.h"
 
 namespace Vaultra {
@@ -111,10 +111,7 @@ public:
     void OnReadGPSData(CommonData::DateTime&, CommonData::GPSData&) override {}
 
 private:
-    using Mutex = std::recursive_mutex;
-    using Lock = std::lock_guard<Mutex>;
-
-    // Runs `body` under the instance's mutex; a failure of the request is
+    // Runs `body` under the instance's lock; a failure of the request is
     // traced and gives `failed`. `refused`, when given, says whether the
     // failure was the service's own answer.
     template <class Result, class Body>
@@ -152,9 +149,11 @@ private:
     ServiceLookup lookup_;
     // Set by a request lost on the way, taken by the next request's lookup.
     std::atomic<bool> lost_{false};
-    bool connected_ = false;
+    // Apart from the lock: a connect cancelled while another thread holds a
+    // transaction, or a disconnect, waits for no one.
+    std::atomic<bool> connected_{false};
     std::string instanceKey_;
-    Mutex mutex_;
+    Remote::InstanceLock mutex_;
     bool transactionLockHeld_ = false;  // mutex_ held for the caller's transaction
     Remote::OwedRollback owedRollback_{this};
 };

@@ -84,18 +84,14 @@ std::string DatabaseSOAPImpl::TracedUrl() const
 bool DatabaseSOAPImpl::Connect(const char* server, const char* database, const char* user, const char* password,
                                bool)
 {
-    bool connected = CheckConnection(server, database, user, password);
-    Lock lock(mutex_);
+    const bool connected = CheckConnection(server, database, user, password);
     connected_ = connected;
     return connected;
 }
 
 void DatabaseSOAPImpl::Disconnect()
 {
-    {
-        Lock lock(mutex_);
-        connected_ = false;
-    }
+    connected_ = false;
     NotifyClose();
 }
 
@@ -113,7 +109,6 @@ bool DatabaseSOAPImpl::CheckConnection(const char*, const char*, const char*, co
 
 bool DatabaseSOAPImpl::IsConnected()
 {
-    Lock lock(mutex_);
     return connected_;
 }
 
@@ -455,8 +450,12 @@ bool DatabaseSOAPImpl::StartTransaction()
     Remote::CallInFlight inFlight(Remote::CallKind::Write);
     // Kept until commit or rollback, so that other threads wait instead of
     // joining the transaction. A second start on the same thread keeps one
-    // hold.
-    mutex_.lock();
+    // hold. A start cancelled while another thread's transaction holds it
+    // has sent nothing, and owes nothing.
+    if (!mutex_.LockForCall(this)) {
+        Trace(this, TraceError, "Невозможно начать транзакцию");
+        return false;
+    }
     const bool held = transactionHeld_ && transactionOwner_ == std::this_thread::get_id();
     if (held)
         mutex_.unlock();
@@ -477,7 +476,13 @@ bool DatabaseSOAPImpl::StartTransaction()
 bool DatabaseSOAPImpl::CommitTransaction()
 {
     Remote::CallInFlight inFlight(Remote::CallKind::Write);
-    Lock lock(mutex_);
+    // Cancelled while another thread's transaction held the lock: this thread
+    // has none to commit, nor a rollback to owe.
+    Remote::InstanceLock::ForCall lock(mutex_, this);
+    if (!lock) {
+        Trace(this, TraceError, "Невозможно применить транзакцию");
+        return false;
+    }
     const bool committed = Transaction(&ServiceSoapProxy::CommitTransaction, "CommitTransaction",
                                        "Применение транзакции") == Outcome::Answered;
     if (!committed) {
@@ -492,7 +497,11 @@ bool DatabaseSOAPImpl::CommitTransaction()
 
 void DatabaseSOAPImpl::RollbackTransaction()
 {
-    Lock lock(mutex_);
+    // As a commit: a cancel ends the wait for another thread's transaction.
+    Remote::CallInFlight inFlight(Remote::CallKind::Write);
+    Remote::InstanceLock::ForCall lock(mutex_, this);
+    if (!lock)
+        return;
     SendRollback();
     ReleaseTransactionHold();
 }

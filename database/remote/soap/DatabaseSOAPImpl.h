@@ -3,16 +3,18 @@
 // service offers is one synchronous call on the caller's thread; the others
 // answer at once without a request.
 //
-// One recursive mutex keeps the calls of an instance apart (they share one
+// One recursive lock keeps the calls of an instance apart (they share one
 // runtime context). A thread that starts the caller's transaction keeps it
 // until it commits or rolls back, so no other thread's call joins it.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "database/DatabaseBackend.h"
+#include "database/remote/common/InstanceLock.h"
 #include "database/remote/common/OwedRollback.h"
 #include "database/remote/soap/ServiceNamespace.h"
 #include "database/remote/soap/SoapLimits.h"
@@ -105,7 +107,7 @@ public:
     bool GetGroupDeviceList(const std::string& group, std::vector<CommonData::Device>& devices) override;
 
 private:
-    using Lock = std::unique_lock<std::recursive_mutex>;
+    using Lock = std::unique_lock<Remote::InstanceLock>;
 
     enum class Outcome {
         NotSent,  // no runtime context
@@ -167,7 +169,7 @@ private:
     void TraceTextTooLong();
     std::string TracedUrl() const;
 
-    std::recursive_mutex mutex_;
+    Remote::InstanceLock mutex_;
     // Held by the thread that started the caller's transaction.
     std::thread::id transactionOwner_;
     bool transactionHeld_ = false;
@@ -176,7 +178,9 @@ private:
     Soap::NamespaceTable namespaces_;
     ServiceSoapProxy proxy_;
     std::string url_;
-    bool connected_ = false;
+    // Apart from the lock: a connect cancelled while another thread holds a
+    // transaction, or a disconnect, waits for no one.
+    std::atomic<bool> connected_{false};
 };
 
 }  // namespace Vaultra

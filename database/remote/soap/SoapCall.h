@@ -52,7 +52,9 @@ DatabaseSOAPImpl::Outcome DatabaseSOAPImpl::Call(
     // A cancel reaches it also while it waits for another thread's
     // transaction.
     Remote::CallInFlight inFlight(Remote::ChangesTheService(name) ? Remote::CallKind::Write : Remote::CallKind::Read);
-    Lock lock(mutex_);
+    Remote::InstanceLock::ForCall lock(mutex_, this);
+    if (!lock)
+        return Outcome::NoReply;
     struct soap* context = proxy_.soap;
     if (!context) {
         Trace(this, TraceError, "Ошибка создания объекта SOAP");

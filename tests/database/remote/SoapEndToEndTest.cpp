@@ -11,6 +11,7 @@
 #include "common/InterfacePtr.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
 #include "tests/database/remote/RecordingPeer.h"
+#include "tests/database/remote/TransactionWait.h"
 #include "tests/database/remote/UnansweredRollback.h"
 #include "tests/support/BlockedThread.h"
 #include "tests/support/StoredPosition.h"
@@ -259,6 +260,12 @@ TEST_F(SoapServiceTest, TwoThreadsOneInstance)
     ASSERT_TRUE(db->GetSysDataList(sn, records, nullptr, nullptr, false, collisions));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Time, MakeDateTime(2024, 5, 1));
+}
+
+// A cancel (the end of a program) reaches the other thread while it waits.
+TEST_F(SoapServiceTest, ACancelEndsTheWaitForAnotherThreadsTransaction)
+{
+    ExpectACancelToEndTheWaitForAnotherThreadsTransaction(db, sn);
 }
 
 TEST_F(SoapServiceTest, AnotherNamespaceHostFailsClearly)

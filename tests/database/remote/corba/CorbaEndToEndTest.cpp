@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/database/remote/corba/CorbaFixture.h"
+#include "tests/database/remote/TransactionWait.h"
 #include "tests/support/BlockedThread.h"
 #include "tests/support/StoredPosition.h"
 
@@ -32,6 +33,19 @@ CommonData::Device Device(int sn, const char* name)
     device.COMPort = "COM2";
     device.BaudRate = 9600;
     return device;
+}
+
+// An instance for `servers`, holding device `sn` anew; null when the
+// service could not be reached or took no device.
+Common::InterfacePtr<IDatabase> WithDevice(OwnServers& servers, int sn, const char* name)
+{
+    Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", servers.naming.Port()));
+    if (!db)
+        return db;
+    db->RemoveDevice(sn);
+    if (!db->AddDevice(Device(sn, name)))
+        return nullptr;
+    return db;
 }
 
 TEST_F(CorbaEndToEnd, ListReadsSendTheFilterWithBothBoundsFilled)
@@ -268,11 +282,9 @@ TEST_F(CorbaEndToEnd, MoreGPSRecordsThanTheOrbsDefaultMessageHoldsEachWay)
 TEST_F(CorbaEndToEnd, AnotherThreadWaitsForTheTransactionToEnd)
 {
     OwnServers servers(folder.Path());
-    Common::InterfacePtr<IDatabase> db(Vaultra::DatabaseFactory::CreateCORBAInstance("127.0.0.1", servers.naming.Port()));
-    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     const int sn = 35;
-    db->RemoveDevice(sn);
-    ASSERT_TRUE(db->AddDevice(Device(sn, "threads")));
+    auto db = WithDevice(servers, sn, "threads");
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
     ASSERT_TRUE(db->StartTransaction());
     db->SetFramePtr(sn, 1);
     std::atomic<bool> otherDone{false};
@@ -288,6 +300,16 @@ TEST_F(CorbaEndToEnd, AnotherThreadWaitsForTheTransactionToEnd)
     db->RollbackTransaction();
     other.join();
     EXPECT_EQ(2, TestSupport::StoredFramePtr(db, sn));
+}
+
+// A cancel (the end of a program) reaches the other thread while it waits.
+TEST_F(CorbaEndToEnd, ACancelEndsTheWaitForAnotherThreadsTransaction)
+{
+    OwnServers servers(folder.Path());
+    const int sn = 36;
+    auto db = WithDevice(servers, sn, "cancel");
+    ASSERT_NE(nullptr, static_cast<IDatabase*>(db));
+    TestSupport::ExpectACancelToEndTheWaitForAnotherThreadsTransaction(db, sn);
 }
 
 }  // namespace
