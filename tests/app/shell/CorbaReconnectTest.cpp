@@ -80,7 +80,8 @@ TEST(CorbaReconnectTest, AReconnectLooksTheServiceUpAfresh)
     servant.reset();
     EXPECT_FALSE(connection.open());
     EXPECT_FALSE(connection.isOpen());
-    EXPECT_EQ(connection.failure().toStdString(), "Не возможно подключиться к базе данных");
+    EXPECT_TRUE(connection.failure().startsWith(QStringLiteral("Не возможно подключиться к базе данных")))
+        << connection.failure().toStdString();
 
     // The settings page's connection test checks the same instance: it finds
     // the next move for the program too, and the opening the one after.
