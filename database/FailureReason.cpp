@@ -4,24 +4,24 @@ namespace Vaultra {
 
 namespace {
 
-thread_local FailureReason* current = nullptr;
+thread_local FailureReason* threadReason = nullptr;
 
 }  // namespace
 
-FailureReason::FailureReason() : outer_(current)
+FailureReason::FailureReason() : outer_(threadReason)
 {
-    current = this;
+    threadReason = this;
 }
 
 FailureReason::~FailureReason()
 {
-    current = outer_;
+    threadReason = outer_;
 }
 
 void FailureReason::Keep(const std::string& reason)
 {
-    if (current)
-        current->text_ = reason;
+    if (threadReason)
+        threadReason->text_ = reason;
 }
 
 }  // namespace Vaultra

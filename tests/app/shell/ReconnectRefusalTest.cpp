@@ -1,16 +1,13 @@
 // A connection opened again while its database is out of reach (a local file
 // that no longer opens, a web service or a CORBA servant that stopped), or
-// opened where no naming service answers, fails
-// with a text that names the database, without its password, and the reason
-// the database library gave. The services are the test's own (tests/servers/),
-// each stopped for real; the local file is replaced by one that is no
-// database.
+// opened where no naming service answers, fails with a text that names the
+// database, without its password, and the reason the database library gave.
+// The services are the test's own (tests/servers/), each stopped for real;
+// the local file is replaced by one that is no database.
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <QCoreApplication>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -20,27 +17,21 @@
 #include "app/shell/connection/CurrentDatabase.h"
 #include "app/shell/connection/DatabaseConnection.h"
 #include "app/shell/settings/ConnectionSettings.h"
+#include "tests/app/shell/support/ConnectionHome.h"
 #include "tests/database/remote/SoapServer.h"
 #include "tests/database/remote/corba/CorbaServers.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 
-TestSupport::TempFolder& home()
+// The program's settings name this connection.
+void storeConnection(int type, const std::string& server, unsigned port = 0)
 {
-    static TestSupport::TempFolder folder;
-    return folder;
-}
-
-// The services' databases may be a Firebird server's files.
-std::string subfolder(const std::string& name)
-{
-    chmod(home().Path().c_str(), 0755);
-    const std::string path = home().File(name);
-    mkdir(path.c_str(), 0755);
-    chmod(path.c_str(), 0755);
-    return path;
+    ConnectionSettings stored;
+    stored.connectionType = type;
+    stored.server = server;
+    stored.port = port;
+    writeConnectionSettings(stored);
 }
 
 // A database the program's settings name, and the way to put it out of reach.
@@ -56,7 +47,7 @@ public:
 // a file of text while it is open, as a copy or a restore gone wrong leaves it.
 class LocalFile : public Reachable {
 public:
-    LocalFile() { writeConnectionSettings(ConnectionSettings()); }
+    LocalFile() { storeConnection(0, ""); }
     void Break() override
     {
         const std::string path = Name();
@@ -75,10 +66,7 @@ public:
         // A user and password in the URL stay out of every message.
         std::string url = server_.Url();
         url.insert(url.find("//") + 2, "operator:secret@");
-        ConnectionSettings stored;
-        stored.connectionType = 1;
-        stored.server = url;
-        writeConnectionSettings(stored);
+        storeConnection(1, url);
     }
     void Break() override { server_.Kill(); }
     std::string Name() const override { return server_.Url(); }
@@ -92,11 +80,7 @@ public:
     CorbaService() : naming_(subfolder("names")), servant_(subfolder("servant"), naming_.Port())
     {
         servant_.Start();
-        ConnectionSettings stored;
-        stored.connectionType = 2;
-        stored.server = "127.0.0.1";
-        stored.port = naming_.Port();
-        writeConnectionSettings(stored);
+        storeConnection(2, "127.0.0.1", naming_.Port());
     }
     // The naming service still names the servant that stopped.
     void Break() override { servant_.Kill(); }
@@ -110,14 +94,7 @@ private:
 // A naming service that never ran: no instance was ever had.
 class SilentNamingService : public Reachable {
 public:
-    SilentNamingService() : port_(TestSupport::FreePort())
-    {
-        ConnectionSettings stored;
-        stored.connectionType = 2;
-        stored.server = "127.0.0.1";
-        stored.port = port_;
-        writeConnectionSettings(stored);
-    }
+    SilentNamingService() : port_(TestSupport::FreePort()) { storeConnection(2, "127.0.0.1", port_); }
     void Break() override {}
     std::string Name() const override { return "127.0.0.1:" + std::to_string(port_); }
 
@@ -174,12 +151,5 @@ INSTANTIATE_TEST_SUITE_P(
 
 int main(int argc, char** argv)
 {
-    TestSupport::ScopedEnv config("XDG_CONFIG_HOME", home().File("config").c_str());
-    TestSupport::ScopedEnv data("XDG_DATA_HOME", home().File("data").c_str());
-    TestSupport::ScopedEnv common("NORVATH_COMMON_DATA", home().File("common").c_str());
-    // No secret store: the password stays in the settings file.
-    TestSupport::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runConnectionTests(argc, argv);
 }
