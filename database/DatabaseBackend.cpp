@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/Paths.h"
+#include "database/FailureReason.h"
 
 namespace Vaultra {
 
@@ -20,6 +21,9 @@ DatabaseBackend::DatabaseBackend(const char* name)
 void DatabaseBackend::TraceReason(int level, const std::exception& error)
 {
     Common::Tracing::Trace(this, level, "Причина: %s", error.what());
+    // A reason traced only to follow what went on is no failure's.
+    if (level >= Common::Tracing::TraceWarning)
+        FailureReason::Keep(error.what());
 }
 
 }  // namespace Vaultra

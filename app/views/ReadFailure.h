@@ -3,14 +3,18 @@
 // database failed, named as its connection was made.
 
 #include <QString>
+#include <string>
 
 namespace Vaultra {
 class IDatabase;
 }
 
-// "Не удалось прочитать данные из базы данных " and the database: its file,
-// its server and file, its service's URL (without a user:password part) or
-// its naming service's host and port. It asks the instance, which may wait
-// for another thread's transaction as a read does: call it where the read
-// was made.
+// A database as the operator is told of it, from what its instance's
+// GetConnectionInfo gives: its file, its server and file, its service's URL
+// (without a user:password part) or its naming service's host and port.
+QString databaseName(const std::string& server, const std::string& file);
+
+// "Не удалось прочитать данные из базы данных " and the database's name. It
+// asks the instance, which may wait for another thread's transaction as a
+// read does: call it where the read was made.
 QString readFailureText(Vaultra::IDatabase& database);

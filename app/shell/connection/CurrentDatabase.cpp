@@ -4,13 +4,16 @@
 
 #include <QFile>
 #include <QStringList>
+#include <string>
 #include <vector>
 
 #include "app/shell/connection/DatabaseConnection.h"
 #include "app/shell/connection/LocalDatabaseFile.h"
 #include "app/shell/core/DesktopHelpers.h"
 #include "app/shell/settings/ConnectionSettings.h"
+#include "app/views/ReadFailure.h"
 #include "common/Paths.h"
+#include "database/FailureReason.h"
 #include "database/StaleEngineLock.h"
 #include "database/UnwrittenDatabase.h"
 #include "database/WaitStop.h"
@@ -49,6 +52,26 @@ QString staleLockReason(const std::string& lockFile, const std::vector<Vaultra::
     return text + QStringLiteral(" Затем подключитесь снова (\"Подключиться к базе данных\").");
 }
 
+// The database that refused, named as a read failure names it (no password),
+// and the reason the database library gave, when it gave one.
+QString refusedBy(const DatabaseSettings& wanted, const std::string& cause)
+{
+    // As the instance's GetConnectionInfo would give them.
+    std::string server = wanted.server;
+    std::string file;
+    if (wanted.connectionType == ArchiverService::connectionCORBA)
+        server = (server.empty() ? std::string("localhost") : server) + ":" + std::to_string(wanted.port);
+    else if (wanted.connectionType == ArchiverService::connectionLocal)
+        file = wanted.database;
+    const QString name = databaseName(server, file);
+    QString text = QStringLiteral("Не возможно подключиться к базе данных");
+    if (!name.isEmpty())
+        text += QLatin1Char(' ') + name;
+    if (!cause.empty())
+        text += QStringLiteral("\nПричина: ") + QFile::decodeName(cause.c_str());
+    return text;
+}
+
 }  // namespace
 
 CurrentDatabase::CurrentDatabase(const QString& programFolder, QObject* parent)
@@ -83,10 +106,10 @@ bool CurrentDatabase::localFileReady(const DatabaseSettings& settings, bool& cre
     return false;
 }
 
-QString CurrentDatabase::refusalReason(const DatabaseSettings& wanted)
+QString CurrentDatabase::refusalReason(const DatabaseSettings& wanted, const std::string& cause)
 {
     if (wanted.connectionType != 0 || !wanted.server.empty() || wanted.database.empty())
-        return QStringLiteral("Не возможно подключиться к базе данных");
+        return refusedBy(wanted, cause);
     // A second copy of the program: the first one's engine holds the file.
     if (openedByAnotherEngine(wanted.database))
         return QStringLiteral("База данных открыта другой копией программы или другим процессом: ") +
@@ -101,7 +124,7 @@ QString CurrentDatabase::refusalReason(const DatabaseSettings& wanted)
     if (folderHeldByAnother(wanted.database))
         return QStringLiteral("Папка базы данных занята другой копией программы или другим процессом: ") +
                QFile::decodeName(Common::FolderToOpen(wanted.database).c_str());
-    return QStringLiteral("Не возможно подключиться к базе данных");
+    return refusedBy(wanted, cause);
 }
 
 bool CurrentDatabase::open()
@@ -110,6 +133,8 @@ bool CurrentDatabase::open()
     failure_.clear();
     stopped_ = false;
     DatabaseSettings wanted;
+    // What the library gives as its reason when it refuses.
+    Vaultra::FailureReason cause;
     try {
         if (!prepared_) {
             prepareLocalDatabase(makerFolder(userAppDataPath()), makerFolder(commonAppDataPath()),
@@ -133,7 +158,7 @@ bool CurrentDatabase::open()
     // A wait for the folder that a stop ended is no busy folder.
     stopped_ = !instance_ && Vaultra::WaitStop::Requested();
     if (!instance_ && failure_.isEmpty() && !stopped_)
-        failure_ = refusalReason(wanted);
+        failure_ = refusalReason(wanted, cause.Text());
     emit changed();
     return bool(instance_);
 }

@@ -62,8 +62,8 @@ private:
     // file this run has had is gone.
     bool localFileReady(const DatabaseSettings& settings, bool& createIfMissing);
     // Why nothing could be opened with `wanted`, as far as can be told
-    // afterwards.
-    static QString refusalReason(const DatabaseSettings& wanted);
+    // afterwards; `cause` is the database library's reason for its refusal.
+    static QString refusalReason(const DatabaseSettings& wanted, const std::string& cause);
 
     QString programFolder_;
     Common::InterfacePtr<Vaultra::IDatabase> instance_;

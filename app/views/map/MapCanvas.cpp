@@ -3,6 +3,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QWheelEvent>
+#include <algorithm>
+
+namespace {
+
+const int kNoticePointSize = 12;
+const int kNoticeMargin = 12;
+// Below these it would not read at a glance.
+const int kLeastNoticePointSize = 7;
+const int kLeastNoticeMargin = 2;
+
+}  // namespace
 
 MapCanvas::MapCanvas(QWidget* parent) : QGraphicsView(parent)
 {
@@ -63,8 +74,8 @@ void MapCanvas::setNotice(const QString& text)
         notice_ = new QLabel(this);
         notice_->setTextFormat(Qt::PlainText);
         notice_->setAlignment(Qt::AlignCenter);
-        notice_->setMargin(12);
-        notice_->setStyleSheet(QStringLiteral("background: #fffff0; border: 1px solid gray; font-size: 12pt"));
+        // Its size is not the style sheet's: a narrow canvas makes it smaller.
+        notice_->setStyleSheet(QStringLiteral("background: #fffff0; border: 1px solid gray"));
     }
     notice_->setText(text);
     notice_->setVisible(!text.isEmpty());
@@ -86,7 +97,31 @@ void MapCanvas::placeNotice()
 {
     if (!notice_ || notice_->isHidden())
         return;
-    notice_->adjustSize();
+    // On one line when the canvas has room for it, else wrapped to the
+    // canvas's width: a narrow pane (the default layout on a small screen)
+    // would cut it at both ends. A word wider than the canvas makes the
+    // margin, then the letters, smaller until it fits or reads no more.
+    const int room = std::max(1, width() - 2 * frameWidth());
+    QFont font = notice_->font();
+    font.setPointSize(kNoticePointSize);
+    notice_->setFont(font);
+    notice_->setMargin(kNoticeMargin);
+    notice_->setWordWrap(false);
+    QSize size = notice_->sizeHint();
+    if (size.width() > room) {
+        notice_->setWordWrap(true);
+        while (notice_->minimumSizeHint().width() > room) {
+            if (notice_->margin() > kLeastNoticeMargin)
+                notice_->setMargin(std::max(kLeastNoticeMargin, notice_->margin() - 4));
+            else if (font.pointSize() > kLeastNoticePointSize) {
+                font.setPointSize(font.pointSize() - 1);
+                notice_->setFont(font);
+            } else
+                break;
+        }
+        size = QSize(room, notice_->heightForWidth(room));
+    }
+    notice_->resize(size);
     QRect box = notice_->rect();
     box.moveCenter(rect().center());
     notice_->move(box.topLeft());

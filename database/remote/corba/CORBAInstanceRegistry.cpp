@@ -19,8 +19,10 @@
 
 #include "common/Registry.h"
 #include "database/DatabaseFactory.h"
+#include "database/FailureReason.h"
 #include "database/remote/common/CallsInFlight.h"
 #include "database/remote/corba/CorbaCancel.h"
+#include "database/remote/corba/CorbaException.h"
 #include "database/remote/corba/CorbaOrb.h"
 #include "database/remote/corba/DatabaseCORBAImpl.h"
 #include "database/remote/corba/OrbOptions.h"
@@ -180,6 +182,9 @@ CosNaming::NamingContext_ptr NamingService(CORBA::ORB_ptr orb, const std::string
         std::string address = "corbaloc::" + host + ":" + std::to_string(port) + "/NameService";
         CORBA::Object_var object = orb->string_to_object(address.c_str());
         return CosNaming::NamingContext::_narrow(object);
+    } catch (const CORBA::Exception& error) {
+        FailureReason::Keep("naming service: " + Corba::ExceptionText(error));
+        return CosNaming::NamingContext::_nil();
     } catch (...) {
         return CosNaming::NamingContext::_nil();
     }
@@ -196,6 +201,9 @@ DBService::IDatabase_ptr ServiceObject(CosNaming::NamingContext_ptr naming)
         name[1].kind = CORBA::string_dup("Object");
         CORBA::Object_var object = naming->resolve(name);
         return DBService::IDatabase::_narrow(object);
+    } catch (const CORBA::Exception& error) {
+        FailureReason::Keep("naming service: " + Corba::ExceptionText(error));
+        return DBService::IDatabase::_nil();
     } catch (...) {
         return DBService::IDatabase::_nil();
     }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "database/FailureReason.h"
 #include "database/remote/common/CallsInFlight.h"
 #include "database/remote/common/TimeFilter.h"
 #include "database/remote/corba/CorbaException.h"
@@ -75,6 +76,7 @@ Result DatabaseCORBAImpl::Call(Result failed, Body&& body, bool* refused)
         if (Remote::CallInFlight::Cancelled())
             Trace(this, TraceError, "Запрос к сервису прерван");
         Trace(this, TraceError, "Исключение CORBA: %s", ExceptionText(error).c_str());
+        FailureReason::Keep(ExceptionText(error));
         if (LostOnTheWay(error))
             lost_ = true;
         if (refused)

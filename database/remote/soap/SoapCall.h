@@ -2,6 +2,9 @@
 // The call pattern every operation of DatabaseSOAPImpl follows; included only
 // by its own sources.
 
+#include <string>
+
+#include "database/FailureReason.h"
 #include "database/remote/common/CallsInFlight.h"
 #include "database/remote/common/SigpipeHeld.h"
 #include "database/remote/soap/DatabaseSOAPImpl.h"
@@ -37,6 +40,20 @@ private:
 inline bool ServiceRefused(int code)
 {
     return code == SOAP_FAULT || code == SOAP_CLI_FAULT || code == SOAP_SVR_FAULT;
+}
+
+// What the runtime tells of a failed call: "SOAP error 28: Connection
+// refused (connect failed in tcp_connect())".
+inline std::string FailureText(struct soap* context, int code)
+{
+    std::string text = "SOAP error " + std::to_string(code);
+    const char* reason = soap_fault_string(context);
+    const char* detail = soap_fault_detail(context);
+    if (reason && *reason)
+        text += std::string(": ") + reason;
+    if (detail && *detail)
+        text += std::string(" (") + detail + ")";
+    return text;
 }
 
 }  // namespace Soap
@@ -88,6 +105,8 @@ DatabaseSOAPImpl::Outcome DatabaseSOAPImpl::Call(
         }
         if (code != SOAP_OK && Remote::CallInFlight::Cancelled())
             Trace(this, TraceError, "Запрос к сервису прерван");
+        if (code != SOAP_OK)
+            FailureReason::Keep(Soap::FailureText(context, code));
         if (!response.soap) {
             Trace(this, TraceError, "Ошибка пакета SOAP");
             return Outcome::NoReply;

@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <QCoreApplication>
 #include <QSettings>
 #include <memory>
 #include <string>
@@ -19,28 +16,14 @@
 #include "app/shell/settings/ConnectionSettings.h"
 #include "common/InterfacePtr.h"
 #include "database/DatabaseFactory.h"
+#include "tests/app/shell/support/ConnectionHome.h"
 #include "tests/database/remote/corba/CorbaServers.h"
 #include "tests/support/StoredPosition.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 
 using CorbaTest::NamingService;
 using CorbaTest::Servant;
-
-TestSupport::TempFolder& home()
-{
-    static TestSupport::TempFolder folder;
-    return folder;
-}
-
-std::string subfolder(const std::string& name)
-{
-    chmod(home().Path().c_str(), 0755);
-    const std::string path = home().File(name);
-    mkdir(path.c_str(), 0755);
-    return path;
-}
 
 // The program's settings name the CORBA service behind `naming`.
 void storeConnectionTo(const NamingService& naming)
@@ -80,7 +63,8 @@ TEST(CorbaReconnectTest, AReconnectLooksTheServiceUpAfresh)
     servant.reset();
     EXPECT_FALSE(connection.open());
     EXPECT_FALSE(connection.isOpen());
-    EXPECT_EQ(connection.failure().toStdString(), "Не возможно подключиться к базе данных");
+    EXPECT_TRUE(connection.failure().startsWith(QStringLiteral("Не возможно подключиться к базе данных")))
+        << connection.failure().toStdString();
 
     // The settings page's connection test checks the same instance: it finds
     // the next move for the program too, and the opening the one after.
@@ -133,12 +117,5 @@ TEST(CorbaReconnectTest, AFailedOpeningLeavesTheSharedInstanceToItsOtherHolders)
 
 int main(int argc, char** argv)
 {
-    TestSupport::ScopedEnv config("XDG_CONFIG_HOME", home().File("config").c_str());
-    TestSupport::ScopedEnv data("XDG_DATA_HOME", home().File("data").c_str());
-    TestSupport::ScopedEnv common("NORVATH_COMMON_DATA", home().File("common").c_str());
-    // No secret store: the password stays in the settings file.
-    TestSupport::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return runConnectionTests(argc, argv);
 }

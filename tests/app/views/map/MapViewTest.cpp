@@ -404,6 +404,39 @@ private slots:
         QVERIFY2(read < comments / 4, qPrintable(QStringLiteral("%1 bytes read").arg(read)));
     }
 
+    // The loading notice reads whole however narrow the canvas: the default
+    // layout gives the map 143 px at 1024 x 768.
+    void loadingNoticeFitsTheCanvas_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("143 px") << 143;
+        QTest::newRow("200 px") << 200;
+        QTest::newRow("700 px") << 700;
+    }
+
+    void loadingNoticeFitsTheCanvas()
+    {
+        QFETCH(int, width);
+        MapCanvas canvas(nullptr);
+        canvas.resize(width, 300);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        canvas.setNotice(QStringLiteral("Рисунок карты загружается..."));
+        auto* label = canvas.findChild<QLabel*>();
+        QVERIFY(label);
+        QVERIFY2(canvas.rect().contains(label->geometry()),
+                 qPrintable(QStringLiteral("%1 px wide on %2 px").arg(label->width()).arg(width)));
+        // The text as it is set in the room the label leaves it.
+        const QRect room = label->contentsRect().marginsRemoved(
+            QMargins(label->margin(), label->margin(), label->margin(), label->margin()));
+        const QRect text = label->fontMetrics().boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, label->text());
+        QVERIFY2(room.contains(text), qPrintable(QStringLiteral("%1 x %2 in %3 x %4")
+                                                     .arg(text.width())
+                                                     .arg(text.height())
+                                                     .arg(room.width())
+                                                     .arg(room.height())));
+    }
+
     void fitShowsTheWholeMap()
     {
         auto view = openMap(mapReport(mapFile), db->get(), 1001);
