@@ -7,6 +7,7 @@
 
 #include "database/local/DatabaseImpl.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/database/local/FilesAtPath.h"
 
 namespace {
 
@@ -76,60 +77,42 @@ TEST_F(ConnectionTest, AFileThatIsNoDatabaseIsNeitherOpenedNorReplaced)
     EXPECT_EQ(TestSupport::ReadFile(path), "not a database");
 }
 
-// What a creation killed before the engine wrote its first page leaves at the
-// database's name (an empty file, or the engine's zeros with a few fields of
-// later pages set, as seen at 688,128 bytes) is no database: a connect that
-// may create makes the database anew in its place. Nothing else is ever
-// created over: a database whose header was wiped still holds its other
-// pages (and a file of someone else's, see the test above, is kept too).
-TEST_F(ConnectionTest, OnlyWhatAKilledCreationLeftIsCreatedOver)
+// What a connect that may create its database meets at the database's path.
+// Only what a creation killed before the engine wrote its first page could
+// leave there (an empty file, zeros, holes) is made anew. Any other file is
+// someone's data, whatever its bytes begin its blocks with: it is kept as it
+// is, and the trace names it. A database whose header page was wiped still
+// holds its other pages, and is kept too.
+TEST_F(ConnectionTest, OnlyAnEmptyFileOrZerosAreCreatedOver)
 {
-    enum class Left { Empty, EngineZeros, WipedHeader };
-    const struct {
-        Left left;
-        const char* what;
-        bool madeAnew;
-    } cases[] = {
-        {Left::Empty, "an empty file", true},
-        {Left::EngineZeros, "the engine's zeros before its first page", true},
-        {Left::WipedHeader, "a database whose header page was wiped", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string file = folder.File("left-" + std::to_string(int(c.left)) + ".fdb");
-        std::string bytes;
-        switch (c.left) {
-        case Left::Empty:
-            break;
-        case Left::EngineZeros:
-            bytes.assign(688128, '\0');
-            for (uint32_t page = 3; page <= 7; ++page) {
-                const uint32_t generation = 1;
-                bytes.replace(page * 8192 + 4, 4, reinterpret_cast<const char*>(&generation), 4);
-                bytes.replace(page * 8192 + 12, 4, reinterpret_cast<const char*>(&page), 4);
-            }
-            break;
-        case Left::WipedHeader:
-            CreateDatabaseAt(file, TestSupport::Schema::Created16)->Disconnect();
-            bytes = TestSupport::ReadFile(file);
-            ASSERT_GT(bytes.size(), 8192u);
-            bytes.replace(0, 8192, 8192, '\0');
-            break;
-        }
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    int made = 0;
+    for (const TestSupport::FileAtPath& file : TestSupport::FilesAtPath()) {
+        SCOPED_TRACE(file.what);
+        const std::string at = folder.File("at-" + std::to_string(made++) + ".fdb");
+        TestSupport::Write(file, at);
         auto instance = NewInstance();
-        const bool connected = instance->Connect("", file.c_str(), "SYSDBA", "", true);
-        EXPECT_EQ(connected, c.madeAnew) << Log();
+        const bool connected = instance->Connect("", at.c_str(), "SYSDBA", "", true);
         instance->Disconnect();
-        if (c.madeAnew && connected) {
-            EXPECT_EQ(TestSupport::DirectConnection(file).Strings("select HVersion || '.' || LVersion from DBVersion"),
+        EXPECT_EQ(connected, file.createdOver) << Log();
+        if (file.createdOver && connected) {
+            EXPECT_EQ(TestSupport::DirectConnection(at).Strings("select HVersion || '.' || LVersion from DBVersion"),
                       Strings{"1.6"});
         }
-        if (!c.madeAnew) {
-            EXPECT_TRUE(TestSupport::ReadFile(file) == bytes) << "the file was changed";
+        if (!file.createdOver) {
+            EXPECT_TRUE(TestSupport::StillThere(file, at)) << "the file was changed";
+            EXPECT_NE(Log().find("the file " + at + " is there"), std::string::npos) << Log();
         }
-        EXPECT_FALSE(std::ifstream(file + ".creating").good()) << "left beside it";
+        EXPECT_FALSE(std::ifstream(at + ".creating").good()) << "left beside it";
     }
+
+    const std::string wiped = folder.File("wiped.fdb");
+    CreateDatabaseAt(wiped, TestSupport::Schema::Created16)->Disconnect();
+    std::string bytes = TestSupport::ReadFile(wiped);
+    ASSERT_GT(bytes.size(), 8192u);
+    bytes.replace(0, 8192, 8192, '\0');
+    std::ofstream(wiped, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_FALSE(NewInstance()->Connect("", wiped.c_str(), "SYSDBA", "", true));
+    EXPECT_TRUE(TestSupport::ReadFile(wiped) == bytes) << "the database was replaced";
 }
 
 TEST_F(ConnectionTest, DisconnectNotifiesOnceAndOnlyAfterAConnection)
