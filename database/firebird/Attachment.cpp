@@ -12,6 +12,7 @@
 #include "database/firebird/Error.h"
 #include "database/firebird/LockFolder.h"
 #include "database/firebird/ParameterBlock.h"
+#include "database/firebird/PathKind.h"
 #include "database/firebird/ServerConnect.h"
 
 namespace Vaultra {
@@ -78,6 +79,7 @@ std::string Attachment::ProvidersConfig() const
 
 void Attachment::Attach()
 {
+    RefuseWhatIsNoFileHere();
     ChooseLockFolder();
     KeepEngineThroughSignals();
     Detach();
@@ -98,6 +100,7 @@ void Attachment::Attach()
 
 void Attachment::Create(const CreationParams& creation)
 {
+    RefuseWhatIsNoFileHere();
     ChooseLockFolder();
     KeepEngineThroughSignals();
     Detach();
@@ -133,6 +136,14 @@ void Attachment::Create(const CreationParams& creation)
         throw;
     }
     KeepFromChildren();
+}
+
+// The engine is never given a FIFO, socket, folder or device node: it could
+// hang in its open for good, or read a device.
+void Attachment::RefuseWhatIsNoFileHere() const
+{
+    if (params_.server.empty())
+        RefuseWhatIsNoFile(params_.database);
 }
 
 // Another thread may cancel what the attachment does in the engine.

@@ -91,6 +91,7 @@ private:
         CancellableCalls& calls_;
     };
 
+    void RefuseWhatIsNoFileHere() const;
     std::string ConnectString() const;
     std::string ProvidersConfig() const;
     void Live();

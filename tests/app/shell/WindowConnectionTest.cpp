@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -168,6 +169,50 @@ TEST_F(WindowConnectionTest, WhatAKilledFirstStartLeftIsMadeAnewAndNothingElse)
     release(commonDatabase());
     EXPECT_NE(isql(commonDatabase(), "select HVersion || '.' || LVersion from DBVersion;").find("1.6"),
               std::string::npos);
+}
+
+// What stands in the database file's place and is no database is named in
+// the box, and left as it is: nothing waits on a FIFO, no file is replaced.
+TEST_F(WindowConnectionTest, WhatStandsInTheDatabaseFilesPlaceIsNamedInTheBox)
+{
+    mkdir((home.Path() + "/common/Norvath").c_str(), 0700);
+    const QString path = QString::fromStdString(commonDatabase());
+    const std::string utf16 = std::string("\0T\0e\0x\0t", 8) + std::string(2048, '\0');
+    const struct {
+        bool fifo;
+        QString box;
+    } cases[] = {
+        {true, "На месте файла базы данных стоит именованный канал (FIFO): " + path},
+        {false, "Файл на месте базы данных не является базой данных, и программа не заменяет его новой: " + path},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box.toStdString());
+        if (c.fifo)
+            ASSERT_EQ(mkfifo(commonDatabase().c_str(), 0600), 0);
+        else
+            std::ofstream(commonDatabase(), std::ios::binary) << utf16;
+        // Only a guard against a hang: a writer lets an open held by the FIFO go.
+        std::promise<void> opened;
+        std::thread guard([&, done = opened.get_future()] {
+            if (done.wait_for(std::chrono::minutes(2)) == std::future_status::timeout) {
+                ADD_FAILURE() << "the connect hangs";
+                const int writer = open(commonDatabase().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0)
+                    close(writer);
+            }
+        });
+        auto window = newWindow();
+        opened.set_value();
+        guard.join();
+        EXPECT_FALSE(window->database());
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_EQ(dialogs.shown.back().text, c.box);
+        if (!c.fifo) {
+            EXPECT_TRUE(TestSupport::ReadFile(commonDatabase()) == utf16) << "the file was replaced";
+        }
+        window.reset();
+        ASSERT_EQ(unlink(commonDatabase().c_str()), 0);
+    }
 }
 
 // A home without ~/.local/share: every missing folder is made, for the user

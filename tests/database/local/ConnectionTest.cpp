@@ -1,6 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +120,89 @@ TEST_F(ConnectionTest, OnlyAnEmptyFileOrZerosAreCreatedOver)
     std::ofstream(wiped, std::ios::binary | std::ios::trunc) << bytes;
     EXPECT_FALSE(NewInstance()->Connect("", wiped.c_str(), "SYSDBA", "", true));
     EXPECT_TRUE(TestSupport::ReadFile(wiped) == bytes) << "the database was replaced";
+}
+
+// What is no regular file at a database's path is refused at once, with the
+// reason in the trace, and left as it is: nothing waits on a FIFO, reads a
+// device or makes a database in a folder's place. A link leads to the file it
+// names, and is never created over.
+TEST_F(ConnectionTest, WhatIsNoFileIsRefusedAtOnce)
+{
+    CreateDatabase();
+    db->Disconnect();
+    const std::string text = folder.File("text.txt");
+    std::ofstream(text) << "kept";
+    enum class Put { Folder, Fifo, Socket, LinkToDevice, LinkToNothing, LinkToText, LinkToDatabase };
+    const struct {
+        Put put;
+        const char* reason;  // after the path in the trace; none: it opens
+    } cases[] = {
+        {Put::Folder, " is a folder, not a database file"},
+        {Put::Fifo, " is a FIFO, not a database file"},
+        {Put::Socket, " is a socket, not a database file"},
+        {Put::LinkToDevice, " is a device node, not a database file"},
+        {Put::LinkToNothing, " is a link to no file, not a database file"},
+        {Put::LinkToText, " is there, and is no database that opens"},
+        {Put::LinkToDatabase, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string at = folder.File("put-" + std::to_string(int(c.put)));
+        SCOPED_TRACE(at);
+        int socketFd = -1;
+        switch (c.put) {
+        case Put::Folder:
+            ASSERT_EQ(::mkdir(at.c_str(), 0700), 0);
+            break;
+        case Put::Fifo:
+            ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+            break;
+        case Put::Socket: {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(at.size(), sizeof address.sun_path);
+            at.copy(address.sun_path, at.size());
+            ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            break;
+        }
+        case Put::LinkToDevice:
+            ASSERT_EQ(::symlink("/dev/null", at.c_str()), 0);
+            break;
+        case Put::LinkToNothing:
+            ASSERT_EQ(::symlink(folder.File("missing.fdb").c_str(), at.c_str()), 0);
+            break;
+        case Put::LinkToText:
+            ASSERT_EQ(::symlink(text.c_str(), at.c_str()), 0);
+            break;
+        case Put::LinkToDatabase:
+            ASSERT_EQ(::symlink(path.c_str(), at.c_str()), 0);
+            break;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(at.c_str(), &before), 0);
+        auto instance = NewInstance();
+        auto connect =
+            std::async(std::launch::async, [&] { return instance->Connect("", at.c_str(), "SYSDBA", "", true); });
+        // Only a guard against a hang: a writer lets an open held by the FIFO go.
+        if (connect.wait_for(std::chrono::minutes(2)) == std::future_status::timeout) {
+            ADD_FAILURE() << "the connect hangs";
+            const int writer = ::open(at.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            connect.wait();
+            ::close(writer);
+        }
+        EXPECT_EQ(connect.get(), c.reason == nullptr) << Log();
+        instance->Disconnect();
+        if (socketFd >= 0)
+            ::close(socketFd);
+        if (c.reason) {
+            EXPECT_NE(Log().find(at + c.reason), std::string::npos) << Log();
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(at.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode) << "replaced";
+    }
+    EXPECT_EQ(TestSupport::ReadFile(text), "kept");
 }
 
 TEST_F(ConnectionTest, DisconnectNotifiesOnceAndOnlyAfterAConnection)
