@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "database/firebird/EngineFileName.h"
 #include "database/firebird/PathKind.h"
 #include "database/firebird/UnwrittenFile.h"
 
@@ -31,6 +32,12 @@ bool IsUnwrittenDatabaseFile(const std::string& path)
 
 std::string LocalDatabaseRefusal(const std::string& path, std::string& named)
 {
+    if (Fb::NeedsLink(path)) {
+        named = Fb::LinkFolderProblem();
+        if (!named.empty())
+            return "Файл базы данных открывается через ссылку, а папки для неё, которую не могут менять другие "
+                   "пользователи, нет: ";
+    }
     named = path;
     switch (Fb::KindAt(path)) {
     case Fb::PathKind::Folder:

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "database/firebird/EngineFileName.h"
 #include "database/firebird/EngineFiles.h"
@@ -62,11 +63,15 @@ Attachment::~Attachment()
     }
 }
 
-// A local path is a local file whatever it holds; a server's path is the
+// A local path is a local file whatever it holds, given to the engine
+// through `local` (held while the engine opens it); a server's path is the
 // server's to read.
-std::string Attachment::ConnectString() const
+std::string Attachment::ConnectString(std::optional<EngineFile>& local) const
 {
-    return params_.server.empty() ? EngineFileName(params_.database) : params_.server + ":" + params_.database;
+    if (!params_.server.empty())
+        return params_.server + ":" + params_.database;
+    local.emplace(params_.database);
+    return local->Name();
 }
 
 // Without a server only the embedded engine may open the file, so a missing
@@ -84,7 +89,8 @@ void Attachment::Attach()
     KeepEngineThroughSignals();
     Detach();
     ParameterBlock dpb = ConnectionBlock(params_, ProvidersConfig());
-    std::string target = ConnectString();
+    std::optional<EngineFile> local;
+    std::string target = ConnectString(local);
     cancellable_.SetThroughServer(!params_.server.empty());
     Call("attach", [&] {
         isc_db_handle handle = 0;
@@ -110,10 +116,11 @@ void Attachment::Create(const CreationParams& creation)
     if (!creation.defaultCharset.empty())
         dpb.AddString(isc_dpb_set_db_charset, creation.defaultCharset);
     dpb.AddInt(isc_dpb_sql_dialect, creation.dialect);
-    std::string target = ConnectString();
+    std::optional<EngineFile> local;
+    std::string target = ConnectString(local);
     // The engine refuses to create a file through a link; the file is made
     // here, never over an existing one, and the engine writes it over.
-    const bool throughLink = params_.server.empty() && ReadAsRemote(params_.database);
+    const bool throughLink = params_.server.empty() && NeedsLink(params_.database);
     if (throughLink) {
         ClaimNewFile(params_.database);
         dpb.AddInt(isc_dpb_overwrite, 1);

@@ -254,6 +254,27 @@ TEST_F(WindowConnectionTest, ACommonFolderWhosePathHoldsAColonOpens)
 
 // Another copy of the program has the database open: its engine holds the
 // file, and this one says so.
+// Without a folder for its link that only the user can change, a database
+// whose path holds a ':' is not opened, and the box says why.
+TEST_F(WindowConnectionTest, AColonPathWithoutASafeLinksFolderIsRefusedInTheBox)
+{
+    createMarked(programFolder().toStdString() + "/Archiver.fdb", 42);
+    const std::string share = home.Path() + "/data:2024";
+    const std::string open = home.Path() + "/open";
+    ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    TestSupport::ScopedEnv common("NORVATH_COMMON_DATA", share.c_str());
+    TestSupport::ScopedEnv runtime("XDG_RUNTIME_DIR", open.c_str());
+    TestSupport::ScopedEnv tmp("TMPDIR", open.c_str());
+    EXPECT_FALSE(newWindow()->database());
+    ASSERT_EQ(dialogs.kinds(), QStringList({"critical"}));
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(
+        "Файл базы данных открывается через ссылку, а папки для неё, которую не могут менять другие пользователи, "
+        "нет: " +
+        QString::fromStdString(open + ": others may write in it")))
+        << dialogs.shown[0].text.toStdString();
+}
+
 TEST_F(WindowConnectionTest, ADatabaseInUseByAnotherCopyIsReportedSo)
 {
     mkdir((home.Path() + "/common/Norvath").c_str(), 0700);
