@@ -15,6 +15,7 @@
 #include "database/firebird/ParameterBlock.h"
 #include "database/firebird/PathKind.h"
 #include "database/firebird/ServerConnect.h"
+#include "database/firebird/Utf8FileNames.h"
 
 namespace Vaultra {
 namespace Fb {
@@ -43,6 +44,8 @@ ParameterBlock ConnectionBlock(const ConnectionParams& params, const std::string
     if (!params.charset.empty())
         dpb.AddString(isc_dpb_lc_ctype, params.charset);
     dpb.AddString(isc_dpb_config, providers);
+    // The path is UTF-8 as it stands (Utf8FileNames.h).
+    dpb.AddString(isc_dpb_utf8_filename, std::string());
     return dpb;
 }
 
@@ -92,6 +95,7 @@ void Attachment::Attach()
     std::optional<EngineFile> local;
     std::string target = ConnectString(local);
     cancellable_.SetThroughServer(!params_.server.empty());
+    const Utf8FileNames utf8;
     Call("attach", [&] {
         isc_db_handle handle = 0;
         MakeConnection(cancellable_, !params_.server.empty(), dpb,
@@ -127,6 +131,7 @@ void Attachment::Create(const CreationParams& creation)
     }
     cancellable_.SetThroughServer(!params_.server.empty());
     try {
+        const Utf8FileNames utf8;
         Call("create", [&] {
             isc_db_handle handle = 0;
             MakeConnection(cancellable_, !params_.server.empty(), dpb,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cinttypes>
@@ -138,8 +139,8 @@ std::string Absolute(const std::string& path)
     return std::string(folder) + "/" + path;
 }
 
-// One link for each file: its name (no ':' but the last) and a hash of its
-// whole path.
+// One link for each file: its name (in ASCII, no ':' but the last) and a
+// hash of its whole path.
 std::string LinkName(const std::string& target)
 {
     uint64_t hash = 14695981039346656037ull;
@@ -149,7 +150,7 @@ std::string LinkName(const std::string& target)
     }
     std::string name = target.substr(target.rfind('/') + 1, 200);
     for (char& letter : name)
-        if (letter == ':')
+        if (letter == ':' || (unsigned char)letter >= 0x80)
             letter = '_';
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, "-%016" PRIx64 ":", hash);
@@ -173,7 +174,8 @@ bool ReadAsRemote(const std::string& path)
 
 bool NeedsLink(const std::string& path)
 {
-    return ReadAsRemote(path);
+    return ReadAsRemote(path) ||
+           std::any_of(path.begin(), path.end(), [](const char letter) { return (unsigned char)letter >= 0x80; });
 }
 
 EngineFile::EngineFile(const std::string& path) : name_(path)
@@ -185,7 +187,7 @@ EngineFile::EngineFile(const std::string& path) : name_(path)
     std::string problems;
     Descriptor folder(OpenLinkFolder(problems));
     if (folder.Get() < 0)
-        throw Error("no folder of the user's own for a link to " + path + ", whose name holds a ':': " + problems);
+        throw Error("no folder of the user's own for a link to " + path + ": " + problems);
     if (LinkTarget(folder.Get(), link) != target) {
         // Put in place whole: another process may be opening the old one.
         static std::atomic<unsigned> made{0};

@@ -6,7 +6,9 @@
 // the engine looks at it. A name whose only ':' is its last character is a
 // local file to both, and is opened as it stands: a link by such a name, in a
 // folder of the user's own, leads the engine to the file whatever its path
-// holds.
+// holds. A path with bytes outside ASCII goes through such a link too: the
+// client library takes names only in the character set of its locale, and
+// refuses a Windows-1251 name in a UTF-8 one.
 //
 // The links' folder is one that nobody but the user (and root) can change:
 // it is the user's, nobody else may enter it, and it stands in a folder of
@@ -25,7 +27,8 @@ namespace Fb {
 // Whether the engine would take the file name `path` for host:path.
 bool ReadAsRemote(const std::string& path);
 
-// Whether `path` is given to the engine through a link.
+// Whether `path` is given to the engine through a link: it holds a ':'
+// before its last character, or a byte outside ASCII.
 bool NeedsLink(const std::string& path);
 
 // The name to give the engine for the local file `path`: `path` itself when

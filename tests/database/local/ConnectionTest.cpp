@@ -205,6 +205,37 @@ TEST_F(ConnectionTest, WhatIsNoFileIsRefusedAtOnce)
     EXPECT_EQ(TestSupport::ReadFile(text), "kept");
 }
 
+// A database in a folder an operator keeps in his language is made and
+// opened, whatever the locale of the process (the tests run in "C") and
+// whatever encoding the path's bytes are in, ':' included.
+TEST_F(ConnectionTest, ACyrillicPathIsCreatedAndOpened)
+{
+    for (const std::string& name :
+         {std::string("Рабочий стол/База данных.fdb"), std::string("\xc4\xee\xea\xf3\xec\xe5\xed\xf2\xfb/Verdan.fdb"),
+          std::string("Загрузки/отчёт:2024.fdb")}) {
+        const std::string at = folder.File(name);
+        SCOPED_TRACE(at);
+        ASSERT_EQ(::mkdir(at.substr(0, at.rfind('/')).c_str(), 0700), 0);
+        auto made = NewInstance();
+        ASSERT_TRUE(made->Connect("", at.c_str(), "SYSDBA", "", true)) << Log();
+        CommonData::DeviceGroup group;
+        group.Name = "Kept";
+        EXPECT_TRUE(made->AddGroup(group));
+        made->Disconnect();
+
+        auto opened = NewInstance();
+        ASSERT_TRUE(opened->Connect("", at.c_str(), "SYSDBA", "", false)) << Log();
+        std::vector<CommonData::DeviceGroup> groups;
+        EXPECT_TRUE(opened->GetGroupList(groups));
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0].Name, "Kept");
+        opened->Disconnect();
+        struct stat file {};
+        EXPECT_EQ(::lstat(at.c_str(), &file), 0);
+        EXPECT_TRUE(S_ISREG(file.st_mode));
+    }
+}
+
 TEST_F(ConnectionTest, DisconnectNotifiesOnceAndOnlyAfterAConnection)
 {
     auto* fresh = new Vaultra::DatabaseImpl;
