@@ -191,12 +191,14 @@ TEST_F(WindowConnectionTest, WhatStandsInTheDatabaseFilesPlaceIsNamedInTheBox)
             ASSERT_EQ(mkfifo(commonDatabase().c_str(), 0600), 0);
         else
             std::ofstream(commonDatabase(), std::ios::binary) << utf16;
-        // Only a guard against a hang: a writer lets an open held by the FIFO go.
+        // Only a guard against a hang: while a writer holds the FIFO, its opens
+        // go on.
         std::promise<void> opened;
         std::thread guard([&, done = opened.get_future()] {
             if (done.wait_for(std::chrono::minutes(2)) == std::future_status::timeout) {
                 ADD_FAILURE() << "the connect hangs";
-                const int writer = open(commonDatabase().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                const int writer = open(commonDatabase().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                done.wait();
                 if (writer >= 0)
                     close(writer);
             }

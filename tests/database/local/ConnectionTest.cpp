@@ -183,10 +183,11 @@ TEST_F(ConnectionTest, WhatIsNoFileIsRefusedAtOnce)
         auto instance = NewInstance();
         auto connect =
             std::async(std::launch::async, [&] { return instance->Connect("", at.c_str(), "SYSDBA", "", true); });
-        // Only a guard against a hang: a writer lets an open held by the FIFO go.
+        // Only a guard against a hang: while a writer holds the FIFO, its opens
+        // go on.
         if (connect.wait_for(std::chrono::minutes(2)) == std::future_status::timeout) {
             ADD_FAILURE() << "the connect hangs";
-            const int writer = ::open(at.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            const int writer = ::open(at.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
             connect.wait();
             ::close(writer);
         }
