@@ -66,7 +66,7 @@ std::string ParentProblem(const struct stat& folder)
         return "not a folder";
     if (folder.st_uid == ::geteuid() && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         return std::string();
-    // Like /tmp: others may add their entries, but only rename or remove them.
+    // Like /tmp: others may add entries, but rename or remove only their own.
     if (folder.st_uid == 0 && (folder.st_mode & S_ISVTX) != 0)
         return std::string();
     return folder.st_uid != ::geteuid() ? "another user's folder" : "others may write in it";
