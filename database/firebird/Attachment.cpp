@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "database/firebird/EngineFileName.h"
 #include "database/firebird/EngineFiles.h"
@@ -12,7 +13,9 @@
 #include "database/firebird/Error.h"
 #include "database/firebird/LockFolder.h"
 #include "database/firebird/ParameterBlock.h"
+#include "database/firebird/PathKind.h"
 #include "database/firebird/ServerConnect.h"
+#include "database/firebird/Utf8FileNames.h"
 
 namespace Vaultra {
 namespace Fb {
@@ -41,6 +44,8 @@ ParameterBlock ConnectionBlock(const ConnectionParams& params, const std::string
     if (!params.charset.empty())
         dpb.AddString(isc_dpb_lc_ctype, params.charset);
     dpb.AddString(isc_dpb_config, providers);
+    // The path is UTF-8 as it stands (Utf8FileNames.h).
+    dpb.AddString(isc_dpb_utf8_filename, std::string());
     return dpb;
 }
 
@@ -61,11 +66,15 @@ Attachment::~Attachment()
     }
 }
 
-// A local path is a local file whatever it holds; a server's path is the
+// A local path is a local file whatever it holds, given to the engine
+// through `local` (held while the engine opens it); a server's path is the
 // server's to read.
-std::string Attachment::ConnectString() const
+std::string Attachment::ConnectString(std::optional<EngineFile>& local) const
 {
-    return params_.server.empty() ? EngineFileName(params_.database) : params_.server + ":" + params_.database;
+    if (!params_.server.empty())
+        return params_.server + ":" + params_.database;
+    local.emplace(params_.database);
+    return local->Name();
 }
 
 // Without a server only the embedded engine may open the file, so a missing
@@ -78,12 +87,15 @@ std::string Attachment::ProvidersConfig() const
 
 void Attachment::Attach()
 {
+    RefuseWhatIsNoFileHere();
     ChooseLockFolder();
     KeepEngineThroughSignals();
     Detach();
     ParameterBlock dpb = ConnectionBlock(params_, ProvidersConfig());
-    std::string target = ConnectString();
+    std::optional<EngineFile> local;
+    std::string target = ConnectString(local);
     cancellable_.SetThroughServer(!params_.server.empty());
+    const Utf8FileNames utf8;
     Call("attach", [&] {
         isc_db_handle handle = 0;
         MakeConnection(cancellable_, !params_.server.empty(), dpb,
@@ -98,6 +110,7 @@ void Attachment::Attach()
 
 void Attachment::Create(const CreationParams& creation)
 {
+    RefuseWhatIsNoFileHere();
     ChooseLockFolder();
     KeepEngineThroughSignals();
     Detach();
@@ -107,16 +120,18 @@ void Attachment::Create(const CreationParams& creation)
     if (!creation.defaultCharset.empty())
         dpb.AddString(isc_dpb_set_db_charset, creation.defaultCharset);
     dpb.AddInt(isc_dpb_sql_dialect, creation.dialect);
-    std::string target = ConnectString();
+    std::optional<EngineFile> local;
+    std::string target = ConnectString(local);
     // The engine refuses to create a file through a link; the file is made
     // here, never over an existing one, and the engine writes it over.
-    const bool throughLink = params_.server.empty() && ReadAsRemote(params_.database);
+    const bool throughLink = params_.server.empty() && NeedsLink(params_.database);
     if (throughLink) {
         ClaimNewFile(params_.database);
         dpb.AddInt(isc_dpb_overwrite, 1);
     }
     cancellable_.SetThroughServer(!params_.server.empty());
     try {
+        const Utf8FileNames utf8;
         Call("create", [&] {
             isc_db_handle handle = 0;
             MakeConnection(cancellable_, !params_.server.empty(), dpb,
@@ -133,6 +148,14 @@ void Attachment::Create(const CreationParams& creation)
         throw;
     }
     KeepFromChildren();
+}
+
+// The engine is never given a FIFO, socket, folder or device node: it could
+// hang in its open for good, or read a device.
+void Attachment::RefuseWhatIsNoFileHere() const
+{
+    if (params_.server.empty())
+        RefuseWhatIsNoFile(params_.database);
 }
 
 // Another thread may cancel what the attachment does in the engine.

@@ -5,9 +5,11 @@
 #include <ibase.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "database/firebird/CallFaults.h"
+#include "database/firebird/EngineFileName.h"
 #include "database/firebird/Error.h"
 #include "database/firebird/LiveAttachments.h"
 
@@ -91,7 +93,8 @@ private:
         CancellableCalls& calls_;
     };
 
-    std::string ConnectString() const;
+    void RefuseWhatIsNoFileHere() const;
+    std::string ConnectString(std::optional<EngineFile>& local) const;
     std::string ProvidersConfig() const;
     void Live();
     // An embedded attachment's files stay out of the process's children.

@@ -191,11 +191,12 @@ bool DatabaseImpl::CreateWhole(const char* path, const char* user, const char* p
 }
 
 // Whether `path` is missing, or holds only what a creation killed before
-// its first page left; a file that cannot be looked at is taken as there.
+// its first page left; a file that cannot be looked at, or a link even to
+// nothing, is taken as there.
 bool DatabaseImpl::CreationWanted(const char* path)
 {
     struct stat file {};
-    return (::stat(path, &file) != 0 && errno == ENOENT) || Fb::NoPageWritten(path);
+    return (::lstat(path, &file) != 0 && errno == ENOENT) || Fb::NoPageWritten(path);
 }
 
 // An existing database gets the upgrade and the tables it lacks. A schema that

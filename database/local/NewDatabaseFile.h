@@ -13,9 +13,10 @@ namespace Vaultra {
 // The name the database `path` is made under.
 std::string CreationName(const std::string& path);
 
-// Moves the whole new database `made` to `path`. Never over a file with a
-// page written: only over one that a creation killed before its first page
-// left there (Fb::NoPageWritten). False, with errno, when it cannot go there.
+// Moves the whole new database `made` to `path`. Never over anything but a
+// file that a creation killed before its first page left there
+// (Fb::UnwrittenFile), and only over the very file judged so. False, with
+// errno, when it cannot go there.
 bool PutInPlace(const std::string& made, const std::string& path);
 
 }  // namespace Vaultra

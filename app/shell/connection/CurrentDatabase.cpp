@@ -110,6 +110,11 @@ QString CurrentDatabase::refusalReason(const DatabaseSettings& wanted, const std
 {
     if (wanted.connectionType != 0 || !wanted.server.empty() || wanted.database.empty())
         return refusedBy(wanted, cause);
+    // Something that is no database file stands in its place.
+    std::string named;
+    const std::string refused = Vaultra::LocalDatabaseRefusal(wanted.database, named);
+    if (!refused.empty())
+        return QString::fromUtf8(refused.c_str()) + QFile::decodeName(named.c_str());
     // A second copy of the program: the first one's engine holds the file.
     if (openedByAnotherEngine(wanted.database))
         return QStringLiteral("База данных открыта другой копией программы или другим процессом: ") +

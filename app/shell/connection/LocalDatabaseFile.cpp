@@ -66,7 +66,8 @@ void copyWithoutOverwriting(const std::string& source, const std::string& target
 // only: it holds nothing.
 bool lockedElsewhere(const std::string& path, int openFlags)
 {
-    const int fd = ::open(path.c_str(), openFlags | O_CLOEXEC);
+    // Not blocking: a FIFO put in the file's place opens at once.
+    const int fd = ::open(path.c_str(), openFlags | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -170,6 +171,52 @@ TEST_F(WindowConnectionTest, WhatAKilledFirstStartLeftIsMadeAnewAndNothingElse)
               std::string::npos);
 }
 
+// What stands in the database file's place and is no database is named in
+// the box, and left as it is: nothing waits on a FIFO, no file is replaced.
+TEST_F(WindowConnectionTest, WhatStandsInTheDatabaseFilesPlaceIsNamedInTheBox)
+{
+    mkdir((home.Path() + "/common/Norvath").c_str(), 0700);
+    const QString path = QString::fromStdString(commonDatabase());
+    const std::string utf16 = std::string("\0T\0e\0x\0t", 8) + std::string(2048, '\0');
+    const struct {
+        bool fifo;
+        QString box;
+    } cases[] = {
+        {true, "На месте файла базы данных стоит именованный канал (FIFO): " + path},
+        {false, "Файл на месте базы данных не является базой данных, и программа не заменяет его новой: " + path},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box.toStdString());
+        if (c.fifo)
+            ASSERT_EQ(mkfifo(commonDatabase().c_str(), 0600), 0);
+        else
+            std::ofstream(commonDatabase(), std::ios::binary) << utf16;
+        // Only a guard against a hang: while a writer holds the FIFO, its opens
+        // go on.
+        std::promise<void> opened;
+        std::thread guard([&, done = opened.get_future()] {
+            if (done.wait_for(std::chrono::minutes(2)) == std::future_status::timeout) {
+                ADD_FAILURE() << "the connect hangs";
+                const int writer = open(commonDatabase().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                done.wait();
+                if (writer >= 0)
+                    close(writer);
+            }
+        });
+        auto window = newWindow();
+        opened.set_value();
+        guard.join();
+        EXPECT_FALSE(window->database());
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_EQ(dialogs.shown.back().text, c.box);
+        if (!c.fifo) {
+            EXPECT_TRUE(TestSupport::ReadFile(commonDatabase()) == utf16) << "the file was replaced";
+        }
+        window.reset();
+        ASSERT_EQ(unlink(commonDatabase().c_str()), 0);
+    }
+}
+
 // A home without ~/.local/share: every missing folder is made, for the user
 // alone, and the template is copied as on any first start.
 TEST_F(WindowConnectionTest, AFirstStartMakesTheWholePathOfTheCommonFolder)
@@ -209,6 +256,27 @@ TEST_F(WindowConnectionTest, ACommonFolderWhosePathHoldsAColonOpens)
 
 // Another copy of the program has the database open: its engine holds the
 // file, and this one says so.
+// Without a folder for its link that only the user can change, a database
+// whose path holds a ':' is not opened, and the box says why.
+TEST_F(WindowConnectionTest, AColonPathWithoutASafeLinksFolderIsRefusedInTheBox)
+{
+    createMarked(programFolder().toStdString() + "/Archiver.fdb", 42);
+    const std::string share = home.Path() + "/data:2024";
+    const std::string open = home.Path() + "/open";
+    ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    TestSupport::ScopedEnv common("NORVATH_COMMON_DATA", share.c_str());
+    TestSupport::ScopedEnv runtime("XDG_RUNTIME_DIR", open.c_str());
+    TestSupport::ScopedEnv tmp("TMPDIR", open.c_str());
+    EXPECT_FALSE(newWindow()->database());
+    ASSERT_EQ(dialogs.kinds(), QStringList({"critical"}));
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(
+        "Файл базы данных открывается через ссылку, а папки для неё, которую не могут менять другие пользователи, "
+        "нет: " +
+        QString::fromStdString(open + ": others may write in it")))
+        << dialogs.shown[0].text.toStdString();
+}
+
 TEST_F(WindowConnectionTest, ADatabaseInUseByAnotherCopyIsReportedSo)
 {
     mkdir((home.Path() + "/common/Norvath").c_str(), 0700);

@@ -1,12 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "database/local/DatabaseImpl.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/database/local/FilesAtPath.h"
 
 namespace {
 
@@ -76,59 +84,156 @@ TEST_F(ConnectionTest, AFileThatIsNoDatabaseIsNeitherOpenedNorReplaced)
     EXPECT_EQ(TestSupport::ReadFile(path), "not a database");
 }
 
-// What a creation killed before the engine wrote its first page leaves at the
-// database's name (an empty file, or the engine's zeros with a few fields of
-// later pages set, as seen at 688,128 bytes) is no database: a connect that
-// may create makes the database anew in its place. Nothing else is ever
-// created over: a database whose header was wiped still holds its other
-// pages (and a file of someone else's, see the test above, is kept too).
-TEST_F(ConnectionTest, OnlyWhatAKilledCreationLeftIsCreatedOver)
+// What a connect that may create its database meets at the database's path.
+// Only what a creation killed before the engine wrote its first page could
+// leave there (an empty file, zeros, holes) is made anew. Any other file is
+// someone's data, whatever its bytes begin its blocks with: it is kept as it
+// is, and the trace names it. A database whose header page was wiped still
+// holds its other pages, and is kept too.
+TEST_F(ConnectionTest, OnlyAnEmptyFileOrZerosAreCreatedOver)
 {
-    enum class Left { Empty, EngineZeros, WipedHeader };
-    const struct {
-        Left left;
-        const char* what;
-        bool madeAnew;
-    } cases[] = {
-        {Left::Empty, "an empty file", true},
-        {Left::EngineZeros, "the engine's zeros before its first page", true},
-        {Left::WipedHeader, "a database whose header page was wiped", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string file = folder.File("left-" + std::to_string(int(c.left)) + ".fdb");
-        std::string bytes;
-        switch (c.left) {
-        case Left::Empty:
-            break;
-        case Left::EngineZeros:
-            bytes.assign(688128, '\0');
-            for (uint32_t page = 3; page <= 7; ++page) {
-                const uint32_t generation = 1;
-                bytes.replace(page * 8192 + 4, 4, reinterpret_cast<const char*>(&generation), 4);
-                bytes.replace(page * 8192 + 12, 4, reinterpret_cast<const char*>(&page), 4);
-            }
-            break;
-        case Left::WipedHeader:
-            CreateDatabaseAt(file, TestSupport::Schema::Created16)->Disconnect();
-            bytes = TestSupport::ReadFile(file);
-            ASSERT_GT(bytes.size(), 8192u);
-            bytes.replace(0, 8192, 8192, '\0');
-            break;
-        }
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    int made = 0;
+    for (const TestSupport::FileAtPath& file : TestSupport::FilesAtPath()) {
+        SCOPED_TRACE(file.what);
+        const std::string at = folder.File("at-" + std::to_string(made++) + ".fdb");
+        TestSupport::Write(file, at);
         auto instance = NewInstance();
-        const bool connected = instance->Connect("", file.c_str(), "SYSDBA", "", true);
-        EXPECT_EQ(connected, c.madeAnew) << Log();
+        const bool connected = instance->Connect("", at.c_str(), "SYSDBA", "", true);
         instance->Disconnect();
-        if (c.madeAnew && connected) {
-            EXPECT_EQ(TestSupport::DirectConnection(file).Strings("select HVersion || '.' || LVersion from DBVersion"),
+        EXPECT_EQ(connected, file.createdOver) << Log();
+        if (file.createdOver && connected) {
+            EXPECT_EQ(TestSupport::DirectConnection(at).Strings("select HVersion || '.' || LVersion from DBVersion"),
                       Strings{"1.6"});
         }
-        if (!c.madeAnew) {
-            EXPECT_TRUE(TestSupport::ReadFile(file) == bytes) << "the file was changed";
+        if (!file.createdOver) {
+            EXPECT_TRUE(TestSupport::StillThere(file, at)) << "the file was changed";
+            EXPECT_NE(Log().find("the file " + at + " is there"), std::string::npos) << Log();
         }
-        EXPECT_FALSE(std::ifstream(file + ".creating").good()) << "left beside it";
+        EXPECT_FALSE(std::ifstream(at + ".creating").good()) << "left beside it";
+    }
+
+    const std::string wiped = folder.File("wiped.fdb");
+    CreateDatabaseAt(wiped, TestSupport::Schema::Created16)->Disconnect();
+    std::string bytes = TestSupport::ReadFile(wiped);
+    ASSERT_GT(bytes.size(), 8192u);
+    bytes.replace(0, 8192, 8192, '\0');
+    std::ofstream(wiped, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_FALSE(NewInstance()->Connect("", wiped.c_str(), "SYSDBA", "", true));
+    EXPECT_TRUE(TestSupport::ReadFile(wiped) == bytes) << "the database was replaced";
+}
+
+// What is no regular file at a database's path is refused at once, with the
+// reason in the trace, and left as it is: nothing waits on a FIFO, reads a
+// device or makes a database in a folder's place. A link leads to the file it
+// names, and is never created over.
+TEST_F(ConnectionTest, WhatIsNoFileIsRefusedAtOnce)
+{
+    CreateDatabase();
+    db->Disconnect();
+    const std::string text = folder.File("text.txt");
+    std::ofstream(text) << "kept";
+    enum class Put { Folder, Fifo, Socket, LinkToDevice, LinkToNothing, LinkToText, LinkToDatabase };
+    const struct {
+        Put put;
+        const char* reason;  // after the path in the trace; none: it opens
+    } cases[] = {
+        {Put::Folder, " is a folder, not a database file"},
+        {Put::Fifo, " is a FIFO, not a database file"},
+        {Put::Socket, " is a socket, not a database file"},
+        {Put::LinkToDevice, " is a device node, not a database file"},
+        {Put::LinkToNothing, " is a link to no file, not a database file"},
+        {Put::LinkToText, " is there, and is no database that opens"},
+        {Put::LinkToDatabase, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string at = folder.File("put-" + std::to_string(int(c.put)));
+        SCOPED_TRACE(at);
+        int socketFd = -1;
+        switch (c.put) {
+        case Put::Folder:
+            ASSERT_EQ(::mkdir(at.c_str(), 0700), 0);
+            break;
+        case Put::Fifo:
+            ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+            break;
+        case Put::Socket: {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(at.size(), sizeof address.sun_path);
+            at.copy(address.sun_path, at.size());
+            ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            break;
+        }
+        case Put::LinkToDevice:
+            ASSERT_EQ(::symlink("/dev/null", at.c_str()), 0);
+            break;
+        case Put::LinkToNothing:
+            ASSERT_EQ(::symlink(folder.File("missing.fdb").c_str(), at.c_str()), 0);
+            break;
+        case Put::LinkToText:
+            ASSERT_EQ(::symlink(text.c_str(), at.c_str()), 0);
+            break;
+        case Put::LinkToDatabase:
+            ASSERT_EQ(::symlink(path.c_str(), at.c_str()), 0);
+            break;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(at.c_str(), &before), 0);
+        auto instance = NewInstance();
+        auto connect =
+            std::async(std::launch::async, [&] { return instance->Connect("", at.c_str(), "SYSDBA", "", true); });
+        // Only a guard against a hang: while a writer holds the FIFO, its opens
+        // go on.
+        if (connect.wait_for(std::chrono::minutes(2)) == std::future_status::timeout) {
+            ADD_FAILURE() << "the connect hangs";
+            const int writer = ::open(at.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            connect.wait();
+            ::close(writer);
+        }
+        EXPECT_EQ(connect.get(), c.reason == nullptr) << Log();
+        instance->Disconnect();
+        if (socketFd >= 0)
+            ::close(socketFd);
+        if (c.reason) {
+            EXPECT_NE(Log().find(at + c.reason), std::string::npos) << Log();
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(at.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode) << "replaced";
+    }
+    EXPECT_EQ(TestSupport::ReadFile(text), "kept");
+}
+
+// A database in a folder an operator keeps in his language is made and
+// opened, whatever the locale of the process (the tests run in "C") and
+// whatever encoding the path's bytes are in, ':' included.
+TEST_F(ConnectionTest, ACyrillicPathIsCreatedAndOpened)
+{
+    for (const std::string& name :
+         {std::string("Рабочий стол/База данных.fdb"), std::string("\xc4\xee\xea\xf3\xec\xe5\xed\xf2\xfb/Verdan.fdb"),
+          std::string("Загрузки/отчёт:2024.fdb")}) {
+        const std::string at = folder.File(name);
+        SCOPED_TRACE(at);
+        ASSERT_EQ(::mkdir(at.substr(0, at.rfind('/')).c_str(), 0700), 0);
+        auto made = NewInstance();
+        ASSERT_TRUE(made->Connect("", at.c_str(), "SYSDBA", "", true)) << Log();
+        CommonData::DeviceGroup group;
+        group.Name = "Kept";
+        EXPECT_TRUE(made->AddGroup(group));
+        made->Disconnect();
+
+        auto opened = NewInstance();
+        ASSERT_TRUE(opened->Connect("", at.c_str(), "SYSDBA", "", false)) << Log();
+        std::vector<CommonData::DeviceGroup> groups;
+        EXPECT_TRUE(opened->GetGroupList(groups));
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0].Name, "Kept");
+        opened->Disconnect();
+        struct stat file {};
+        EXPECT_EQ(::lstat(at.c_str(), &file), 0);
+        EXPECT_TRUE(S_ISREG(file.st_mode));
     }
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -50,6 +52,28 @@ TEST_F(ServerModeTest, CreatesStoresAndReadsThroughTheServer)
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].Value, int8_t(0x80));
     EXPECT_EQ(collisions.size(), 1u);
+}
+
+// The server's path of a database is sent as UTF-8, whatever the locale of
+// the process (the tests run in "C").
+TEST_F(ServerModeTest, ACyrillicPathIsCreatedAndOpenedThroughTheServer)
+{
+    const std::string at = folder.File("Документы/Verdan.fdb");
+    ASSERT_EQ(::mkdir(folder.File("Документы").c_str(), 0777), 0);
+    db = NewInstance();
+    ASSERT_TRUE(db->Connect(server.c_str(), at.c_str(), "SYSDBA", password.c_str(), true)) << Log();
+    CommonData::DeviceGroup group;
+    group.Name = "Kept";
+    EXPECT_TRUE(db->AddGroup(group));
+    db->Disconnect();
+    auto opened = NewInstance();
+    ASSERT_TRUE(opened->Connect(server.c_str(), at.c_str(), "SYSDBA", password.c_str(), false)) << Log();
+    std::vector<CommonData::DeviceGroup> groups;
+    EXPECT_TRUE(opened->GetGroupList(groups));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].Name, "Kept");
+    opened->Disconnect();
+    EXPECT_EQ(::access(at.c_str(), F_OK), 0);
 }
 
 TEST_F(ServerModeTest, WrongPasswordIsRefusedAndNeverLogged)
