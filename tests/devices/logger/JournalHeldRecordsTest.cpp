@@ -266,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(Journal, ChangeWhilePointersAreRead, ::testing::ValuesI
 // short of the stored position) read the slots it writes, before or after it
 // wrote them. No record written while a read goes on is handed over by it;
 // each read hands its records over oldest first, and the next read hands
-// over the rest: every record once.
+// over the rest: every record once. A record the first frame got intact that
+// the logger then wrote over is handed over: no later read could get it.
 enum class Moment { AfterThePointers, AfterTheFirstFrame };
 
 struct WriteDuringRead {
@@ -302,13 +303,22 @@ TEST_P(WritesWhileFramesAreRead, AreLeftToTheNextRead)
     const Ints position = {int(ring_->ReadPosition()), ring_->RotationCount(), ring_->Session()};
     logger_.ClearLog();
     bool written = false;
+    Ints readIntact;  // what the slots of the frame just read held
     logger_.OnRequestLogged([&](size_t) {
         const Strings requests = logger_.Requests();
+        const bool afterFrame = requests.back().rfind("R page", 0) == 0;
         const bool due = c.moment == Moment::AfterThePointers
                              ? std::count(requests.begin(), requests.end(), "R int 1") == 2
-                             : requests.back().rfind("R page", 0) == 0;
+                             : afterFrame;
         if (!written && due) {
             written = true;
+            if (afterFrame) {
+                // "R page64 8000000k": frame k, four slots.
+                const std::string& request = requests.back();
+                const long first = long(std::stoul(request.substr(request.size() - 8), nullptr, 16) & 0xFFFF) * 4;
+                std::lock_guard<std::mutex> lock(mutex_);
+                readIntact.assign(slots_.begin() + first, slots_.begin() + first + 4);
+            }
             Write(3);
         }
     });
@@ -326,6 +336,13 @@ TEST_P(WritesWhileFramesAreRead, AreLeftToTheNextRead)
         EXPECT_FALSE(handedOver_.count(record)) << record << " handed over before";
     }
     EXPECT_EQ(Ints(stored_, stored_ + 3), position) << "the position where the read began";
+    for (int record : readIntact) {
+        const bool writtenOver = std::find(slots_.begin(), slots_.end(), record) == slots_.end();
+        if (record >= 0 && writtenOver && !handedOver_.count(record)) {
+            EXPECT_NE(std::find(delivered.begin(), delivered.end(), record), delivered.end())
+                << record << " read intact, then written over, was not handed over";
+        }
+    }
     handedOver_.insert(delivered.begin(), delivered.end());
     ReadAndCheck(journal, "the next read");
 }
