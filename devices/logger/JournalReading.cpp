@@ -93,11 +93,13 @@ JournalReadResult ReadJournal(const JournalPlan& plan, const JournalPointers& st
 
     JournalReadResult result;
     JournalParser parser(records);
-    slots.ForEachKept([&](const uint8_t* record, const JournalPlace& place, bool older) {
-        parser.Parse(record, place);
-        if (older)
-            result.older = records.Count();
-    });
+    slots.ForEachKept(
+        [&](const uint8_t* record, const JournalPlace& place, bool older) {
+            parser.Parse(record, place);
+            if (older)
+                result.older = records.Count();
+        },
+        [&] { parser.SlotsLeftOut(); });
     result.completed = slots.Complete();
     result.next = result.completed ? JournalPlace{plan.done.position, plan.done.rotationCount}
                                    : PlaceToStore(slots.StopPlace(), ringEnd);

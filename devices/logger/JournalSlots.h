@@ -72,15 +72,24 @@ public:
 
     // Calls `visit(record, place, older)` for every slot to hand over, in the
     // order read; `older` tells a slot of an older pass (JournalPass::older).
-    template <class Visit>
-    void ForEachKept(Visit&& visit) const
+    // `leftOut()` comes where slots the logger wrote over lie between two.
+    template <class Visit, class LeftOut>
+    void ForEachKept(Visit&& visit, LeftOut&& leftOut) const
     {
+        bool gap = false;
         for (const Run& run : runs_) {
             const Span& span = spans_[run.pass];
             for (uint64_t i = 0; i < run.count; ++i) {
-                const uint64_t offset = span.offset + (run.from - span.pass.start) + i;
-                if ((stopped_ && offset >= stopOffset_) || WrittenOver(offset))
+                const uint64_t offset = run.offset + i;
+                if (stopped_ && offset >= stopOffset_)
+                    return;
+                if (WrittenOver(offset)) {
+                    gap = true;
                     continue;
+                }
+                if (gap)
+                    leftOut();
+                gap = false;
                 visit(&records_[run.index + i * kRecordBytes], JournalPlace{run.from + i, span.pass.rotationCount},
                       span.pass.older);
             }
