@@ -111,6 +111,14 @@ public:
     // journal's use.
     virtual void SetStopFlag(const std::atomic<bool>* stop) = 0;
 
+    // Whether a clear follows the later Reads. An erased slot past the write
+    // pointer ends what the ring holds there, as a logger fills an erased ring
+    // from its start, and a Read of a ring never read costs the frames that
+    // hold records; but a restart may leave records past erased slots. A Read
+    // that a clear follows reads on past them to the ring's end, so that the
+    // clear erases no slot no read looked at. False until set.
+    virtual void SetClearFollows(bool clearFollows) = 0;
+
     // The ring positions a Read from (framePtr, rotationCount, sessionID)
     // would cover now, erased ones included: 0 when that position is the
     // journal's end. -1 when the device's pointers or geometry cannot be read.

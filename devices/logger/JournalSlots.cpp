@@ -15,7 +15,7 @@ const uint64_t kFramesBetweenLooks = 64;
 }  // namespace
 
 JournalSlots::JournalSlots(const JournalPlan& plan, const JournalPointers& start, uint64_t ringEnd, uint64_t perFrame)
-    : start_(start), ringEnd_(ringEnd), perFrame_(perFrame)
+    : start_(start), ringEnd_(ringEnd), perFrame_(perFrame), erasedEndsOlder_(plan.erasedEndsOlder)
 {
     uint64_t first = 0;
     for (const JournalPass& pass : plan.passes) {
@@ -39,7 +39,7 @@ uint64_t JournalSlots::Keep(size_t pass, uint64_t from, uint64_t to, const uint8
 {
     Span& span = spans_[pass];
     uint64_t count = to - from;
-    if (span.pass.older) {
+    if (span.pass.older && erasedEndsOlder_) {
         for (uint64_t i = 0; i < count; ++i) {
             if (Erased(records + i * kRecordBytes)) {
                 count = i;

@@ -37,7 +37,8 @@ public:
 
     // The records of slots [from, to) of the plan's pass `pass`, read in one
     // go. Returns how many of them the read keeps: fewer when an erased slot
-    // ends what an older pass holds, and the pass ends there.
+    // ends what an older pass holds (JournalPlan::erasedEndsOlder), and the
+    // pass ends there.
     uint64_t Keep(size_t pass, uint64_t from, uint64_t to, const uint8_t* records);
     // The read stopped at slot `slot` of pass `pass`: nothing from there on
     // was read.
@@ -137,6 +138,7 @@ private:
     JournalPointers start_;
     uint64_t ringEnd_;
     uint64_t perFrame_;
+    bool erasedEndsOlder_;
     // The slots the logger had to write before it reached the plan's first.
     uint64_t ahead_ = 0;
     std::vector<Run> runs_;

@@ -274,7 +274,8 @@ void Step(Model& m, const Schedule& run, std::vector<std::string>& faults)
     const int writtenBefore = m.logger.Written();
     const uint64_t sessionRecords = m.logger.WrittenInSession();
     const std::vector<int> slotsAtStart = m.logger.Slots();
-    const JournalPlan plan = PlanJournalRead(m.stored, start, ringEnd);
+    JournalPlan plan = PlanJournalRead(m.stored, start, ringEnd);
+    plan.erasedEndsOlder = !run.clearAfterRead;
     ModelSource source(m.logger, run, plan, writtenBefore);
     JournalRecords read;
     const JournalReadResult result = ReadJournal(plan, start, ringEnd, kModelFrameSize, source, read);
