@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "archiver/DeviceLocks.h"
+#include "archiver/FailingFrames.h"
 #include "archiver/IArchiver.h"
 #include "common/InterfacePtr.h"
 #include "database/IDatabase.h"
@@ -98,6 +99,7 @@ private:
     DatabaseSettings connectedWith_;
     std::atomic<bool> splitFrames_{false};
     DeviceLocks deviceLocks_;
+    FailingFrames failingFrames_;
 };
 
 }  // namespace ArchiverService

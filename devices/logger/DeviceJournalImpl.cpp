@@ -248,6 +248,8 @@ bool DeviceJournalImpl::Read(int& framePtr, int& rotationCount, int& sessionID, 
 {
     records_.Clear();
     older_ = JournalCounts();
+    failedFrame_ = -1;
+    passedOver_ = false;
     StopScope watch(stop_);
     Flash flash;
     JournalPointers device;
@@ -257,13 +259,16 @@ bool DeviceJournalImpl::Read(int& framePtr, int& rotationCount, int& sessionID, 
     JournalPointers stored{uint32_t(framePtr), rotationCount, sessionID};
     JournalPlan plan = PlanJournalRead(stored, device, flash.ringEnd);
     plan.erasedEndsOlder = !clearFollows_;
+    plan.passOver = passOver_;
     Source source(*this, flash.dataFlash, splitFrames);
     const JournalReadResult read = ReadJournal(plan, device, flash.ringEnd, flash.frameSize, source, records_);
     older_ = read.older;
+    failedFrame_ = int(read.failedFrame);
+    passedOver_ = read.passedOver;
     framePtr = int(read.next.position);
     rotationCount = read.next.rotationCount;
     sessionID = plan.done.sessionID;
-    return read.completed;
+    return read.completed && !read.passedOver;
 }
 
 }  // namespace Linkora

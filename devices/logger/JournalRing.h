@@ -52,6 +52,9 @@ struct JournalPlan {
     // to its end, past erased slots, for a clear that is to erase no slot no
     // read looked at (a restart may leave records past erased slots).
     bool erasedEndsOlder = true;
+    // A frame that failed in run after run: its slots are left out, as if the
+    // logger had written over them, and the read goes on past it. -1: none.
+    int64_t passOver = -1;
 };
 
 // `ringEnd` is the number of records the data flash holds.

@@ -62,6 +62,13 @@ void JournalSlots::Stop(size_t pass, uint64_t slot)
     stopOffset_ = spans_[pass].offset + (slot - spans_[pass].pass.start);
 }
 
+void JournalSlots::PassOver(size_t pass, uint64_t from, uint64_t to)
+{
+    const uint64_t offset = spans_[pass].offset + (from - spans_[pass].pass.start);
+    LeaveOut(offset, offset + (to - from));
+    readEnd_ = offset + (to - from);
+}
+
 bool JournalSlots::WantsLook() const
 {
     if (!Unjudged() || logger_ == kUnknown)

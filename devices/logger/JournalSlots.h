@@ -43,6 +43,8 @@ public:
     // The read stopped at slot `slot` of pass `pass`: nothing from there on
     // was read.
     void Stop(size_t pass, uint64_t slot);
+    // Slots [from, to) of pass `pass` are passed over unread: left out.
+    void PassOver(size_t pass, uint64_t from, uint64_t to);
 
     // Whether the logger's pointers are to be looked at now: it was near the
     // slots read since at the last look (or at the start), or many frames
@@ -73,13 +75,17 @@ public:
 
     // Calls `visit(record, place, older)` for every slot to hand over, in the
     // order read; `older` tells a slot of an older pass (JournalPass::older).
-    // `leftOut()` comes where slots the logger wrote over lie between two.
+    // `leftOut()` comes where slots not handed over lie between two: written
+    // over by the logger, passed over, or past an erased slot.
     template <class Visit, class LeftOut>
     void ForEachKept(Visit&& visit, LeftOut&& leftOut) const
     {
         bool gap = false;
+        uint64_t next = 0;
         for (const Run& run : runs_) {
             const Span& span = spans_[run.pass];
+            gap = gap || (next != 0 && run.offset != next);
+            next = run.offset + run.count;
             for (uint64_t i = 0; i < run.count; ++i) {
                 const uint64_t offset = run.offset + i;
                 if (stopped_ && offset >= stopOffset_)

@@ -422,6 +422,39 @@ TEST_F(ArchiveFaults, TheLineGarblesAPieceOfAFrame)
     ExpectAllOnceAfterACleanRun();
 }
 
+// Frame 3 (positions 12 to 15) of a logger never read never reads, while
+// the logger answers everything else. Each run stores what lies before it, in
+// order, and names it; once it failed in three runs in a row the next run
+// passes over it: its records are lost, the run stores what follows and
+// fails, so the logger is not cleared. The runs after that are clean.
+TEST_F(ArchiveFaults, AFrameThatNeverReadsIsPassedOverAfterThreeRunsInARow)
+{
+    SetUpJournal();
+    logger_.InjectForTag(Sim::kFlashBase + 3, Sim::Fault::BadChecksum, Sim::Logger::kForever);
+    const std::string named = "(Ошибка) - Кадр 3 журнала устройства 4021 не прочитан";
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        logger_.ClearLog();
+        EXPECT_FALSE(Archive(true));
+        EXPECT_EQ(StoredGPS(), 1);
+        EXPECT_EQ(StoredRecords(), Range(0, 11));
+        EXPECT_EQ(StoredPosition(), (Position{12, 0, 1}));
+        EXPECT_TRUE(Logged(named + " (подряд: " + std::to_string(run) + ")")) << ArchiverLog();
+        EXPECT_FALSE(LoggerCleared());
+    }
+    Write(5);
+    EXPECT_FALSE(Archive(true));
+    EXPECT_EQ(StoredRecords(), Join(Range(0, 11), Range(15, 34)));
+    EXPECT_EQ(StoredPosition(), DevicePosition());
+    EXPECT_TRUE(Logged("(Предупреждение) - Кадр 3 журнала устройства 4021 пропущен: записи в нём не сохранены"))
+        << ArchiverLog();
+    EXPECT_FALSE(LoggerCleared());
+
+    Write(2);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Join(Range(0, 11), Range(15, 36)));
+}
+
 TEST_F(ArchiveFaults, ThePointersCannotBeRead)
 {
     SetUpJournal();
