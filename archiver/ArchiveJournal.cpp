@@ -148,6 +148,10 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device&
     if (failedFrame >= 0)
         Trace(this, TraceError, "Кадр %d журнала устройства %d не прочитан (подряд: %d)", failedFrame, sn,
               failing.runs);
+    const int writtenOver = journal->GetWrittenOverCount();
+    NoteWrittenOver(sn, writtenOver);
+    if (writtenOver > 0)
+        Trace(this, TraceWarning, "Записи устройства %d перезаписаны до чтения: %d", sn, writtenOver);
     if (journal->FramePassedOver())
         Trace(this, TraceWarning, "Кадр %d журнала устройства %d пропущен: записи в нём не сохранены", passOver, sn);
     // What was read before a failure is stored all the same, with the position

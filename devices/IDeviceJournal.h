@@ -129,6 +129,12 @@ public:
     virtual void PassOverFrame(int frame) = 0;
     // Whether the last Read passed over that frame.
     virtual bool FramePassedOver() = 0;
+    // How many records the device wrote over before the last Read reached
+    // them, lost to every read: those it wrote over while the read went on,
+    // and in the session of (framePtr, rotationCount, sessionID) those written
+    // since, past a ring's worth. 0 when the device shows another session
+    // than the values name: what it wrote over is not known then.
+    virtual int GetWrittenOverCount() = 0;
 
     // The ring positions a Read from (framePtr, rotationCount, sessionID)
     // would cover now, erased ones included: 0 when that position is the

@@ -250,6 +250,7 @@ bool DeviceJournalImpl::Read(int& framePtr, int& rotationCount, int& sessionID, 
     older_ = JournalCounts();
     failedFrame_ = -1;
     passedOver_ = false;
+    writtenOver_ = 0;
     StopScope watch(stop_);
     Flash flash;
     JournalPointers device;
@@ -265,6 +266,11 @@ bool DeviceJournalImpl::Read(int& framePtr, int& rotationCount, int& sessionID, 
     older_ = read.older;
     failedFrame_ = int(read.failedFrame);
     passedOver_ = read.passedOver;
+    // In another session the slots may have been erased, or held records
+    // stored before.
+    if (stored.sessionID == device.sessionID)
+        writtenOver_ =
+            int(std::min<uint64_t>(read.writtenOver + RecordsLappedOver(stored, device, flash.ringEnd), INT_MAX));
     framePtr = int(read.next.position);
     rotationCount = read.next.rotationCount;
     sessionID = plan.done.sessionID;

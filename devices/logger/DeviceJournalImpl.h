@@ -38,6 +38,7 @@ public:
     int GetFailedFrame() override { return failedFrame_; }
     void PassOverFrame(int frame) override { passOver_ = frame; }
     bool FramePassedOver() override { return passedOver_; }
+    int GetWrittenOverCount() override { return writtenOver_; }
 
 private:
     // The data flash and its geometry.
@@ -70,6 +71,7 @@ private:
     int failedFrame_ = -1;
     int passOver_ = -1;
     bool passedOver_ = false;
+    int writtenOver_ = 0;
 };
 
 }  // namespace Linkora

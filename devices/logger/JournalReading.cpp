@@ -112,6 +112,7 @@ JournalReadResult ReadJournal(const JournalPlan& plan, const JournalPointers& st
         },
         [&] { parser.SlotsLeftOut(); });
     result.completed = slots.Complete();
+    result.writtenOver = slots.WrittenBeforeRead();
     result.next = result.completed ? JournalPlace{plan.done.position, plan.done.rotationCount}
                                    : PlaceToStore(slots.StopPlace(), ringEnd);
     // A diesel group cut off by the end of what was read is read again whole

@@ -42,6 +42,9 @@ struct JournalReadResult {
     // The plan's frame to pass over was passed over: what it held is not
     // handed over.
     bool passedOver = false;
+    // Slots the logger wrote over while the read went on, before it reached
+    // them.
+    uint64_t writtenOver = 0;
 };
 
 // Reads what `plan`, made from the logger's pointers `start`, covers of a ring

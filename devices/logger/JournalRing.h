@@ -86,6 +86,13 @@ uint64_t RecordsPlanned(const JournalPlan& plan);
 // lap, and that lap once written whole, with the same three values.
 JournalPlace PlaceToStore(const JournalPlace& place, uint64_t ringEnd);
 
+// How many records a logger wrote over before a read from `stored` could
+// reach them, when it shows `device`: those written since, past a ring's
+// worth; 0 when another session shows. A logger that shows a full ring's
+// write pointer at the ring's start and raises its count only when it writes
+// the start again may have written a lap more than it shows.
+uint64_t RecordsLappedOver(const JournalPointers& stored, const JournalPointers& device, uint64_t ringEnd);
+
 // How many records the logger wrote between two readings of its pointers,
 // `before` and `after`: less than a lap, or -1 when the pointers cannot tell
 // (another session, a lap or more, a count that moved without the pointer

@@ -96,6 +96,7 @@ void JournalSlots::Look(const JournalPointers& now)
         // Written by the last look, read after it: newer records.
         const uint64_t writtenBefore = within(logger_);
         LeaveOut(judged_, writtenBefore);
+        writtenBeforeRead_ += writtenBefore - judged_;
         // Reached since: written before or after they were read.
         tellFrom_ = writtenBefore;
         tellTo_ = within(logger);
@@ -123,8 +124,10 @@ void JournalSlots::ReadAgain(uint64_t index, const uint8_t* frame)
         if (slot / perFrame_ != index)
             return;
         const uint8_t* now = frame + (slot - index * perFrame_) * kRecordBytes;
-        if (std::equal(now, now + kRecordBytes, &records_[run.index + i * kRecordBytes]))
+        if (std::equal(now, now + kRecordBytes, &records_[run.index + i * kRecordBytes])) {
             LeaveOut(run.offset + i, run.offset + i + 1);
+            ++writtenBeforeRead_;
+        }
     });
 }
 

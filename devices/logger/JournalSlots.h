@@ -66,6 +66,10 @@ public:
     // to tell.
     void ReadAgainFailed(uint64_t index);
 
+    // How many slots the logger wrote before the read reached them: what they
+    // held is lost to every read.
+    uint64_t WrittenBeforeRead() const { return writtenBeforeRead_; }
+
     // Whether every slot the plan holds records in was read, and none is
     // given up for want of a look.
     bool Complete() const { return !stopped_; }
@@ -157,6 +161,7 @@ private:
     int64_t logger_;
     uint64_t lookedAt_ = 0;
     std::vector<std::pair<uint64_t, uint64_t>> writtenOver_;  // offsets [first, second)
+    uint64_t writtenBeforeRead_ = 0;
     // The slots the last look asks to read again, as offsets.
     uint64_t tellFrom_ = 0;
     uint64_t tellTo_ = 0;

@@ -171,6 +171,13 @@ TEST(ReadObjectForm, CellsFollowTheSignals)
              now += 3000;
          },
          "Ошибка", "00:00:03", "", ""},
+        {"records written over before the read",
+         [](ReadObjectForm& f, qint64&) {
+             f.readIteration(0, 0, 100.0f);
+             f.readObjectWrittenOver(7, 5);
+             f.readObjectEnd(7, true);
+         },
+         "Готово, перезаписано до чтения: 5", "00:00:00", "100%", "Норма"},
         {"a flat battery", [](ReadObjectForm& f, qint64&) { f.readObjectEnd(7, false); }, "Скачено 0%", "00:00:00", "",
          "Разряжена"},
         {"a battery request given up is no flat battery",
