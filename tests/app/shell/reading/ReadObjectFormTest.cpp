@@ -327,6 +327,26 @@ TEST(ManualReading, ReadsEveryObjectOnce)
     EXPECT_EQ(dialogs.kinds(), QStringList({"exec", "exec", "exec"}));
 }
 
+// The logger wrote a lap and three records since the last read (a ring of 32):
+// three were written over before any read reached them, and the status says so.
+TEST(ManualReading, RecordsWrittenOverBeforeTheReadAreCounted)
+{
+    Loggers loggers;
+    loggers.Serve(111, 5);
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({111});
+    ASSERT_NE(database.Get(), nullptr);
+    ScriptedShellDialogs dialogs;
+    QWidget window;
+    const QStringList statuses[] = {{"Готово"}, {"Готово, перезаписано до чтения: 3"}};
+    for (const QStringList& status : statuses) {
+        Outcome outcome;
+        dialogs.forms.push_back(WatchRead(outcome));
+        EXPECT_TRUE(readObjectsManually(&window, ProgramSettings(), {Object(111)}));
+        EXPECT_EQ(outcome.status, status) << loggers.logger.LogText();
+        loggers.Write(111, 32 + 3);
+    }
+}
+
 TEST(ManualReading, FailureGoesOnAndCancelStopsAfterTheObject)
 {
     Loggers loggers;
