@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <mutex>
 
 #include "archiver/DeviceLocks.h"
+#include "archiver/FailingFrames.h"
 #include "archiver/IArchiver.h"
 #include "common/InterfacePtr.h"
 #include "database/IDatabase.h"
@@ -55,6 +57,7 @@ public:
     bool ArchiveDeviceUntilStopped(const CommonData::Device& device, const std::atomic<bool>& stop) override;
     // The journal's progress, passed on to the archiver's receivers.
     void OnProgress(int current, int total) override { EmitProgress(current, total); }
+    int GetWrittenOverCount(int sn) override;
 
 private:
     // The database, connected on first use and kept until the settings name
@@ -62,6 +65,8 @@ private:
     // end: settings changed meanwhile hold from the next run.
     Common::InterfacePtr<Vaultra::IDatabase> ConnectDatabase();
     Vaultra::IDatabase* CreateDatabase(const DatabaseSettings& settings);
+
+    void NoteWrittenOver(int sn, int count);
 
     // ArchiveJournal.cpp
     bool ArchiveJournal(Vaultra::IDatabase* database, const CommonData::Device& device, const std::atomic<bool>& stop);
@@ -98,6 +103,9 @@ private:
     DatabaseSettings connectedWith_;
     std::atomic<bool> splitFrames_{false};
     DeviceLocks deviceLocks_;
+    FailingFrames failingFrames_;
+    std::mutex writtenOverMutex_;
+    std::map<int, int> writtenOver_;  // by device, as its last run found
 };
 
 }  // namespace ArchiverService

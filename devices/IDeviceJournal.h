@@ -63,9 +63,11 @@ public:
     // order written, but what a journal started again left in the flash. The
     // pointers are read again after the frames (and between them while the
     // device writes near the slots read, and every 64 frames): a slot the
-    // device may have written while the read went on is not handed over, as
-    // it may hold a record newer than those read after it; the next read goes
-    // on from the values stored and reads what it holds then. When the last
+    // device wrote before it was read is not handed over, as it holds a record
+    // newer than those read after it; the next read goes on from the values
+    // stored and reads what it holds then. The frames of slots the device
+    // reached between two readings are read again: a slot that changed was
+    // read intact and is handed over. When the last
     // reading of the pointers fails, the read ends as after a failed frame
     // read, before the slots read since the one before.
     virtual bool Read(int& framePtr, int& rotationCount, int& sessionID, bool splitFrames) = 0;
@@ -108,6 +110,31 @@ public:
     // frame read. Null: they run to their end. The flag must outlive the
     // journal's use.
     virtual void SetStopFlag(const std::atomic<bool>* stop) = 0;
+
+    // Whether a clear follows the later Reads. An erased slot past the write
+    // pointer ends what the ring holds there, as a logger fills an erased ring
+    // from its start, and a Read of a ring never read costs the frames that
+    // hold records; but a restart may leave records past erased slots. A Read
+    // that a clear follows reads on past them to the ring's end, so that the
+    // clear erases no slot no read looked at. False until set.
+    virtual void SetClearFollows(bool clearFollows) = 0;
+
+    // The frame of the data flash whose read failed in the last Read while
+    // the device still answered for its pointers after it: -1 when none did.
+    virtual int GetFailedFrame() = 0;
+    // Later Reads pass over frame `frame` (-1: none), as one that never
+    // reads: its records are left out unread, and the read goes on past it.
+    // A Read that passed over it returns false, with the values that make
+    // the next read go on past what it read; FramePassedOver tells.
+    virtual void PassOverFrame(int frame) = 0;
+    // Whether the last Read passed over that frame.
+    virtual bool FramePassedOver() = 0;
+    // How many records the device wrote over before the last Read reached
+    // them, lost to every read: those it wrote over while the read went on,
+    // and in the session of (framePtr, rotationCount, sessionID) those written
+    // since, past a ring's worth. 0 when the device shows another session
+    // than the values name: what it wrote over is not known then.
+    virtual int GetWrittenOverCount() = 0;
 
     // The ring positions a Read from (framePtr, rotationCount, sessionID)
     // would cover now, erased ones included: 0 when that position is the
