@@ -44,7 +44,8 @@ public:
 };
 
 // The embedded database in the common data folder, replaced under its name by
-// a file of text while it is open, as a copy or a restore gone wrong leaves it.
+// a damaged file while it is open, as a copy or a restore gone wrong leaves it.
+// Its first byte is a header page's type, so that only the engine can tell.
 class LocalFile : public Reachable {
 public:
     LocalFile() { storeConnection(0, ""); }
@@ -52,7 +53,7 @@ public:
     {
         const std::string path = Name();
         const std::string replacement = path + ".replacement";
-        std::ofstream(replacement) << std::string(16384, 'x');
+        std::ofstream(replacement) << '\x01' << std::string(16383, 'x');
         ASSERT_EQ(::rename(replacement.c_str(), path.c_str()), 0);
     }
     std::string Name() const override { return databasePathFor(""); }
