@@ -3,17 +3,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "app/views/FlowLayout.h"
 #include "app/views/OperatorLocale.h"
+#include "app/views/journal/JournalRecordModel.h"
 #include "app/views/journal/RecordCellDelegate.h"
 
 BasicJournalView::BasicJournalView(QWidget* parent) : QWidget(parent)
 {
-    recordModel_ = new QStandardItemModel(this);
+    recordModel_ = new JournalRecordModel(this);
     recordTable_ = new QTreeView(this);
     recordTable_->setRootIsDecorated(false);
     recordTable_->setAlternatingRowColors(true);
