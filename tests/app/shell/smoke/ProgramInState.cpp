@@ -27,6 +27,9 @@
 //                   database for good: a write of the program's connection
 //                   waits there for a row that another connection holds, and
 //                   the read waits for that write
+//   journal-held    the object's data ("Данные объекта") over a few GPS
+//                   records, while its GPS records are read and the read
+//                   waits in the database for good, as in report-held
 //   map-picture     a map report over a few GPS records whose picture takes
 //                   its reader many seconds (a PPM whose header holds 200 MB
 //                   of comments, made in the working folder), as its update
@@ -52,6 +55,7 @@
 #include <QDir>
 #include <QObject>
 #include <QTimer>
+#include <QTreeView>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -72,8 +76,10 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/ProgramRun.h"
 #include "app/shell/connection/DatabaseConnection.h"
+#include "app/views/ObjectDataView.h"
 #include "app/views/ReportView.h"
 #include "app/views/ViewFactory.h"
+#include "app/views/journal/DBJournalView.h"
 #include "archiver/IArchiver.h"
 #include "common/InterfacePtr.h"
 #include "common/Paths.h"
@@ -327,6 +333,38 @@ private:
 };
 HeldDatabase heldDatabase;
 
+// The object's data ("Данные объекта") in a window of the main window's own,
+// as the report windows of the states above are; its GPS records are then
+// read while the read waits in the database.
+void openHeldJournal(MainWindow& window, Vaultra::IDatabase* database)
+{
+    ObjectDataView* data = createObjectDataView(&window);
+    data->setWindowFlag(Qt::Window);
+    data->setAttribute(Qt::WA_DeleteOnClose);
+    data->setWindowTitle(QStringLiteral("Данные объекта - %1").arg(kSerial));
+    data->resize(800, 500);
+    data->setDatabase(database);
+    data->setObjectId(kSerial);
+    data->setUseRange(false);
+    data->show();
+    data->updateView();
+    QTreeView* kinds = data->journal()->typeTree();
+    const QModelIndexList gps = kinds->model()->match(kinds->model()->index(0, 0), Qt::DisplayRole,
+                                                      QStringLiteral("Данные GPS"), 1, Qt::MatchRecursive);
+    if (gps.isEmpty()) {
+        say("the object's journal has no GPS records");
+        return;
+    }
+    kinds->setCurrentIndex(gps.first());
+    if (!heldDatabase.Hold(database)) {
+        say("the write did not wait for the held row");
+        return;
+    }
+    // Timers run while the records are read.
+    QTimer::singleShot(200, data, [] { sayReady(); });
+    data->refresh();
+}
+
 QAction* action(MainWindow& window, const char* text)
 {
     for (QAction* candidate : window.findChildren<QAction*>()) {
@@ -450,7 +488,8 @@ void enterState(MainWindow& window)
     const int serial = options.state == "probe" ? kSilentSerial : kSerial;
     if (!database || !database->AddGroup(group) || !addObject(*database, serial) ||
         (options.state == "report" && !addTrack(*database)) ||
-        ((options.state == "report-held" || options.state == "map-picture") && !addTrack(*database, 1000))) {
+        ((options.state == "report-held" || options.state == "journal-held" || options.state == "map-picture") &&
+         !addTrack(*database, 1000))) {
         say("the object could not be added");
         return;
     }
@@ -468,6 +507,8 @@ void enterState(MainWindow& window)
                 return false;
             });
         });
+    } else if (state == "journal-held") {
+        QTimer::singleShot(0, &window, [&window, database] { openHeldJournal(window, database); });
     } else if (state == "map-picture") {
         QTimer::singleShot(0, &window, [&window, database] { openMapReport(window, database); });
     } else if (state == "manual" || state == "manual-silent") {
@@ -491,7 +532,7 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: %s idle|auto|manual|silent|manual-silent|probe|report|report-month|report-soap|"
-                     "report-corba|report-held|map-picture [--stop] [--slow-teardown]\n",
+                     "report-corba|report-held|journal-held|map-picture [--stop] [--slow-teardown]\n",
                      argv[0]);
         return 2;
     }
