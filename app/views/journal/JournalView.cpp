@@ -219,6 +219,8 @@ void JournalView::on_data_type_clicked(const QModelIndex& index)
 void JournalView::refill()
 {
     recordModel()->clear();
+    // The count of what was shown before would stand for the records being read.
+    recordCountLabel()->clear();
     QString failure = treeFailure_;
     const bool told = !failure.isEmpty();
     const int kind = selectedDataType();
@@ -234,7 +236,6 @@ void JournalView::refill()
         if (end == ReadEnd::Stopped) {
             // The program ends: nothing to tell, and nothing more to read.
             rebuildAsked_ = refillAsked_ = false;
-            recordCountLabel()->clear();
             return;
         }
         if (rebuildAsked_ || refillAsked_)
