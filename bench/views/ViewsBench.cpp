@@ -44,6 +44,7 @@
 #include "app/views/map/ReportMapView.h"
 #include "bench/reports/BenchTiming.h"
 #include "bench/reports/MonthDatabase.h"
+#include "bench/views/ViewWatches.h"
 #include "database/IDatabase.h"
 
 namespace {
@@ -52,6 +53,8 @@ using namespace VariableLibrary;
 
 using BenchTiming::Median;
 using BenchTiming::Seconds;
+using ViewWatches::NoticeWatch;
+using ViewWatches::RepaintGap;
 
 const int kRepeatedOpens = 2;
 
@@ -133,37 +136,6 @@ void fetch(Vaultra::IDatabase* db, const std::vector<Fetch>& lists, const Common
     }
 }
 
-// The longest time between two turns of the GUI thread's event loop while it
-// runs, measured by a 20 ms timer.
-class RepaintGap {
-public:
-    RepaintGap()
-    {
-        clock_.start();
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        timer_.start(20);
-    }
-    double stop()
-    {
-        tick();
-        timer_.stop();
-        return longest_ / 1000.0;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock_.elapsed();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
 struct Open {
     double seconds;
     double gap;
@@ -208,30 +180,6 @@ Open open(Vaultra::IDatabase* db, const Report& r, const CommonData::DateTime& f
     std::unique_ptr<ReportView> view;
     return open(db, r, from, to, view);
 }
-
-// When the first waiting notice is drawn, in seconds from the start.
-class NoticeWatch : public QObject {
-public:
-    NoticeWatch()
-    {
-        clock_.start();
-        qApp->installEventFilter(this);
-    }
-    ~NoticeWatch() override { qApp->removeEventFilter(this); }
-    double first() const { return first_; }  // -1: never drawn
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (first_ < 0 && event->type() == QEvent::Paint && qobject_cast<ProgressForm*>(watched))
-            first_ = clock_.elapsed() / 1000.0;
-        return false;
-    }
-
-private:
-    QElapsedTimer clock_;
-    double first_ = -1;
-};
 
 struct Refresh {
     double seconds;

@@ -16,6 +16,8 @@ BasicJournalView::BasicJournalView(QWidget* parent) : QWidget(parent)
     recordModel_ = new JournalRecordModel(this);
     recordTable_ = new QTreeView(this);
     recordTable_->setRootIsDecorated(false);
+    // One line a record: a month of them is laid out without asking each its height.
+    recordTable_->setUniformRowHeights(true);
     recordTable_->setAlternatingRowColors(true);
     recordTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     recordTable_->setModel(recordModel_);
