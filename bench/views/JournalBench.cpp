@@ -13,13 +13,11 @@
 // command line (gps, tags) run only those.
 
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTreeView>
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -33,6 +31,7 @@
 #include "app/views/journal/DBJournalView.h"
 #include "bench/reports/BenchTiming.h"
 #include "bench/reports/MonthDatabase.h"
+#include "bench/views/BenchRun.h"
 #include "bench/views/ViewWatches.h"
 #include "database/IDatabase.h"
 
@@ -123,8 +122,7 @@ Open open(Vaultra::IDatabase* db, const Kind& kind)
         // current kind's records read.
         tree->setCurrentIndex(found.first());
         view->refresh();
-        view->repaint();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ViewWatches::drawNow(*view);
     });
     return {seconds, gap.stop(), notice.first(), allocatedBytes() - before, shownRows(*view)};
 }
@@ -133,11 +131,9 @@ Open open(Vaultra::IDatabase* db, const Kind& kind)
 
 int main(int argc, char** argv)
 {
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    BenchRun::prepareOffscreen();
     QApplication application(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    Common::InterfacePtr<Vaultra::IDatabase> db = MonthDatabase::open();
+    Common::InterfacePtr<Vaultra::IDatabase> db = BenchRun::openMonth();
     if (!db)
         return 1;
 
@@ -179,13 +175,7 @@ int main(int argc, char** argv)
                     fetchBytes / double(fetched));
     }
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) < 1)
-        load[0] = -1;
-    std::printf("peak memory %.0f MB, %u cores, load average %.2f\n", usage.ru_maxrss / 1024.0,
-                std::thread::hardware_concurrency(), load[0]);
+    BenchRun::printPeakMemory();
     db->Disconnect();
     return 0;
 }

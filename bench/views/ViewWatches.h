@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 
 #include "app/views/ProgressForm.h"
@@ -68,5 +70,13 @@ private:
     QElapsedTimer clock_;
     double first_ = -1;
 };
+
+// Paints the view and lets the events it caused through, as the window
+// system would show it.
+inline void drawNow(QWidget& view)
+{
+    view.repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 }  // namespace ViewWatches

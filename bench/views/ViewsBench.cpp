@@ -15,7 +15,6 @@
 
 #include <qwt_plot.h>
 #include <qwt_plot_renderer.h>
-#include <sys/resource.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,7 +22,6 @@
 #include <QRectF>
 #include <QTimer>
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +42,7 @@
 #include "app/views/map/ReportMapView.h"
 #include "bench/reports/BenchTiming.h"
 #include "bench/reports/MonthDatabase.h"
+#include "bench/views/BenchRun.h"
 #include "bench/views/ViewWatches.h"
 #include "database/IDatabase.h"
 
@@ -169,8 +168,7 @@ Open open(Vaultra::IDatabase* db, const Report& r, const CommonData::DateTime& f
             loop.exec();
         }
         view->show();
-        view->repaint();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ViewWatches::drawNow(*view);
     });
     return {seconds, gap.stop()};
 }
@@ -194,8 +192,7 @@ Refresh refresh(ReportView& view)
     NoticeWatch notice;
     const double seconds = Seconds([&] {
         view.refresh();
-        view.repaint();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ViewWatches::drawNow(view);
     });
     return {seconds, notice.first(), gap.stop()};
 }
@@ -204,11 +201,9 @@ Refresh refresh(ReportView& view)
 
 int main(int argc, char** argv)
 {
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    BenchRun::prepareOffscreen();
     QApplication application(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    Common::InterfacePtr<Vaultra::IDatabase> db = MonthDatabase::open();
+    Common::InterfacePtr<Vaultra::IDatabase> db = BenchRun::openMonth();
     if (!db)
         return 1;
     const char* folderSetting = std::getenv("NORVATH_BENCH_FOLDER");
@@ -309,13 +304,7 @@ int main(int argc, char** argv)
                 "(target: 100 ms each)\n",
                 MonthDatabase::kRows, 1000.0 * Median(replots), 1000.0 * Median(zoomSteps));
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) < 1)
-        load[0] = -1;
-    std::printf("peak memory %.0f MB, %u cores, load average %.2f\n", usage.ru_maxrss / 1024.0,
-                std::thread::hardware_concurrency(), load[0]);
+    BenchRun::printPeakMemory();
     opened.reset();
     db->Disconnect();
     return 0;
