@@ -5,6 +5,7 @@
 // holds the read as long as the test wants.
 
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -191,6 +192,36 @@ private slots:
         QCOMPARE(records()->rowCount(), 1);
         QCOMPARE(journal_->recordCountLabel()->text(), QStringLiteral("1"));
         QVERIFY2(!shownRows.contains(2), "the read of the old filter was shown");
+    }
+
+    // The journal deleted while it reads (its window closed by the program):
+    // the read runs out on its own and nothing of the journal is touched.
+    void journalDeletedDuringTheReadIsLeftAlone()
+    {
+        peer_->Answer({TestSupport::CannedReply::Kind::Held, TestSupport::SoapReply(gpsListBody(2))});
+        QVERIFY(showGpsNodeOverService());
+        AnsweringDialogs dialogs;
+        QPointer<ExposedJournal> journal = journal_.release();
+        bool returned = false;
+        Step deleted;
+        runWithHelper(
+            [&] {
+                journal->fillTable();
+                returned = true;
+            },
+            [&] {
+                if (!peer_->WaitForRequests(ListRequest))
+                    return;
+                onApplicationThread([&] {
+                    delete journal.data();
+                    deleted.done();
+                });
+                deleted.waitDone();
+                peer_->LetGo();
+            });
+        QVERIFY(returned);
+        QVERIFY(journal.isNull());
+        QVERIFY(dialogs.criticals.isEmpty());
     }
 
 private:
