@@ -27,9 +27,11 @@
 //                   database for good: a write of the program's connection
 //                   waits there for a row that another connection holds, and
 //                   the read waits for that write
-//   journal-held    the object's data ("Данные объекта") over a few GPS
-//                   records, while its GPS records are read and the read
-//                   waits in the database for good, as in report-held
+//   journal-month   the journal ("Данные объекта") of the object of
+//                   report-month, while its month of GPS records is read
+//   journal-held    the object's journal over a few GPS records, while they
+//                   are read and the read waits in the database for good, as
+//                   in report-held
 //   map-picture     a map report over a few GPS records whose picture takes
 //                   its reader many seconds (a PPM whose header holds 200 MB
 //                   of comments, made in the working folder), as its update
@@ -333,18 +335,20 @@ private:
 };
 HeldDatabase heldDatabase;
 
-// The object's data ("Данные объекта") in a window of the main window's own,
-// as the report windows of the states above are; its GPS records are then
-// read while the read waits in the database.
-void openHeldJournal(MainWindow& window, Vaultra::IDatabase* database)
+// The object's data ("Данные объекта") of `serial` in a window of the main
+// window's own, as the report windows of the states above are, its GPS
+// records then read; `beforeRead` runs once its kinds are listed, and false
+// from it leaves the journal alone.
+void openJournal(MainWindow& window, Vaultra::IDatabase* database, int serial,
+                 const std::function<bool()>& beforeRead = {})
 {
     ObjectDataView* data = createObjectDataView(&window);
     data->setWindowFlag(Qt::Window);
     data->setAttribute(Qt::WA_DeleteOnClose);
-    data->setWindowTitle(QStringLiteral("Данные объекта - %1").arg(kSerial));
+    data->setWindowTitle(QStringLiteral("Данные объекта - %1").arg(serial));
     data->resize(800, 500);
     data->setDatabase(database);
-    data->setObjectId(kSerial);
+    data->setObjectId(serial);
     data->setUseRange(false);
     data->show();
     data->updateView();
@@ -356,10 +360,8 @@ void openHeldJournal(MainWindow& window, Vaultra::IDatabase* database)
         return;
     }
     kinds->setCurrentIndex(gps.first());
-    if (!heldDatabase.Hold(database)) {
-        say("the write did not wait for the held row");
+    if (beforeRead && !beforeRead())
         return;
-    }
     // Timers run while the records are read.
     QTimer::singleShot(200, data, [] { sayReady(); });
     data->refresh();
@@ -472,7 +474,7 @@ void enterState(MainWindow& window)
         return;
     }
     Common::InterfacePtr<Vaultra::IDatabase> database = programDatabase(true);
-    if (options.state == "report-month") {
+    if (options.state == "report-month" || options.state == "journal-month") {
         CommonData::Device object;
         object.SN = kMonthSerial;
         if (!database || !database->GetDevice(object)) {
@@ -480,7 +482,12 @@ void enterState(MainWindow& window)
             QTimer::singleShot(0, &window, [&window] { window.close(); });
             return;
         }
-        QTimer::singleShot(0, &window, [&window, database] { computeReport(window, database, kMonthSerial); });
+        QTimer::singleShot(0, &window, [&window, database] {
+            if (options.state == "journal-month")
+                openJournal(window, database, kMonthSerial);
+            else
+                computeReport(window, database, kMonthSerial);
+        });
         return;
     }
     CommonData::DeviceGroup group;
@@ -508,7 +515,14 @@ void enterState(MainWindow& window)
             });
         });
     } else if (state == "journal-held") {
-        QTimer::singleShot(0, &window, [&window, database] { openHeldJournal(window, database); });
+        QTimer::singleShot(0, &window, [&window, database] {
+            openJournal(window, database, kSerial, [database] {
+                if (heldDatabase.Hold(database))
+                    return true;
+                say("the write did not wait for the held row");
+                return false;
+            });
+        });
     } else if (state == "map-picture") {
         QTimer::singleShot(0, &window, [&window, database] { openMapReport(window, database); });
     } else if (state == "manual" || state == "manual-silent") {
@@ -532,7 +546,7 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: %s idle|auto|manual|silent|manual-silent|probe|report|report-month|report-soap|"
-                     "report-corba|report-held|journal-held|map-picture [--stop] [--slow-teardown]\n",
+                     "report-corba|report-held|journal-month|journal-held|map-picture [--stop] [--slow-teardown]\n",
                      argv[0]);
         return 2;
     }
