@@ -140,11 +140,12 @@ int main(int argc, char** argv)
     const Kind kinds[] = {{"gps", "Данные GPS", true}, {"tags", "Целые тэги", false}};
     std::printf("%d one-second rows of each kind, one object, all its records; %u cores\n", MonthDatabase::kRows,
                 std::thread::hardware_concurrency());
-    std::printf("open: from the view made to the kind's rows drawn at 1280 x 800; fetch: the same rows through\n"
-                "IDatabase alone, just before; repeated: medians of %d further opens and fetches; gap: the longest\n"
-                "time the window could not repaint; notice: until the waiting notice was first drawn; B/row: what\n"
-                "the process held more with the journal open, and with the fetched rows alone, per row\n",
-                kRepeatedOpens);
+    std::printf(
+        "open: from the view made to the kind's rows drawn at 1280 x 800; fetch: the same rows through\n"
+        "IDatabase alone, just before; repeated: medians of %d further opens and fetches; gap: the longest\n"
+        "time the window could not repaint; notice: until the waiting notice was first drawn; B/row: what\n"
+        "the process held more with the journal open, and with the fetched rows alone, per row\n",
+        kRepeatedOpens);
     std::printf("%-5s %8s %8s %8s %6s %7s %8s %8s %8s %6s %9s %9s\n", "kind", "rows", "first s", "fetch s", "ratio",
                 "gap s", "notice s", "again s", "fetch s", "ratio", "B/row", "fetch B/row");
     std::vector<std::string> chosen(argv + 1, argv + argc);
@@ -170,9 +171,8 @@ int main(int argc, char** argv)
         if (first.notice >= 0)
             std::snprintf(notice, sizeof notice, "%.3f", first.notice);
         std::printf("%-5s %8zu %8.2f %8.2f %6.2f %7.3f %8s %8.2f %8.2f %6.2f %9.1f %9.1f\n", kind.name, fetched,
-                    first.seconds, firstFetch, first.seconds / firstFetch, gap, notice, Median(opens),
-                    Median(fetches), Median(opens) / Median(fetches), first.heldBytes / double(fetched),
-                    fetchBytes / double(fetched));
+                    first.seconds, firstFetch, first.seconds / firstFetch, gap, notice, Median(opens), Median(fetches),
+                    Median(opens) / Median(fetches), first.heldBytes / double(fetched), fetchBytes / double(fetched));
     }
 
     BenchRun::printPeakMemory();

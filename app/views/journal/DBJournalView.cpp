@@ -45,8 +45,7 @@ struct ListSource {
         if (!db)
             return true;
         Vaultra::IDatabase::Collisions collisions;
-        return (db.Get()->*list)(serial, key..., out, from ? &*from : nullptr, to ? &*to : nullptr, false,
-                                 collisions);
+        return (db.Get()->*list)(serial, key..., out, from ? &*from : nullptr, to ? &*to : nullptr, false, collisions);
     }
 
     // A read of the records at one moment that no record bears.
@@ -102,7 +101,8 @@ DBJournalView::DBJournalView(QWidget* parent) : JournalView(parent) {}
 
 JournalView::RecordRead DBJournalView::recordRead(int kind, int engine)
 {
-    return [source = listSource(*this), kind, engine](JournalRecords& out) { return source.readKind(kind, engine, out); };
+    return
+        [source = listSource(*this), kind, engine](JournalRecords& out) { return source.readKind(kind, engine, out); };
 }
 
 bool DBJournalView::GetGPSDataList(std::vector<CommonData::GPSData>& out)
@@ -170,7 +170,8 @@ bool DBJournalView::kindReadable(enTableType table, int number)
     case tabSys:
         return listSource(*this).readsAtAll<CommonData::SysData>(&IDatabase::GetSysDataList);
     case tabDiesel:
-        return listSource(*this).readsAtAll<CommonData::DieselData>(&IDatabase::GetDieselDataList, static_cast<unsigned short>(number));
+        return listSource(*this).readsAtAll<CommonData::DieselData>(&IDatabase::GetDieselDataList,
+                                                                    static_cast<unsigned short>(number));
     case tabBitTag:
         return listSource(*this).readsAtAll<CommonData::BitTag>(&IDatabase::GetBitTagList, EveryTag);
     case tabByteTag:

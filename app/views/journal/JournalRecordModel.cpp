@@ -63,9 +63,9 @@ QList<QVariant> cells(const CommonData::GPSData& r)
 
 QList<QVariant> cells(const CommonData::DieselData& r)
 {
-    QList<QVariant> row = {timeCell(r.Time),     int(r.State),      r.DRT,           int(r.FuelLevel),
-                           workTimeText(r.WorkTime), int(r.RefrigTemp), int(r.OilPress), int(r.OilTemp),
-                           int(r.AirTemp)};
+    QList<QVariant> row = {
+        timeCell(r.Time),  int(r.State),    r.DRT,          int(r.FuelLevel), workTimeText(r.WorkTime),
+        int(r.RefrigTemp), int(r.OilPress), int(r.OilTemp), int(r.AirTemp)};
     for (int16_t t : r.Thermopairs)
         row << int(t);
     return row;
@@ -73,7 +73,8 @@ QList<QVariant> cells(const CommonData::DieselData& r)
 
 QList<QVariant> cells(const CommonData::SysData& r)
 {
-    const QString event = r.Type == 0 ? QStringLiteral("Включение устройства") : QStringLiteral("Выключение устройства");
+    const QString event =
+        r.Type == 0 ? QStringLiteral("Включение устройства") : QStringLiteral("Выключение устройства");
     return {timeCell(r.Time), event, int(r.cData), r.nData, double(r.fData)};
 }
 
@@ -135,8 +136,8 @@ QVariant JournalRecordModel::data(const QModelIndex& index, int role) const
     if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid() || index.row() >= rowCount() ||
         index.column() >= columnCount())
         return QVariant();
-    return std::visit([&index](const auto& records) { return cells(records[size_t(index.row())]).value(index.column()); },
-                      records_);
+    return std::visit(
+        [&index](const auto& records) { return cells(records[size_t(index.row())]).value(index.column()); }, records_);
 }
 
 QVariant JournalRecordModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -80,14 +80,21 @@ void JournalView::runAsked()
 {
     QPointer<JournalView> alive(this);
     busy_ = true;
-    while (rebuildAsked_ || refillAsked_) {
-        const bool rebuildFirst = rebuildAsked_;
-        rebuildAsked_ = refillAsked_ = false;
-        if (rebuildFirst && !rebuild())
-            continue;
-        refill();
-        if (!alive)
-            return;
+    try {
+        while (rebuildAsked_ || refillAsked_) {
+            const bool rebuildFirst = rebuildAsked_;
+            rebuildAsked_ = refillAsked_ = false;
+            if (rebuildFirst && !rebuild())
+                continue;
+            refill();
+            if (!alive)
+                return;
+        }
+    } catch (...) {
+        // A read that ran out of memory: the next one is asked for afresh.
+        if (alive)
+            busy_ = rebuildAsked_ = refillAsked_ = false;
+        throw;
     }
     busy_ = false;
 }
