@@ -162,26 +162,18 @@ private slots:
         connect(model, &QAbstractItemModel::rowsInserted, this, [&] { shownRows << model->rowCount(); });
         bool firstFillReturned = false;
         bool filterGivenDuringTheRead = false;
-        Step filterGiven;
-        runWithHelper(
+        fillWithStepDuringTheRead(
             [&] {
                 journal_->fillTable();
                 firstFillReturned = true;
             },
             [&] {
-                if (!peer_->WaitForRequests(ListRequest))
-                    return;
-                onApplicationThread([&] {
-                    filterGivenDuringTheRead = !firstFillReturned;
-                    // As the object data view hands a new filter over.
-                    journal_->setUseRange(true);
-                    journal_->setBegin(CommonData::MakeDateTime(2009, 3, 1, 0, 0, 0));
-                    journal_->setEnd(CommonData::MakeDateTime(2009, 3, 2, 0, 0, 0));
-                    journal_->fillTable();
-                    filterGiven.done();
-                });
-                filterGiven.waitDone();
-                peer_->LetGo();
+                filterGivenDuringTheRead = !firstFillReturned;
+                // As the object data view hands a new filter over.
+                journal_->setUseRange(true);
+                journal_->setBegin(CommonData::MakeDateTime(2009, 3, 1, 0, 0, 0));
+                journal_->setEnd(CommonData::MakeDateTime(2009, 3, 2, 0, 0, 0));
+                journal_->fillTable();
             });
         QVERIFY(filterGivenDuringTheRead);
         QVERIFY(dialogs.criticals.isEmpty());
@@ -203,28 +195,35 @@ private slots:
         AnsweringDialogs dialogs;
         QPointer<ExposedJournal> journal = journal_.release();
         bool returned = false;
-        Step deleted;
-        runWithHelper(
+        fillWithStepDuringTheRead(
             [&] {
                 journal->fillTable();
                 returned = true;
             },
-            [&] {
-                if (!peer_->WaitForRequests(ListRequest))
-                    return;
-                onApplicationThread([&] {
-                    delete journal.data();
-                    deleted.done();
-                });
-                deleted.waitDone();
-                peer_->LetGo();
-            });
+            [&] { delete journal.data(); });
         QVERIFY(returned);
         QVERIFY(journal.isNull());
         QVERIFY(dialogs.criticals.isEmpty());
     }
 
 private:
+    // Runs `fill` from the event loop; once its list read waits at the peer,
+    // `step` runs there too, and then the held reply goes.
+    void fillWithStepDuringTheRead(const std::function<void()>& fill, const std::function<void()>& step)
+    {
+        Step stepped;
+        runWithHelper(fill, [&] {
+            if (!peer_->WaitForRequests(ListRequest))
+                return;
+            onApplicationThread([&] {
+                step();
+                stepped.done();
+            });
+            stepped.waitDone();
+            peer_->LetGo();
+        });
+    }
+
     QAbstractItemModel* records() const { return journal_->recordTable()->model(); }
 
     // The journal of object 1001 built over the local database with its GPS

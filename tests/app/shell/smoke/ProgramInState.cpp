@@ -505,23 +505,19 @@ void enterState(MainWindow& window)
         sayReady();
     } else if (state == "report") {
         QTimer::singleShot(0, &window, [&window, database] { computeReport(window, database, kSerial); });
-    } else if (state == "report-held") {
+    } else if (state == "report-held" || state == "journal-held") {
         QTimer::singleShot(0, &window, [&window, database] {
-            computeReport(window, database, kSerial, [database] {
+            // A read, once it is asked for, waits behind the held write.
+            const auto hold = [database] {
                 if (heldDatabase.Hold(database))
                     return true;
                 say("the write did not wait for the held row");
                 return false;
-            });
-        });
-    } else if (state == "journal-held") {
-        QTimer::singleShot(0, &window, [&window, database] {
-            openJournal(window, database, kSerial, [database] {
-                if (heldDatabase.Hold(database))
-                    return true;
-                say("the write did not wait for the held row");
-                return false;
-            });
+            };
+            if (options.state == "journal-held")
+                openJournal(window, database, kSerial, hold);
+            else
+                computeReport(window, database, kSerial, hold);
         });
     } else if (state == "map-picture") {
         QTimer::singleShot(0, &window, [&window, database] { openMapReport(window, database); });
