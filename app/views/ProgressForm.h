@@ -4,6 +4,7 @@
 // caller shows or hides.
 
 #include <QDialog>
+#include <QPointer>
 
 #include "ui_ProgressForm.h"
 
@@ -37,5 +38,6 @@ public:
     ProgressNotice& operator=(const ProgressNotice&) = delete;
 
 private:
-    ProgressForm* form_ = nullptr;
+    // Goes with its parent, which may go while the notice shows.
+    QPointer<ProgressForm> form_;
 };

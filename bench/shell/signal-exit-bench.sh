@@ -7,18 +7,20 @@
 # service has fallen silent (its request waits up to the silence bound: 120 s
 # over SOAP, 10 min over CORBA), the splash of a start while another process
 # holds the database's folder (held-splash), a map report whose picture takes
-# seconds to load (map-picture); and from the main window's close button to
-# the end during the month's report (close-report-month) and during the
-# picture's load (close-map-picture). The
+# seconds to load (map-picture), an object's journal reading the month's GPS
+# records (journal-month); and from the main window's close button to the
+# end during the month's report (close-report-month), during that journal's
+# read (close-journal-month) and during the picture's load
+# (close-map-picture). The
 # promise is at most 5 s on two busy cores: the program runs on cores 0 and 1
 # (taskset) beside `stress-ng --cpu 2` on the same cores, under a virtual X
 # server of its own, each run in folders of its own. Prints the fastest, the
 # median and the slowest end per state.
 # Build first (the tests' program_in_state and close_window): bash scripts/build.sh
-# The month's report reads a copy of the report benchmarks' database:
+# The month's report and journal read a copy of the report benchmarks' database:
 # $NORVATH_BENCH_FOLDER/month.fdb (default ./report-bench/month.fdb), which
 # build/bin/report_engine_bench builds there on its first run (with
-# -DNORVATH_BUILD_BENCH=ON); without it that state is left out.
+# -DNORVATH_BUILD_BENCH=ON); without it those states are left out.
 # Usage: bash bench/shell/signal-exit-bench.sh [runs per state, default 5]
 # NORVATH_EXIT_STATES="report report-month" times only those states.
 set -uo pipefail
@@ -28,7 +30,7 @@ program="$build/bin/program_in_state"
 runs=${1:-5}
 limit_ms=5000
 close_window="$build/bin/close_window"
-every_state="idle report report-month close-report-month manual auto silent manual-silent probe held-splash report-soap report-corba map-picture close-map-picture"
+every_state="idle report report-month close-report-month journal-month close-journal-month manual auto silent manual-silent probe held-splash report-soap report-corba map-picture close-map-picture"
 read -ra states <<<"${NORVATH_EXIT_STATES:-$every_state}"
 month=$(realpath -m "${NORVATH_BENCH_FOLDER:-report-bench}/month.fdb")
 for tool in Xvfb stress-ng taskset flock; do
@@ -79,9 +81,9 @@ run() {
   mkdir -p "$home/data" "$home/common/Norvath" "$home/config" "$home/runtime" "$home/work"
   chmod 700 "$home/runtime"
   case $state in
-  report-month | close-report-month)
+  report-month | close-report-month | journal-month | close-journal-month)
     cp "$month" "$home/common/Norvath/Verdan.fdb"
-    in_state=report-month
+    in_state=${state#close-}
     ;;
   close-map-picture)
     in_state=map-picture
@@ -136,7 +138,7 @@ printf "%-18s %8s %8s %8s   (ms from SIGTERM or the close request to the end, %d
   "$runs"
 over=0
 for state in "${states[@]}"; do
-  if [[ "$state" == *report-month ]] && [ ! -f "$month" ]; then
+  if [[ "$state" == *-month ]] && [ ! -f "$month" ]; then
     echo "  $state: left out, $month is missing (build/bin/report_engine_bench builds it)" >&2
     continue
   fi

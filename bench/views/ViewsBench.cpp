@@ -15,7 +15,6 @@
 
 #include <qwt_plot.h>
 #include <qwt_plot_renderer.h>
-#include <sys/resource.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,7 +22,6 @@
 #include <QRectF>
 #include <QTimer>
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +42,8 @@
 #include "app/views/map/ReportMapView.h"
 #include "bench/reports/BenchTiming.h"
 #include "bench/reports/MonthDatabase.h"
+#include "bench/views/BenchRun.h"
+#include "bench/views/ViewWatches.h"
 #include "database/IDatabase.h"
 
 namespace {
@@ -52,6 +52,8 @@ using namespace VariableLibrary;
 
 using BenchTiming::Median;
 using BenchTiming::Seconds;
+using ViewWatches::NoticeWatch;
+using ViewWatches::RepaintGap;
 
 const int kRepeatedOpens = 2;
 
@@ -133,37 +135,6 @@ void fetch(Vaultra::IDatabase* db, const std::vector<Fetch>& lists, const Common
     }
 }
 
-// The longest time between two turns of the GUI thread's event loop while it
-// runs, measured by a 20 ms timer.
-class RepaintGap {
-public:
-    RepaintGap()
-    {
-        clock_.start();
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-        timer_.start(20);
-    }
-    double stop()
-    {
-        tick();
-        timer_.stop();
-        return longest_ / 1000.0;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock_.elapsed();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
 struct Open {
     double seconds;
     double gap;
@@ -197,8 +168,7 @@ Open open(Vaultra::IDatabase* db, const Report& r, const CommonData::DateTime& f
             loop.exec();
         }
         view->show();
-        view->repaint();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ViewWatches::drawNow(*view);
     });
     return {seconds, gap.stop()};
 }
@@ -208,30 +178,6 @@ Open open(Vaultra::IDatabase* db, const Report& r, const CommonData::DateTime& f
     std::unique_ptr<ReportView> view;
     return open(db, r, from, to, view);
 }
-
-// When the first waiting notice is drawn, in seconds from the start.
-class NoticeWatch : public QObject {
-public:
-    NoticeWatch()
-    {
-        clock_.start();
-        qApp->installEventFilter(this);
-    }
-    ~NoticeWatch() override { qApp->removeEventFilter(this); }
-    double first() const { return first_; }  // -1: never drawn
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (first_ < 0 && event->type() == QEvent::Paint && qobject_cast<ProgressForm*>(watched))
-            first_ = clock_.elapsed() / 1000.0;
-        return false;
-    }
-
-private:
-    QElapsedTimer clock_;
-    double first_ = -1;
-};
 
 struct Refresh {
     double seconds;
@@ -246,8 +192,7 @@ Refresh refresh(ReportView& view)
     NoticeWatch notice;
     const double seconds = Seconds([&] {
         view.refresh();
-        view.repaint();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ViewWatches::drawNow(view);
     });
     return {seconds, notice.first(), gap.stop()};
 }
@@ -256,11 +201,9 @@ Refresh refresh(ReportView& view)
 
 int main(int argc, char** argv)
 {
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    BenchRun::prepareOffscreen();
     QApplication application(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    Common::InterfacePtr<Vaultra::IDatabase> db = MonthDatabase::open();
+    Common::InterfacePtr<Vaultra::IDatabase> db = BenchRun::openMonth();
     if (!db)
         return 1;
     const char* folderSetting = std::getenv("NORVATH_BENCH_FOLDER");
@@ -361,13 +304,7 @@ int main(int argc, char** argv)
                 "(target: 100 ms each)\n",
                 MonthDatabase::kRows, 1000.0 * Median(replots), 1000.0 * Median(zoomSteps));
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) < 1)
-        load[0] = -1;
-    std::printf("peak memory %.0f MB, %u cores, load average %.2f\n", usage.ru_maxrss / 1024.0,
-                std::thread::hardware_concurrency(), load[0]);
+    BenchRun::printPeakMemory();
     opened.reset();
     db->Disconnect();
     return 0;

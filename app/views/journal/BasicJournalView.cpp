@@ -3,19 +3,21 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "app/views/FlowLayout.h"
 #include "app/views/OperatorLocale.h"
+#include "app/views/journal/JournalRecordModel.h"
 #include "app/views/journal/RecordCellDelegate.h"
 
 BasicJournalView::BasicJournalView(QWidget* parent) : QWidget(parent)
 {
-    recordModel_ = new QStandardItemModel(this);
+    recordModel_ = new JournalRecordModel(this);
     recordTable_ = new QTreeView(this);
     recordTable_->setRootIsDecorated(false);
+    // One line a record: a month of them is laid out without asking each its height.
+    recordTable_->setUniformRowHeights(true);
     recordTable_->setAlternatingRowColors(true);
     recordTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     recordTable_->setModel(recordModel_);

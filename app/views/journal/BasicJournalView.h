@@ -9,7 +9,7 @@
 
 class QLabel;
 class QPushButton;
-class QStandardItemModel;
+class JournalRecordModel;
 class QTreeView;
 class QVBoxLayout;
 
@@ -31,7 +31,7 @@ public slots:
     void slCloseLoadedDataViewClicked();
 
 protected:
-    QStandardItemModel* recordModel() const { return recordModel_; }
+    JournalRecordModel* recordModel() const { return recordModel_; }
     QTreeView* recordTable() const { return recordTable_; }
     QVBoxLayout* contentLayout() const { return contentLayout_; }
     QLabel* recordCountLabel() const { return recordCount_; }
@@ -43,7 +43,7 @@ protected:
 
 private:
     int mode_ = StoredData;
-    QStandardItemModel* recordModel_;
+    JournalRecordModel* recordModel_;
     QTreeView* recordTable_;
     // Each caption with its value, shown only for stored data.
     QWidget* figures_[4];

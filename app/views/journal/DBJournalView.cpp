@@ -1,6 +1,9 @@
 #include "app/views/journal/DBJournalView.h"
 
+#include <optional>
+
 #include "app/views/ReadFailure.h"
+#include "app/views/journal/JournalTypeNames.h"
 
 namespace {
 
@@ -11,69 +14,130 @@ const int EveryTag = -1;
 // there, so a read of it finds no record, or fails.
 const CommonData::DateTime NoRecordTime = CommonData::MakeDateTime(2063, 12, 31, 23, 59, 59);
 
+// A record list read of the database: serial, the kind's key (engine or tag
+// number) if it has one, records, range, collision check.
+template <typename Record, typename... Key>
+using ListRead = bool (Vaultra::IDatabase::*)(int, Key..., std::vector<Record>&, const CommonData::DateTime*,
+                                              const CommonData::DateTime*, bool, Vaultra::IDatabase::Collisions&);
+
+// Keeps a parameter out of template deduction: the read is matched to the
+// records and keys given, which picks the vector form of an overloaded read.
+template <typename T>
+struct Given {
+    using Type = T;
+};
+
+// Where and within what a record list is read, taken from the view when the
+// read is made: a read on a thread of its own keeps it (the database too),
+// whatever the view is given meanwhile.
+struct ListSource {
+    Common::InterfacePtr<Vaultra::IDatabase> db;
+    int serial = 0;
+    // Empty for an open end.
+    std::optional<CommonData::DateTime> from;
+    std::optional<CommonData::DateTime> to;
+
+    // The object's records within the bounds, without the collision check:
+    // every record, in time order.
+    template <typename Record, typename... Key>
+    bool read(typename Given<ListRead<Record, Key...>>::Type list, std::vector<Record>& out, Key... key) const
+    {
+        if (!db)
+            return true;
+        Vaultra::IDatabase::Collisions collisions;
+        return (db.Get()->*list)(serial, key..., out, from ? &*from : nullptr, to ? &*to : nullptr, false, collisions);
+    }
+
+    // A read of the records at one moment that no record bears.
+    template <typename Record, typename... Key>
+    bool readsAtAll(typename Given<ListRead<Record, Key...>>::Type list, Key... key) const
+    {
+        ListSource nowhere{db, serial, NoRecordTime, NoRecordTime};
+        std::vector<Record> records;
+        return nowhere.read<Record, Key...>(list, records, key...);
+    }
+
+    // One kind's records (diesel: of `engine`; tags: every number).
+    bool readKind(int kind, int engine, JournalRecords& out) const
+    {
+        using Vaultra::IDatabase;
+        switch (kind) {
+        case GpsJournal:
+            return read(&IDatabase::GetGPSDataList, out.emplace<std::vector<CommonData::GPSData>>());
+        case DieselJournal:
+            return read(&IDatabase::GetDieselDataList, out.emplace<std::vector<CommonData::DieselData>>(),
+                        static_cast<unsigned short>(engine));
+        case SysJournal:
+            return read(&IDatabase::GetSysDataList, out.emplace<std::vector<CommonData::SysData>>());
+        case BitTagJournal:
+            return read(&IDatabase::GetBitTagList, out.emplace<std::vector<CommonData::BitTag>>(), EveryTag);
+        case ByteTagJournal:
+            return read(&IDatabase::GetByteTagList, out.emplace<std::vector<CommonData::ByteTag>>(), EveryTag);
+        case IntTagJournal:
+            return read(&IDatabase::GetIntTagList, out.emplace<std::vector<CommonData::IntTag>>(), EveryTag);
+        case FloatTagJournal:
+            return read(&IDatabase::GetFloatTagList, out.emplace<std::vector<CommonData::FloatTag>>(), EveryTag);
+        default:
+            return true;
+        }
+    }
+};
+
+// The view's object's records within its range when it is in force, all
+// records otherwise.
+ListSource listSource(const DBJournalView& view)
+{
+    ListSource source{view.database(), view.objectId(), std::nullopt, std::nullopt};
+    if (view.useRange()) {
+        source.from = view.begin();
+        source.to = view.end();
+    }
+    return source;
+}
+
 }  // namespace
 
 DBJournalView::DBJournalView(QWidget* parent) : JournalView(parent) {}
 
-template <typename Record, typename... Key>
-bool DBJournalView::readBetween(typename Given<ListRead<Record, Key...>>::Type read, const CommonData::DateTime* from,
-                                const CommonData::DateTime* to, std::vector<Record>& out, Key... key)
+JournalView::RecordRead DBJournalView::recordRead(int kind, int engine)
 {
-    Vaultra::IDatabase* db = database();
-    if (!db)
-        return true;
-    Vaultra::IDatabase::Collisions collisions;
-    return (db->*read)(objectId(), key..., out, from, to, false, collisions);
-}
-
-template <typename Record, typename... Key>
-bool DBJournalView::readList(typename Given<ListRead<Record, Key...>>::Type read, std::vector<Record>& out, Key... key)
-{
-    const CommonData::DateTime from = begin();
-    const CommonData::DateTime to = end();
-    return readBetween<Record, Key...>(read, useRange() ? &from : nullptr, useRange() ? &to : nullptr, out, key...);
-}
-
-template <typename Record, typename... Key>
-bool DBJournalView::readsAtAll(typename Given<ListRead<Record, Key...>>::Type read, Key... key)
-{
-    std::vector<Record> records;
-    return readBetween<Record, Key...>(read, &NoRecordTime, &NoRecordTime, records, key...);
+    return
+        [source = listSource(*this), kind, engine](JournalRecords& out) { return source.readKind(kind, engine, out); };
 }
 
 bool DBJournalView::GetGPSDataList(std::vector<CommonData::GPSData>& out)
 {
-    return readList(&Vaultra::IDatabase::GetGPSDataList, out);
+    return listSource(*this).read(&Vaultra::IDatabase::GetGPSDataList, out);
 }
 
 bool DBJournalView::GetSysDataList(std::vector<CommonData::SysData>& out)
 {
-    return readList(&Vaultra::IDatabase::GetSysDataList, out);
+    return listSource(*this).read(&Vaultra::IDatabase::GetSysDataList, out);
 }
 
 bool DBJournalView::GetDieselDataList(std::vector<CommonData::DieselData>& out, int number)
 {
-    return readList(&Vaultra::IDatabase::GetDieselDataList, out, static_cast<unsigned short>(number));
+    return listSource(*this).read(&Vaultra::IDatabase::GetDieselDataList, out, static_cast<unsigned short>(number));
 }
 
 bool DBJournalView::GetBitTagList(std::vector<CommonData::BitTag>& out, int number)
 {
-    return readList(&Vaultra::IDatabase::GetBitTagList, out, number);
+    return listSource(*this).read(&Vaultra::IDatabase::GetBitTagList, out, number);
 }
 
 bool DBJournalView::GetByteTagList(std::vector<CommonData::ByteTag>& out, int number)
 {
-    return readList(&Vaultra::IDatabase::GetByteTagList, out, number);
+    return listSource(*this).read(&Vaultra::IDatabase::GetByteTagList, out, number);
 }
 
 bool DBJournalView::GetIntTagList(std::vector<CommonData::IntTag>& out, int number)
 {
-    return readList(&Vaultra::IDatabase::GetIntTagList, out, number);
+    return listSource(*this).read(&Vaultra::IDatabase::GetIntTagList, out, number);
 }
 
 bool DBJournalView::GetFloatTagList(std::vector<CommonData::FloatTag>& out, int number)
 {
-    return readList(&Vaultra::IDatabase::GetFloatTagList, out, number);
+    return listSource(*this).read(&Vaultra::IDatabase::GetFloatTagList, out, number);
 }
 
 bool DBJournalView::readPosition(bool (Vaultra::IDatabase::*get)(int, int&), int& value)
@@ -102,19 +166,20 @@ bool DBJournalView::kindReadable(enTableType table, int number)
     using Vaultra::IDatabase;
     switch (table) {
     case tabGPS:
-        return readsAtAll<CommonData::GPSData>(&IDatabase::GetGPSDataList);
+        return listSource(*this).readsAtAll<CommonData::GPSData>(&IDatabase::GetGPSDataList);
     case tabSys:
-        return readsAtAll<CommonData::SysData>(&IDatabase::GetSysDataList);
+        return listSource(*this).readsAtAll<CommonData::SysData>(&IDatabase::GetSysDataList);
     case tabDiesel:
-        return readsAtAll<CommonData::DieselData>(&IDatabase::GetDieselDataList, static_cast<unsigned short>(number));
+        return listSource(*this).readsAtAll<CommonData::DieselData>(&IDatabase::GetDieselDataList,
+                                                                    static_cast<unsigned short>(number));
     case tabBitTag:
-        return readsAtAll<CommonData::BitTag>(&IDatabase::GetBitTagList, EveryTag);
+        return listSource(*this).readsAtAll<CommonData::BitTag>(&IDatabase::GetBitTagList, EveryTag);
     case tabByteTag:
-        return readsAtAll<CommonData::ByteTag>(&IDatabase::GetByteTagList, EveryTag);
+        return listSource(*this).readsAtAll<CommonData::ByteTag>(&IDatabase::GetByteTagList, EveryTag);
     case tabIntTag:
-        return readsAtAll<CommonData::IntTag>(&IDatabase::GetIntTagList, EveryTag);
+        return listSource(*this).readsAtAll<CommonData::IntTag>(&IDatabase::GetIntTagList, EveryTag);
     case tabFloatTag:
-        return readsAtAll<CommonData::FloatTag>(&IDatabase::GetFloatTagList, EveryTag);
+        return listSource(*this).readsAtAll<CommonData::FloatTag>(&IDatabase::GetFloatTagList, EveryTag);
     default:
         return false;
     }

@@ -38,6 +38,9 @@ public:
     // The database named as its connection was made.
     QString readFailureText() override;
 
+protected:
+    RecordRead recordRead(int kind, int engine) override;
+
 private:
     // Each read succeeds without a database: nothing is read, and there is
     // nothing (no records, kinds or engines; positions of 0).
@@ -46,30 +49,4 @@ private:
     // Whether the kind's records can be read at all: the database answers an
     // existence check that failed as it answers one that found none.
     bool kindReadable(enTableType table, int number);
-    // A record list read of the database: serial, the kind's key (engine or
-    // tag number) if it has one, records, range, collision check.
-    template <typename Record, typename... Key>
-    using ListRead = bool (Vaultra::IDatabase::*)(int, Key..., std::vector<Record>&, const CommonData::DateTime*,
-                                                  const CommonData::DateTime*, bool, Vaultra::IDatabase::Collisions&);
-
-    // Keeps a parameter out of template deduction: the read is matched to
-    // the records and keys given, which picks the vector form of an
-    // overloaded read.
-    template <typename T>
-    struct Given {
-        using Type = T;
-    };
-
-    // The one way every list is read: the object's records within the range
-    // when it is in force, all records otherwise.
-    template <typename Record, typename... Key>
-    bool readList(typename Given<ListRead<Record, Key...>>::Type read, std::vector<Record>& out, Key... key);
-    // The object's records between `from` and `to` (each null for an open
-    // end), without the collision check: every record, in time order.
-    template <typename Record, typename... Key>
-    bool readBetween(typename Given<ListRead<Record, Key...>>::Type read, const CommonData::DateTime* from,
-                     const CommonData::DateTime* to, std::vector<Record>& out, Key... key);
-    // A read of the records at one moment that no record bears.
-    template <typename Record, typename... Key>
-    bool readsAtAll(typename Given<ListRead<Record, Key...>>::Type read, Key... key);
 };

@@ -11,13 +11,14 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cstdio>
 #include <list>
 
-#include "app/reports/SourceReadings.h"
-#include "app/views/DateTimeConversion.h"
+#include "app/reports/ComputationStop.h"
+#include "app/views/BackgroundWork.h"
+#include "app/views/ProgressForm.h"
 #include "app/views/ViewDialogs.h"
 #include "app/views/journal/JournalTypeNames.h"
+#include "database/CancelOperations.h"
 
 namespace {
 
@@ -37,119 +38,6 @@ QStandardItem* newNode(const QString& text, const char* icon)
     item->setData(text, Qt::EditRole);
     item->setData(QIcon(QString::fromLatin1(icon)), Qt::DecorationRole);
     return item;
-}
-
-QVariant timeCell(const CommonData::DateTime& t)
-{
-    QDateTime shown;
-    dateTimeToQDateTime(t, shown);
-    return shown;
-}
-
-// Hours not wrapped at 24.
-QString workTimeText(int32_t workTime)
-{
-    const auto seconds = static_cast<uint32_t>(workTime);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d", static_cast<int>(seconds / 3600),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-    return QString::fromLatin1(buffer);
-}
-
-QStringList columnHeaders(int kind)
-{
-    const QString date = QStringLiteral("Дата");
-    switch (kind) {
-    case GpsJournal:
-        return {date, QStringLiteral("Широта"), QStringLiteral("Долгота"), QStringLiteral("Скорость"),
-                QStringLiteral("Направление")};
-    case DieselJournal: {
-        QStringList headers = {date,
-                               QStringLiteral("Состояние"),
-                               QStringLiteral("Расход"),
-                               QStringLiteral("Уровень топлива"),
-                               QStringLiteral("Время работы"),
-                               QStringLiteral("Темп. охлаждения"),
-                               QStringLiteral("Давление масла"),
-                               QStringLiteral("Темп. масла"),
-                               QStringLiteral("Темп. воздуха")};
-        for (int i = 1; i <= 6; ++i)
-            headers << QStringLiteral("Термопара %1").arg(i);
-        return headers;
-    }
-    case SysJournal:
-        return {date, QStringLiteral("Событие"), QStringLiteral("Данные 1"), QStringLiteral("Данные 2"),
-                QStringLiteral("Данные 3")};
-    default:
-        return {date, QStringLiteral("Номер"), QStringLiteral("Значение")};
-    }
-}
-
-QList<QVariant> cells(const CommonData::GPSData& r)
-{
-    return {timeCell(r.Time), double(r.Latitude), double(r.Longitude), VariableLibrary::speedKmh(r), int(r.Direction)};
-}
-
-QList<QVariant> cells(const CommonData::DieselData& r)
-{
-    QList<QVariant> row = {timeCell(r.Time),     int(r.State),      r.DRT,           int(r.FuelLevel),
-                           workTimeText(r.WorkTime), int(r.RefrigTemp), int(r.OilPress), int(r.OilTemp),
-                           int(r.AirTemp)};
-    for (int16_t t : r.Thermopairs)
-        row << int(t);
-    return row;
-}
-
-QList<QVariant> cells(const CommonData::SysData& r)
-{
-    const QString event = r.Type == 0 ? QStringLiteral("Включение устройства") : QStringLiteral("Выключение устройства");
-    return {timeCell(r.Time), event, int(r.cData), r.nData, double(r.fData)};
-}
-
-QList<QVariant> cells(const CommonData::BitTag& r)
-{
-    return {timeCell(r.Time), r.Number, r.Value ? 1 : 0};
-}
-
-QList<QVariant> cells(const CommonData::ByteTag& r)
-{
-    return {timeCell(r.Time), r.Number, int(r.Value)};
-}
-
-QList<QVariant> cells(const CommonData::IntTag& r)
-{
-    return {timeCell(r.Time), r.Number, r.Value};
-}
-
-QList<QVariant> cells(const CommonData::FloatTag& r)
-{
-    return {timeCell(r.Time), r.Number, double(r.Value)};
-}
-
-template <typename Record>
-void appendRows(QStandardItemModel& model, const std::vector<Record>& records)
-{
-    for (const Record& record : records) {
-        QList<QStandardItem*> row;
-        for (const QVariant& value : cells(record)) {
-            auto* item = new QStandardItem;
-            item->setData(value, Qt::EditRole);
-            row << item;
-        }
-        model.appendRow(row);
-    }
-}
-
-// Reads into a fresh vector and appends a row per record, in the order read;
-// nothing when the read fails.
-template <typename Record, typename Read>
-bool appendRead(QStandardItemModel& model, Read read)
-{
-    std::vector<Record> records;
-    if (!read(records))
-        return false;
-    appendRows(model, records);
-    return true;
 }
 
 }  // namespace
@@ -176,6 +64,43 @@ JournalView::JournalView(QWidget* parent) : BasicJournalView(parent)
 
 void JournalView::updateView()
 {
+    rebuildAsked_ = true;
+    if (!busy_)
+        runAsked();
+}
+
+void JournalView::fillTable()
+{
+    refillAsked_ = true;
+    if (!busy_)
+        runAsked();
+}
+
+void JournalView::runAsked()
+{
+    QPointer<JournalView> alive(this);
+    busy_ = true;
+    try {
+        while (rebuildAsked_ || refillAsked_) {
+            const bool rebuildFirst = rebuildAsked_;
+            rebuildAsked_ = refillAsked_ = false;
+            if (rebuildFirst && !rebuild())
+                continue;
+            refill();
+            if (!alive)
+                return;
+        }
+    } catch (...) {
+        // A read that ran out of memory: the next one is asked for afresh.
+        if (alive)
+            busy_ = rebuildAsked_ = refillAsked_ = false;
+        throw;
+    }
+    busy_ = false;
+}
+
+bool JournalView::rebuild()
+{
     typeModel_->removeRows(0, typeModel_->rowCount());
     tagsNodeCreated_ = false;
     tagsNodeIndex_ = QModelIndex();
@@ -185,9 +110,9 @@ void JournalView::updateView()
     if (!buildTree()) {
         treeFailure_ = readFailureText();
         showReadFailure(treeFailure_, true);
-        return;
+        return false;
     }
-    fillTable();
+    return true;
 }
 
 bool JournalView::buildTree()
@@ -263,8 +188,7 @@ void JournalView::showReadFailure(const QString& failure, bool tell)
             label->clear();
     }
     lastClickedIndex_ = QModelIndex();
-    recordModel()->removeRows(0, recordModel()->rowCount());
-    recordModel()->removeColumns(0, recordModel()->columnCount());
+    recordModel()->clear();
     recordCountLabel()->clear();
     readFailureLabel()->setText(failure);
     readFailureLabel()->show();
@@ -299,16 +223,11 @@ void JournalView::on_data_type_clicked(const QModelIndex& index)
     fillTable();
 }
 
-void JournalView::fillTable()
+void JournalView::refill()
 {
-    // Detached while refilled, so the table does not follow every row.
-    // Each setModel makes a selection model the view keeps until it dies.
-    QPointer<QItemSelectionModel> previousSelection = recordTable()->selectionModel();
-    recordTable()->setModel(nullptr);
-    QPointer<QItemSelectionModel> emptySelection = recordTable()->selectionModel();
-    recordModel()->removeRows(0, recordModel()->rowCount());
-    recordModel()->removeColumns(0, recordModel()->columnCount());
-
+    recordModel()->clear();
+    // The count of what was shown before would stand for the records being read.
+    recordCountLabel()->clear();
     QString failure = treeFailure_;
     const bool told = !failure.isEmpty();
     const int kind = selectedDataType();
@@ -316,14 +235,23 @@ void JournalView::fillTable()
     const bool readsRecords =
         kind != NoJournalKind && !(folder && (kind == DieselJournal || kind >= BitTagJournal));
     if (failure.isEmpty() && readsRecords) {
-        fillColumns(kind);
-        if (!fillRecords(kind))
+        QPointer<JournalView> alive(this);
+        JournalRecords records;
+        const ReadEnd end = readRecords(kind, selectedDieselNumber(), records);
+        if (!alive)
+            return;
+        if (end == ReadEnd::Stopped) {
+            // The program ends: nothing to tell, and nothing more to read.
+            rebuildAsked_ = refillAsked_ = false;
+            return;
+        }
+        if (rebuildAsked_ || refillAsked_)
+            return;
+        if (end == ReadEnd::Failed)
             failure = readFailureText();
+        else
+            recordModel()->show(kind, std::move(records));
     }
-
-    recordTable()->setModel(recordModel());
-    delete previousSelection;
-    delete emptySelection;
     if (!failure.isEmpty()) {
         showReadFailure(failure, !told);
         return;
@@ -331,6 +259,29 @@ void JournalView::fillTable()
     readFailureLabel()->hide();
     fitColumns();
     recordCountLabel()->setText(QString::number(recordModel()->rowCount()));
+}
+
+JournalView::ReadEnd JournalView::readRecords(int kind, int engine, JournalRecords& out)
+{
+    const RecordRead read = recordRead(kind, engine);
+    const unsigned long cancelsBefore = Vaultra::CancelsAskedFor();
+    bool done = false;
+    bool stopped = false;
+    ProgressNotice notice(this, "Чтение данных");
+    // Only what the work owns or holds: the view may go meanwhile.
+    runInBackground([&read, &out, &done, &stopped] {
+        try {
+            done = read(out);
+            VariableLibrary::stopComputationIfAsked();
+        } catch (const VariableLibrary::ComputationStopped&) {
+            stopped = true;
+            throw;
+        }
+    });
+    // A read that the end of the program cut short is that stop.
+    if (stopped || (!done && Vaultra::CancelsAskedFor() != cancelsBefore))
+        return ReadEnd::Stopped;
+    return done ? ReadEnd::Read : ReadEnd::Failed;
 }
 
 void JournalView::fitColumns()
@@ -347,38 +298,5 @@ void JournalView::fitColumns()
         if (column == 0)
             width = std::max(width, dateWidth);
         table->setColumnWidth(column, width);
-    }
-}
-
-void JournalView::fillColumns(int kind)
-{
-    const QStringList headers = columnHeaders(kind);
-    recordModel()->insertColumns(0, headers.size());
-    for (int i = 0; i < headers.size(); ++i)
-        recordModel()->setHeaderData(i, Qt::Horizontal, headers.at(i), Qt::EditRole);
-}
-
-bool JournalView::fillRecords(int kind)
-{
-    QStandardItemModel& model = *recordModel();
-    switch (kind) {
-    case GpsJournal:
-        return appendRead<CommonData::GPSData>(model, [this](auto& out) { return GetGPSDataList(out); });
-    case DieselJournal:
-        return appendRead<CommonData::DieselData>(
-            model, [this](auto& out) { return GetDieselDataList(out, selectedDieselNumber()); });
-    case SysJournal:
-        return appendRead<CommonData::SysData>(model, [this](auto& out) { return GetSysDataList(out); });
-    case BitTagJournal:
-        return appendRead<CommonData::BitTag>(model, [this](auto& out) { return GetBitTagList(out, AllTagNumbers); });
-    case ByteTagJournal:
-        return appendRead<CommonData::ByteTag>(model, [this](auto& out) { return GetByteTagList(out, AllTagNumbers); });
-    case IntTagJournal:
-        return appendRead<CommonData::IntTag>(model, [this](auto& out) { return GetIntTagList(out, AllTagNumbers); });
-    case FloatTagJournal:
-        return appendRead<CommonData::FloatTag>(model,
-                                                [this](auto& out) { return GetFloatTagList(out, AllTagNumbers); });
-    default:
-        return true;
     }
 }

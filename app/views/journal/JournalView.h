@@ -2,10 +2,15 @@
 // A journal view with the tree of the record kinds the object has; the table
 // shows the records of the kind chosen in the tree. A read that fails shows
 // nothing of what was read: the view and a message box tell the failure.
+// The records are read on a thread of their own under a waiting notice, as a
+// report computes: the window goes on meanwhile, and the program's end (its
+// close button, a signal) cancels the read and shows nothing.
 
 #include <QModelIndex>
+#include <functional>
 
 #include "app/views/journal/BasicJournalView.h"
+#include "app/views/journal/JournalRecordModel.h"
 
 class QStandardItemModel;
 class QTreeView;
@@ -23,6 +28,9 @@ public:
     // Reads the records of the current node's kind again; after a rebuild
     // that failed, it reads nothing and the failure stays.
     void fillTable();
+    // Asked for while the records are read (the window goes on meanwhile),
+    // either runs once the read under way has returned, and what that read
+    // gave is not shown: it was for a filter no longer in force.
     // The JournalKind of the current node; -1 for none and for "Теги".
     int selectedDataType() const;
     // The engine of the current node when it is of the diesel kind (0 for the
@@ -34,12 +42,27 @@ public:
 public slots:
     void on_data_type_clicked(const QModelIndex& index);
 
+protected:
+    // A read of one kind's records (diesel: of `engine`; tags: every number),
+    // made on the application's thread and run on a thread of its own: it
+    // holds whatever it reads with, as the view may change meanwhile, and
+    // answers whether it succeeded.
+    using RecordRead = std::function<bool(JournalRecords&)>;
+    virtual RecordRead recordRead(int kind, int engine) = 0;
+
 private:
+    enum class ReadEnd { Read, Failed, Stopped };
+
+    // Runs the rebuilds and refills asked for, each once, until no more is.
+    void runAsked();
+    // False, and the failure shown, when a read failed.
+    bool rebuild();
+    void refill();
     // Each false at the first read that fails.
     bool buildTree();
     bool addTagNodes();
-    bool fillRecords(int kind);
-    void fillColumns(int kind);
+    // Stopped: the program's end cut the read short.
+    ReadEnd readRecords(int kind, int engine, JournalRecords& out);
     // Empties what was read and shows `failure` in its place; `tell` also
     // puts it in a message box.
     void showReadFailure(const QString& failure, bool tell);
@@ -56,4 +79,8 @@ private:
     QModelIndex lastClickedIndex_;
     // Why the last rebuild failed; empty when it did not.
     QString treeFailure_;
+    // A rebuild or refill runs; one asked for meanwhile waits for it.
+    bool busy_ = false;
+    bool rebuildAsked_ = false;
+    bool refillAsked_ = false;
 };

@@ -3,7 +3,6 @@
 // that fail.
 
 #include <QLabel>
-#include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
 
@@ -39,7 +38,7 @@ const std::string SecondEngine =
     "insert into Diesel values(gen_id(Gen_Diesel_ID, 1), 1001, '2009-03-01 09:40:00', 3, 0, 0, 0, 60,"
     " 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);\n";
 
-QStandardItemModel* recordsOf(JournalView* journal)
+JournalRecordModel* recordsOf(JournalView* journal)
 {
     return static_cast<ExposedJournal*>(journal)->recordModel();
 }
@@ -203,7 +202,7 @@ private slots:
     {
         ExposedJournal journal;
         showObject(journal);
-        QStandardItemModel* records = journal.recordModel();
+        JournalRecordModel* records = journal.recordModel();
 
         click(journal, QStringLiteral("Дизель 2"));
         QCOMPARE(records->columnCount(), 15);

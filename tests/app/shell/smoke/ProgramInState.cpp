@@ -27,6 +27,11 @@
 //                   database for good: a write of the program's connection
 //                   waits there for a row that another connection holds, and
 //                   the read waits for that write
+//   journal-month   the journal ("Данные объекта") of the object of
+//                   report-month, while its month of GPS records is read
+//   journal-held    the object's journal over a few GPS records, while they
+//                   are read and the read waits in the database for good, as
+//                   in report-held
 //   map-picture     a map report over a few GPS records whose picture takes
 //                   its reader many seconds (a PPM whose header holds 200 MB
 //                   of comments, made in the working folder), as its update
@@ -52,6 +57,7 @@
 #include <QDir>
 #include <QObject>
 #include <QTimer>
+#include <QTreeView>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -72,8 +78,10 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/ProgramRun.h"
 #include "app/shell/connection/DatabaseConnection.h"
+#include "app/views/ObjectDataView.h"
 #include "app/views/ReportView.h"
 #include "app/views/ViewFactory.h"
+#include "app/views/journal/DBJournalView.h"
 #include "archiver/IArchiver.h"
 #include "common/InterfacePtr.h"
 #include "common/Paths.h"
@@ -327,6 +335,38 @@ private:
 };
 HeldDatabase heldDatabase;
 
+// The object's data ("Данные объекта") of `serial` in a window of the main
+// window's own, as the report windows of the states above are, its GPS
+// records then read; `beforeRead` runs once its kinds are listed, and false
+// from it leaves the journal alone.
+void openJournal(MainWindow& window, Vaultra::IDatabase* database, int serial,
+                 const std::function<bool()>& beforeRead = {})
+{
+    ObjectDataView* data = createObjectDataView(&window);
+    data->setWindowFlag(Qt::Window);
+    data->setAttribute(Qt::WA_DeleteOnClose);
+    data->setWindowTitle(QStringLiteral("Данные объекта - %1").arg(serial));
+    data->resize(800, 500);
+    data->setDatabase(database);
+    data->setObjectId(serial);
+    data->setUseRange(false);
+    data->show();
+    data->updateView();
+    QTreeView* kinds = data->journal()->typeTree();
+    const QModelIndexList gps = kinds->model()->match(kinds->model()->index(0, 0), Qt::DisplayRole,
+                                                      QStringLiteral("Данные GPS"), 1, Qt::MatchRecursive);
+    if (gps.isEmpty()) {
+        say("the object's journal has no GPS records");
+        return;
+    }
+    kinds->setCurrentIndex(gps.first());
+    if (beforeRead && !beforeRead())
+        return;
+    // Timers run while the records are read.
+    QTimer::singleShot(200, data, [] { sayReady(); });
+    data->refresh();
+}
+
 QAction* action(MainWindow& window, const char* text)
 {
     for (QAction* candidate : window.findChildren<QAction*>()) {
@@ -434,7 +474,7 @@ void enterState(MainWindow& window)
         return;
     }
     Common::InterfacePtr<Vaultra::IDatabase> database = programDatabase(true);
-    if (options.state == "report-month") {
+    if (options.state == "report-month" || options.state == "journal-month") {
         CommonData::Device object;
         object.SN = kMonthSerial;
         if (!database || !database->GetDevice(object)) {
@@ -442,7 +482,12 @@ void enterState(MainWindow& window)
             QTimer::singleShot(0, &window, [&window] { window.close(); });
             return;
         }
-        QTimer::singleShot(0, &window, [&window, database] { computeReport(window, database, kMonthSerial); });
+        QTimer::singleShot(0, &window, [&window, database] {
+            if (options.state == "journal-month")
+                openJournal(window, database, kMonthSerial);
+            else
+                computeReport(window, database, kMonthSerial);
+        });
         return;
     }
     CommonData::DeviceGroup group;
@@ -450,7 +495,8 @@ void enterState(MainWindow& window)
     const int serial = options.state == "probe" ? kSilentSerial : kSerial;
     if (!database || !database->AddGroup(group) || !addObject(*database, serial) ||
         (options.state == "report" && !addTrack(*database)) ||
-        ((options.state == "report-held" || options.state == "map-picture") && !addTrack(*database, 1000))) {
+        ((options.state == "report-held" || options.state == "journal-held" || options.state == "map-picture") &&
+         !addTrack(*database, 1000))) {
         say("the object could not be added");
         return;
     }
@@ -459,14 +505,19 @@ void enterState(MainWindow& window)
         sayReady();
     } else if (state == "report") {
         QTimer::singleShot(0, &window, [&window, database] { computeReport(window, database, kSerial); });
-    } else if (state == "report-held") {
+    } else if (state == "report-held" || state == "journal-held") {
         QTimer::singleShot(0, &window, [&window, database] {
-            computeReport(window, database, kSerial, [database] {
+            // A read, once it is asked for, waits behind the held write.
+            const auto hold = [database] {
                 if (heldDatabase.Hold(database))
                     return true;
                 say("the write did not wait for the held row");
                 return false;
-            });
+            };
+            if (options.state == "journal-held")
+                openJournal(window, database, kSerial, hold);
+            else
+                computeReport(window, database, kSerial, hold);
         });
     } else if (state == "map-picture") {
         QTimer::singleShot(0, &window, [&window, database] { openMapReport(window, database); });
@@ -491,7 +542,7 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: %s idle|auto|manual|silent|manual-silent|probe|report|report-month|report-soap|"
-                     "report-corba|report-held|map-picture [--stop] [--slow-teardown]\n",
+                     "report-corba|report-held|journal-month|journal-held|map-picture [--stop] [--slow-teardown]\n",
                      argv[0]);
         return 2;
     }

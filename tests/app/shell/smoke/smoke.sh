@@ -9,8 +9,9 @@
 # next start; so does Stop. The end of the process is not held up by its
 # teardown, nor a start by another process holding the database's folder
 # (whether the signal comes in the splash or in the wait for the folder), nor
-# the close request or a signal by a report waiting in the database, nor a
-# signal by a report waiting for a remote database's silent service.
+# the close request or a signal by a report or a journal waiting in the
+# database, nor a signal by a report waiting for a remote database's silent
+# service.
 # (How fast each end is, on a busy machine: bench/shell/signal-exit-bench.sh.)
 # Each scenario runs on its own, in folders and under a virtual X server of
 # its own, so that each has a guard of its own (the list: CMakeLists.txt).
@@ -257,12 +258,12 @@ held-splash)
   ended_cleanly held-splash "SIGTERM in the splash"
   exec 9<&-
   ;;
-close-report | terminate-report)
-  # The close button, or SIGTERM, while a report waits in the database: the
-  # window goes, the database call is cancelled and the program ends in
-  # order.
-  start_in "$scenario" report-held
-  if [ "$scenario" = close-report ]; then
+close-report | terminate-report | close-journal | terminate-journal)
+  # The close button, or SIGTERM, while a report, or an object's journal,
+  # waits in the database: the window goes, the database call is cancelled
+  # and the program ends in order.
+  start_in "$scenario" "${scenario#*-}-held"
+  if [ "${scenario%%-*}" = close ]; then
     "$close_window" Lettrova 10 || fail "the close request found no window"
   else
     kill -TERM "$pid"
