@@ -1,5 +1,6 @@
 #include "database/local/OperationFrame.h"
 
+#include <exception>
 #include <string>
 
 #include "database/firebird/Attachment.h"
@@ -54,10 +55,19 @@ void DatabaseImpl::StartOwnTransaction(const TransactionPtr& transaction)
         transaction->Start();
 }
 
+// An own transaction's commit whose reply was lost may be carried out as
+// well as the caller's: the operation fails, and the trace says it may not
+// have.
 void DatabaseImpl::CommitOwnTransaction(const TransactionPtr& transaction)
 {
-    if (transaction != transaction_)
+    if (transaction == transaction_)
+        return;
+    try {
         transaction->Commit();
+    } catch (const std::exception& error) {
+        TraceIfCommitReplyLost(error);
+        throw;
+    }
 }
 
 void DatabaseImpl::RollbackOwnTransaction(const TransactionPtr& transaction)

@@ -271,6 +271,49 @@ TEST_F(HeldServerTest, AnAbortedCommitSaysItMayStillBeCarriedOut)
     EXPECT_EQ(framePtr, landed ? 7 : 0);
 }
 
+// A write in a transaction of its own whose commit went out and whose reply
+// never came says so as the caller's commit does. The server makes the
+// commit wait (a trigger on commit counts its run in a sequence, then waits for
+// a row that another transaction holds), the line is held, and the cancel's abort
+// cuts the reply; once the row is let go the server carries the commit out.
+TEST_F(HeldServerTest, AnAbortedCommitOfAnOwnTransactionSaysItMayStillBeCarriedOut)
+{
+    Server().Execute("create table CommitGate (Id integer)");
+    Server().Execute("create sequence CommitSeen");
+    Server().Execute("insert into CommitGate values (1)");
+    Server().Execute(
+        "create trigger HoldCommit on transaction commit as declare seen bigint; begin "
+        "if (exists(select * from IntTag where Device = 1 and Val = 1)) then begin "
+        "seen = gen_id(CommitSeen, 1); update CommitGate set Id = Id; end end");
+    // A connection takes the database's triggers as they are when it is made.
+    db = NewInstance();
+    ASSERT_TRUE(Connect(db.Get())) << Log();
+    auto holder = std::make_unique<TestSupport::DirectConnection>(path, server_, password_);
+    auto holding = std::make_shared<Vaultra::Fb::Transaction>(holder->Connection());
+    holding->Start();
+    Vaultra::Fb::Statement(holding).ExecuteImmediate("update CommitGate set Id = 2");
+
+    bool added = true;
+    TestSupport::WatchedCall call([&] { added = db->AddIntTagList(1, Records(1)); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!call.Returned() && Server().Integer("select gen_id(CommitSeen, 0) from rdb$database") == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(call.Returned()) << Log();
+    line_->Hold();
+    Vaultra::CancelLocalOperations();
+    EXPECT_TRUE(call.Returns([&] { holding->Rollback(); })) << "the abort ended the write\n" << Log();
+    holding->Rollback();
+    holding.reset();
+    holder.reset();
+    EXPECT_FALSE(added);
+    EXPECT_TRUE(LogHas("(Предупреждение) - Ответ на применение транзакции не получен: она может быть применена"))
+        << Log();
+
+    ASSERT_TRUE(ServerSettles());
+    EXPECT_EQ(Stored(1), kRecords) << "carried out once the server went on";
+}
+
 // A caller that commits after a call of its transaction failed on an aborted
 // connection is told false: the transaction ended with the connection, and
 // nothing of it is stored, not even what went in before the abort.
