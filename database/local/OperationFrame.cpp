@@ -105,7 +105,8 @@ bool DatabaseImpl::TableExists(enTableType table)
 }
 
 // A table whose check failed is neither missing nor there: the operation
-// fails, or a writer goes on without creating it.
+// that asked fails, and does nothing more (after an abort the connection is
+// gone, and a later step would connect anew, past the cancel).
 bool DatabaseImpl::CheckTable(enTableType table, bool createMissing)
 {
     try {
