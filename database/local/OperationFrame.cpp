@@ -55,9 +55,9 @@ void DatabaseImpl::StartOwnTransaction(const TransactionPtr& transaction)
         transaction->Start();
 }
 
-// An own transaction's commit whose reply was lost may be carried out as
-// well as the caller's: the operation fails, and the trace says it may not
-// have.
+// An own transaction's commit whose reply was lost may be carried out, as
+// the caller's may: the operation fails, and the trace says that it may be
+// carried out all the same.
 void DatabaseImpl::CommitOwnTransaction(const TransactionPtr& transaction)
 {
     if (transaction == transaction_)
