@@ -20,6 +20,7 @@
 #include <csignal>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "database/remote/common/CallsInFlight.h"
 #include "database/remote/common/ConnectingSocket.h"
