@@ -4,15 +4,19 @@ namespace Common {
 
 std::string WithoutCredentials(const std::string& server)
 {
-    const std::string::size_type scheme = server.find("://");
-    const std::string::size_type authority = scheme == std::string::npos ? 0 : scheme + 3;
-    const std::string::size_type authorityEnd = server.find_first_of("/?#", authority);
-    // The last '@': a password may hold one.
-    const std::string::size_type at =
-        server.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd);
-    if (at == std::string::npos || at < authority)
+    // The scheme as the SOAP client finds it: a "://" further on (in a path
+    // or a query) starts nothing.
+    const std::string::size_type colon = server.find(':');
+    const std::string::size_type rest =
+        colon != std::string::npos && server.compare(colon + 1, 2, "//") == 0 ? colon + 3 : 0;
+    const std::string::size_type authorityEnd = server.find_first_of("/?#", rest);
+    // The last '@' of the authority: a password may hold one.
+    std::string::size_type at = server.rfind('@', authorityEnd);
+    if (at == std::string::npos || at < rest)
+        at = server.find('@', rest);
+    if (at == std::string::npos)
         return server;
-    return server.substr(0, authority) + server.substr(at + 1);
+    return server.substr(0, rest) + server.substr(at + 1);
 }
 
 }  // namespace Common

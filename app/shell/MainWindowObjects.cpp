@@ -17,6 +17,7 @@
 #include "app/views/NarrowText.h"
 #include "app/views/ObjectDataView.h"
 #include "app/views/ViewFactory.h"
+#include "database/CancelOperations.h"
 
 namespace {
 
@@ -34,6 +35,13 @@ bool askGroupName(QWidget* parent, const QString& initial, QString& name)
     name = shellDialogs().text(parent, QStringLiteral("Введите имя группы"), QStringLiteral("Имя группы"), initial,
                                accepted);
     return accepted && !name.isEmpty();
+}
+
+// A write that failed once a cancel had come may still be carried out (the
+// cancel may have cut only its reply): the operator is not told it failed.
+QString failedWriteText(unsigned long cancelsBefore, const QString& failed, const QString& interrupted)
+{
+    return Vaultra::CancelsAskedFor() != cancelsBefore ? interrupted : failed;
 }
 
 void showGroupExists(QWidget* parent)
@@ -120,6 +128,7 @@ void MainWindow::addObject()
     ObjectSettingsForm form(this);
     form.setGroupList(groups);
     form.setStore([db](const CommonData::Device& object, QString& failure) {
+        const unsigned long cancelsBefore = Vaultra::CancelsAskedFor();
         try {
             CommonData::Device existing;
             existing.SN = object.SN;
@@ -131,7 +140,8 @@ void MainWindow::addObject()
                 return true;
         } catch (...) {
         }
-        failure = QStringLiteral("Невозможно добавить объект");
+        failure = failedWriteText(cancelsBefore, QStringLiteral("Невозможно добавить объект"),
+                                  QStringLiteral("Добавление объекта прервано: неизвестно, добавлен ли объект"));
         return false;
     });
     if (shellDialogs().exec(form) == QDialog::Accepted)
@@ -152,12 +162,14 @@ void MainWindow::editObject()
     form.setGroupList(groups);
     form.setDevice(object);
     form.setStore([db](const CommonData::Device& edited, QString& failure) {
+        const unsigned long cancelsBefore = Vaultra::CancelsAskedFor();
         try {
             if (db->EditDevice(edited))
                 return true;
         } catch (...) {
         }
-        failure = QStringLiteral("Невозможно изменить объект");
+        failure = failedWriteText(cancelsBefore, QStringLiteral("Невозможно изменить объект"),
+                                  QStringLiteral("Изменение объекта прервано: неизвестно, изменён ли объект"));
         return false;
     });
     if (shellDialogs().exec(form) == QDialog::Accepted)

@@ -406,8 +406,7 @@ bool DatabaseImpl::CommitTransaction()
             // holding the instance.
             Trace(this, TraceError, "Невозможно применить транзакцию");
             TraceReason(TraceError, error);
-            if (ReplyLost(error))
-                Trace(this, TraceWarning, "Ответ на применение транзакции не получен: она может быть применена");
+            TraceIfCommitReplyLost(error);
             RollbackOuterTransaction();
         }
     }
@@ -435,6 +434,12 @@ bool DatabaseImpl::ReplyLost(const std::exception& error)
     const auto* failure = dynamic_cast<const Fb::Error*>(&error);
     return failure && (failure->Reports(isc_net_read_err) || failure->Reports(isc_net_write_err) ||
                        failure->Reports(isc_network_error));
+}
+
+void DatabaseImpl::TraceIfCommitReplyLost(const std::exception& error)
+{
+    if (ReplyLost(error))
+        Trace(this, TraceWarning, "Ответ на применение транзакции не получен: она может быть применена");
 }
 
 // A caller's transaction whose rollback fails may still be open, holding what

@@ -144,6 +144,8 @@ private:
     void RollbackOuterTransaction();
     // Whether a client call's failure leaves open what the server did.
     static bool ReplyLost(const std::exception& error);
+    // A commit that failed so is of unknown outcome: the trace says so.
+    void TraceIfCommitReplyLost(const std::exception& error);
     void EndUnfinishedTransaction();
     // Throws when the new connection fails or a cancel ends it.
     void ConnectAgainIfGivenUp();

@@ -177,9 +177,8 @@ bool DatabaseImpl::AddDevice(const CommonData::Device& device)
 {
     Lock lock(mutex_);
     Trace(this, TraceMessage, "Добавление устройства %d", device.SN);
-    if (!CheckDatabaseObject())
+    if (!CheckDatabaseObject() || !CheckTable(tabDevice, true))
         return false;
-    CheckTable(tabDevice, true);
     TraceDeviceLine(this, device);
     return ChangeDevice("Невозможно добавить устройство",
                         [&](Fb::Statement& statement) { return InsertDeviceRow(device, statement); });
@@ -301,9 +300,8 @@ bool DatabaseImpl::ClearDevices()
 bool DatabaseImpl::GetGroupDeviceList(const std::string& group, std::vector<CommonData::Device>& devices)
 {
     Lock lock(mutex_);
-    if (!CheckDatabaseObject())
+    if (!CheckDatabaseObject() || !CheckTable(tabObjectGroup, true))
         return false;
-    CheckTable(tabObjectGroup, true);
     return InTransaction(
         false,
         [&](Fb::Statement& statement) {

@@ -39,9 +39,8 @@ bool DatabaseImpl::GetGroupList(std::vector<CommonData::DeviceGroup>& groups)
 {
     Lock lock(mutex_);
     groups.clear();
-    if (!CheckDatabaseObject())
+    if (!CheckDatabaseObject() || !CheckTable(tabObjectGroup, true))
         return false;
-    CheckTable(tabObjectGroup, true);
     return InTransaction(
         false,
         [&](Fb::Statement& statement) {
@@ -80,9 +79,8 @@ bool DatabaseImpl::ExecuteWithTexts(const char* sql, std::initializer_list<const
 bool DatabaseImpl::AddGroup(const CommonData::DeviceGroup& group)
 {
     Lock lock(mutex_);
-    if (!CheckDatabaseObject())
+    if (!CheckDatabaseObject() || !CheckTable(tabObjectGroup, true))
         return false;
-    CheckTable(tabObjectGroup, true);
     return ExecuteWithTexts("insert into ObjectGroup values (GEN_ID(gen_group_id, 1), ?, ?)",
                             {&group.Name, &group.Notes}, TraceFailure("Невозможно добавление группы"));
 }
@@ -93,9 +91,8 @@ bool DatabaseImpl::AddGroup(const CommonData::DeviceGroup& group)
 bool DatabaseImpl::RemoveGroup(const std::string& name)
 {
     Lock lock(mutex_);
-    if (!CheckDatabaseObject())
+    if (!CheckDatabaseObject() || !CheckTable(tabObjectGroup, true))
         return false;
-    CheckTable(tabObjectGroup, true);
     return ExecuteWithTexts("delete from ObjectGroup where name=?", {&name},
                             TraceFailure("Невозможно удаление группы"));
 }
@@ -106,9 +103,8 @@ bool DatabaseImpl::RenameGroup(const std::string& oldName, const std::string& ne
     if (oldName == newName)
         return true;
     Lock lock(mutex_);
-    if (!CheckDatabaseObject())
+    if (!CheckDatabaseObject() || !CheckTable(tabObjectGroup, true))
         return false;
-    CheckTable(tabObjectGroup, true);
     return ExecuteWithTexts("update ObjectGroup set name=? where name=?", {&newName, &oldName}, NoTrace);
 }
 

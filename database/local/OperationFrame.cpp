@@ -1,5 +1,6 @@
 #include "database/local/OperationFrame.h"
 
+#include <exception>
 #include <string>
 
 #include "database/firebird/Attachment.h"
@@ -54,10 +55,19 @@ void DatabaseImpl::StartOwnTransaction(const TransactionPtr& transaction)
         transaction->Start();
 }
 
+// An own transaction's commit whose reply was lost may be carried out, as
+// the caller's may: the operation fails, and the trace says that it may be
+// carried out all the same.
 void DatabaseImpl::CommitOwnTransaction(const TransactionPtr& transaction)
 {
-    if (transaction != transaction_)
+    if (transaction == transaction_)
+        return;
+    try {
         transaction->Commit();
+    } catch (const std::exception& error) {
+        TraceIfCommitReplyLost(error);
+        throw;
+    }
 }
 
 void DatabaseImpl::RollbackOwnTransaction(const TransactionPtr& transaction)
@@ -95,7 +105,8 @@ bool DatabaseImpl::TableExists(enTableType table)
 }
 
 // A table whose check failed is neither missing nor there: the operation
-// fails, or a writer goes on without creating it.
+// that asked fails, and does nothing more (after an abort the connection is
+// gone, and a later step would connect anew, past the cancel).
 bool DatabaseImpl::CheckTable(enTableType table, bool createMissing)
 {
     try {

@@ -14,11 +14,18 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace Vaultra {
 namespace Remote {
 
 namespace {
+
+std::function<void()>& BeforeSocketCopy()
+{
+    static std::function<void()> step;
+    return step;
+}
 
 std::string TaskFile(pid_t thread, const char* name)
 {
@@ -128,6 +135,8 @@ int TakeConnectingSocket(pid_t thread)
     const std::set<int> sockets = WaitedOn(line);
     if (sleeps < 0 || sockets.size() != 1)
         return -1;
+    if (BeforeSocketCopy())
+        BeforeSocketCopy()();
     const int copy = ::fcntl(*sockets.begin(), F_DUPFD_CLOEXEC, 0);
     if (copy < 0)
         return -1;
@@ -142,6 +151,15 @@ bool StillConnecting(int socket)
 {
     return TcpState(socket) == TCP_SYN_SENT;
 }
+
+namespace Testing {
+
+void SetBeforeSocketCopy(std::function<void()> step)
+{
+    BeforeSocketCopy() = std::move(step);
+}
+
+}  // namespace Testing
 
 }  // namespace Remote
 }  // namespace Vaultra

@@ -14,6 +14,8 @@
 
 #include <sys/types.h>
 
+#include <functional>
+
 namespace Vaultra {
 namespace Remote {
 
@@ -25,6 +27,16 @@ int TakeConnectingSocket(pid_t thread);
 
 // Whether `socket` is still being connected: nothing has gone out on it yet.
 bool StillConnecting(int socket);
+
+namespace Testing {
+
+// For tests only: `step` runs in TakeConnectingSocket between the look at
+// the thread's wait and the copy of its socket (an empty one: nothing), so
+// that a test can make the number change hands there. The program never
+// sets it.
+void SetBeforeSocketCopy(std::function<void()> step);
+
+}  // namespace Testing
 
 }  // namespace Remote
 }  // namespace Vaultra

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/views/ChildWindow.h"
+#include "database/CancelOperations.h"
 #include "database/DatabaseTesting.h"
 #include "tests/app/shell/support/OutOfSight.h"
 #include "tests/app/shell/support/ShellTest.h"
@@ -388,6 +389,31 @@ TEST_F(ObjectsTest, EditingKeepsWhatTheDialogCannotList)
     EXPECT_EQ(read.COMPort, "USB7");
     EXPECT_EQ(window->rows(group("Empty")), QStringList{"Tanker"});
     EXPECT_EQ(dialogs.kinds(), QStringList({"exec", "exec", "exec"}));
+}
+
+// A change whose commit a cancel cut may have been stored all the same (here
+// it was, and only its reply was lost): the dialog does not say it failed.
+TEST_F(ObjectsTest, AChangeACancelCutIsNotCalledFailed)
+{
+    open();
+    window->select(truck());
+    dialogs.forms.push_back([&](QDialog& form) {
+        field(form, 1)->setText("Tanker");
+        Vaultra::Testing::BeforeClientCall(db, "commit", [&] {
+            Vaultra::CancelOperations();
+            return Vaultra::Testing::FailClientCall(db, 1, Vaultra::Testing::ClientCallFault::ReplyLost);
+        });
+        pressOk(form);
+        EXPECT_EQ(form.result(), QDialog::Rejected) << "still open";
+        return QDialog::Rejected;
+    });
+    window->editObject();
+    EXPECT_EQ(dialogs.kinds(), QStringList({"exec", "critical"}));
+    EXPECT_EQ(dialogs.shown[1].text, "Изменение объекта прервано: неизвестно, изменён ли объект");
+    CommonData::Device read;
+    read.SN = 5;
+    ASSERT_TRUE(db->GetDevice(read));
+    EXPECT_EQ(read.Name, "Tanker") << "stored all the same";
 }
 
 TEST_F(ObjectsTest, InsertOnAnObjectAddsOne)

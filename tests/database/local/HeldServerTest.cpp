@@ -137,6 +137,48 @@ protected:
 
     bool LogHas(const std::string& text) { return Log().find(text) != std::string::npos; }
 
+    // From here on a commit whose transaction finds `condition` true counts
+    // itself in the sequence CommitSeen, then waits on the server for a row
+    // that another transaction holds (a trigger on commit) until OpenGate.
+    // `db` is connected anew: a connection takes the database's triggers as
+    // they are when it is made.
+    void GateCommitsWhere(const std::string& condition)
+    {
+        Server().Execute("create table CommitGate (Id integer)");
+        Server().Execute("create sequence CommitSeen");
+        Server().Execute("insert into CommitGate values (1)");
+        Server().Execute("create trigger HoldCommit on transaction commit as declare seen bigint; begin if (" +
+                         condition +
+                         ") then begin seen = gen_id(CommitSeen, 1); update CommitGate set Id = Id; end end");
+        db = NewInstance();
+        ASSERT_TRUE(Connect(db.Get())) << Log();
+        gateConnection_ = std::make_unique<TestSupport::DirectConnection>(path, server_, password_);
+        gate_ = std::make_shared<Vaultra::Fb::Transaction>(gateConnection_->Connection());
+        gate_->Start();
+        Vaultra::Fb::Statement(gate_).ExecuteImmediate("update CommitGate set Id = 2");
+    }
+
+    // Whether `call` has come to a commit that waits at the gate; false when
+    // it returned first, or not within a minute.
+    bool WaitsAtTheGate(const TestSupport::WatchedCall& call)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!call.Returned() && std::chrono::steady_clock::now() < deadline) {
+            if (Server().Integer("select gen_id(CommitSeen, 0) from rdb$database") > 0)
+                return !call.Returned();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    void OpenGate()
+    {
+        if (gate_)
+            gate_->Rollback();
+        gate_.reset();
+        gateConnection_.reset();
+    }
+
     std::string server_;
     std::string password_;
     std::string throughLine_;
@@ -144,6 +186,8 @@ protected:
 
 private:
     std::unique_ptr<TestSupport::DirectConnection> server_direct_;
+    std::unique_ptr<TestSupport::DirectConnection> gateConnection_;
+    std::shared_ptr<Vaultra::Fb::Transaction> gate_;
 };
 
 // A write in a transaction of its own, or a batch in the caller's
@@ -269,6 +313,108 @@ TEST_F(HeldServerTest, AnAbortedCommitSaysItMayStillBeCarriedOut)
     int framePtr = -1;
     EXPECT_TRUE(db->GetFramePtr(1, framePtr)) << "the next call connects anew\n" << Log();
     EXPECT_EQ(framePtr, landed ? 7 : 0);
+}
+
+// A write in a transaction of its own whose commit went out and whose reply
+// never came says so as the caller's commit does: the server makes the
+// commit wait, the line is held, and the cancel's abort cuts the reply; once
+// the server goes on it carries the commit out.
+TEST_F(HeldServerTest, AnAbortedCommitOfAnOwnTransactionSaysItMayStillBeCarriedOut)
+{
+    GateCommitsWhere("exists(select * from IntTag where Device = 1 and Val = 1)");
+    bool added = true;
+    TestSupport::WatchedCall call([&] { added = db->AddIntTagList(1, Records(1)); });
+    ASSERT_TRUE(WaitsAtTheGate(call)) << Log();
+    line_->Hold();
+    Vaultra::CancelLocalOperations();
+    EXPECT_TRUE(call.Returns([&] { OpenGate(); })) << "the abort ended the write\n" << Log();
+    OpenGate();
+    EXPECT_FALSE(added);
+    EXPECT_TRUE(LogHas("(Предупреждение) - Ответ на применение транзакции не получен: она может быть применена"))
+        << Log();
+
+    ASSERT_TRUE(ServerSettles());
+    EXPECT_EQ(Stored(1), kRecords) << "carried out once the server went on";
+}
+
+// A writer creates the table it lacks and goes on whether or not that
+// worked. A creation whose commit met the abort leaves the rest of the call
+// failing at once: no step after the abort connects anew, which would wait
+// for the held server past the cancel.
+TEST_F(HeldServerTest, AWriterWhoseTableCreationMetTheAbortFailsAtOnce)
+{
+    // Only the transaction that creates the table.
+    GateCommitsWhere(
+        "exists(select * from rdb$relations where rdb$relation_name = 'INTTAG' "
+        "and rdb$record_version = current_transaction)");
+    Server().Execute("drop table IntTag");
+    bool added = true;
+    TestSupport::WatchedCall call([&] { added = db->AddIntTagList(1, Records(1)); });
+    ASSERT_TRUE(WaitsAtTheGate(call)) << Log();
+    line_->Hold();
+    Vaultra::CancelLocalOperations();
+    EXPECT_TRUE(call.Returns([&] { line_->Release(); })) << "the call waited for the held server\n" << Log();
+    EXPECT_FALSE(added);
+    EXPECT_FALSE(LogHas(kConnectAgain)) << "not within the aborted call\n" << Log();
+    OpenGate();
+    ASSERT_TRUE(ServerSettles());
+}
+
+// An operation whose table check met the abort fails, and does nothing more:
+// none of its later steps is traced, and none connects anew.
+TEST_F(HeldServerTest, AnAbortedTableCheckEndsTheOperation)
+{
+    Server().Execute("insert into ObjectGroup values (GEN_ID(gen_group_id, 1), 'Old', '')");
+    struct Case {
+        const char* operation;
+        std::function<bool(Vaultra::IDatabase&)> call;
+        const char* laterStep;  // what a failure after the check traces
+    };
+    CommonData::Device device;
+    device.SN = 2;
+    device.Group = "Old";
+    CommonData::DeviceGroup group;
+    group.Name = "New";
+    const Case cases[] = {
+        {"AddDevice", [&](Vaultra::IDatabase& d) { return d.AddDevice(device); }, "Невозможно добавить устройство"},
+        {"GetGroupList",
+         [](Vaultra::IDatabase& d) {
+             std::vector<CommonData::DeviceGroup> groups;
+             return d.GetGroupList(groups);
+         },
+         "Невозможно чтение списка групп"},
+        {"AddGroup", [&](Vaultra::IDatabase& d) { return d.AddGroup(group); }, "Невозможно добавление группы"},
+        {"RemoveGroup", [](Vaultra::IDatabase& d) { return d.RemoveGroup("Old"); }, "Невозможно удаление группы"},
+        {"GetGroupDeviceList",
+         [](Vaultra::IDatabase& d) {
+             std::vector<CommonData::Device> devices;
+             return d.GetGroupDeviceList("Old", devices);
+         },
+         "Невозможно чтение списка объектов группы"},
+    };
+    for (const Case& c : cases) {
+        std::string::size_type before = 0;
+        bool answered = true;
+        ASSERT_TRUE(EndsAtACancel(
+            [&] {
+                // Connected anew after the abort before, with the line open.
+                CommonData::Device known;
+                known.SN = 1;
+                ASSERT_TRUE(db->GetDevice(known)) << Log();
+                before = Log().size();
+            },
+            [&] { answered = c.call(*db); }))
+            << c.operation << "\n"
+            << Log();
+        EXPECT_FALSE(answered) << c.operation;
+        const std::string traced = Log().substr(before);
+        EXPECT_NE(traced.find("Невозможно проверить наличие таблицы"), std::string::npos) << c.operation << traced;
+        EXPECT_EQ(traced.find(c.laterStep), std::string::npos) << c.operation << traced;
+        EXPECT_EQ(traced.find(kConnectAgain), std::string::npos) << c.operation << traced;
+    }
+    ASSERT_TRUE(ServerSettles());
+    EXPECT_EQ(Server().Strings("select Name from ObjectGroup order by Name"), std::vector<std::string>{"Old"});
+    EXPECT_EQ(Server().Integer("select count(*) from Device where SN = 2"), 0);
 }
 
 // A caller that commits after a call of its transaction failed on an aborted

@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "database/remote/common/CallsInFlight.h"
 #include "database/remote/common/ConnectingSocket.h"
@@ -152,6 +156,59 @@ TEST(ConnectingSocket, OnlyAWaitOnOneConnectIsFound)
         for (int descriptor : {connecting, other, pipe[0], pipe[1]})
             ::close(descriptor);
     }
+}
+
+// The number a thread polls on changes hands between the look at its wait
+// and the copy: the socket is closed, another connection takes its number,
+// and the thread, woken, polls again on that number, from the same place
+// with the same arguments, so that its wait looks the same as before. The
+// copy would be of the other connection: nothing is taken.
+TEST(ConnectingSocket, AWaitLeftAndMadeAgainOnAReusedNumberIsNotTaken)
+{
+    TestSupport::FullBacklog dropping;
+    struct sigaction wake {};
+    wake.sa_handler = [](int) {};
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGUSR2, &wake, &before), 0);
+
+    const int number = ConnectTo(dropping.Port());
+    std::atomic<bool> end{false};
+    std::atomic<int> woken{0};
+    std::atomic<pthread_t> pollingThread{};
+    Waiting waiting([&] {
+        pollingThread = ::pthread_self();
+        pollfd wait{number, POLLIN, 0};
+        while (::poll(&wait, 1, -1) < 0 && errno == EINTR && !end)
+            ++woken;
+    });
+    ASSERT_TRUE(waiting.call.Settles(SYS_poll));
+    bool replaced = false;
+    Vaultra::Remote::Testing::SetBeforeSocketCopy([&] {
+        ::close(number);
+        const int other = ConnectTo(dropping.Port());
+        replaced = ::dup2(other, number) == number;
+        if (other != number)
+            ::close(other);
+        // Woken, the thread finds nothing to read and polls again.
+        ::pthread_kill(pollingThread, SIGUSR2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while ((woken == 0 || !TestSupport::BlockedIn(waiting.thread, SYS_poll)) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const int copy = TakeConnectingSocket(waiting.thread);
+    Vaultra::Remote::Testing::SetBeforeSocketCopy(nullptr);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(woken.load(), 1);
+    EXPECT_EQ(copy, -1);
+    if (copy >= 0)
+        ::close(copy);
+
+    end = true;
+    ::pthread_kill(pollingThread, SIGUSR2);
+    EXPECT_TRUE(waiting.call.Returns([&] { ::shutdown(number, SHUT_RDWR); }));
+    ::close(number);
+    ::sigaction(SIGUSR2, &before, nullptr);
 }
 
 TEST(ConnectingSocket, AThreadWaitingForALockWaitsOnNoConnect)
