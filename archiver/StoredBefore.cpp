@@ -112,58 +112,52 @@ int GroupOf(const CommonData::DieselData& r)
     return r.Number;
 }
 
-// The stored rows of the group with `begin` <= time <= `end`: in storage
-// order (the readers' collision check, which withholds rows whose time goes
-// back) or in time order.
+// The stored rows of the group with `begin` <= time <= `end` (no bound for a
+// null one): in storage order (the readers' collision check, which withholds
+// rows whose time goes back and tells of them in `collisions`) or in time
+// order.
 using Collisions = IDatabase::Collisions;
 
-bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::GPSData>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::GPSData>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetGPSDataList(sn, rows, &begin, &end, storageOrder, collisions);
+    return db->GetGPSDataList(sn, rows, begin, end, storageOrder, collisions);
 }
 
-bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::SysData>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::SysData>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetSysDataList(sn, rows, &begin, &end, storageOrder, collisions);
+    return db->GetSysDataList(sn, rows, begin, end, storageOrder, collisions);
 }
 
-bool ReadRows(IDatabase* db, int sn, int engine, std::vector<CommonData::DieselData>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int engine, std::vector<CommonData::DieselData>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetDieselDataList(sn, static_cast<unsigned short>(engine), rows, &begin, &end, storageOrder, collisions);
+    return db->GetDieselDataList(sn, static_cast<unsigned short>(engine), rows, begin, end, storageOrder, collisions);
 }
 
-bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::BitTag>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::BitTag>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetBitTagList(sn, -1, rows, &begin, &end, storageOrder, collisions);
+    return db->GetBitTagList(sn, -1, rows, begin, end, storageOrder, collisions);
 }
 
-bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::ByteTag>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::ByteTag>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetByteTagList(sn, -1, rows, &begin, &end, storageOrder, collisions);
+    return db->GetByteTagList(sn, -1, rows, begin, end, storageOrder, collisions);
 }
 
-bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::IntTag>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::IntTag>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetIntTagList(sn, -1, rows, &begin, &end, storageOrder, collisions);
+    return db->GetIntTagList(sn, -1, rows, begin, end, storageOrder, collisions);
 }
 
-bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::FloatTag>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::FloatTag>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetFloatTagList(sn, -1, rows, &begin, &end, storageOrder, collisions);
+    return db->GetFloatTagList(sn, -1, rows, begin, end, storageOrder, collisions);
 }
 
 // Marks the records of `candidates` that equal a stored row, each row
@@ -180,7 +174,9 @@ bool MatchEqualRows(IDatabase* db, int sn, int group, const std::vector<Record>&
         while (to < candidates.size() && !FarApart(records[candidates[to - 1]].Time, records[candidates[to]].Time))
             ++to;
         std::vector<Record> part;
-        if (!ReadRows(db, sn, group, part, records[candidates[from]].Time, records[candidates[to - 1]].Time, false))
+        Collisions collisions;
+        if (!ReadRows(db, sn, group, part, &records[candidates[from]].Time, &records[candidates[to - 1]].Time, false,
+                      collisions))
             return false;
         rows.insert(rows.end(), part.begin(), part.end());
         from = to;
@@ -226,34 +222,41 @@ size_t RepeatedStart(const std::vector<Record>& rows, const std::vector<Record>&
     return matched;
 }
 
-// Marks the first records of `newer` that repeat the last rows stored, a
-// stretch at a time while each stretch repeats them whole.
+// Marks the first records of `newer`, at most `atMost`, that repeat in order
+// the last rows stored of the group: what runs whose outcome is unknown sent
+// and the service carried out all the same. The rows read are all those from
+// the earliest time of those records on, in storage order: the rows that end
+// them end the group's rows, unless one whose time goes back was withheld
+// (it may have been stored after them), and then none is taken for stored.
 template <class Record>
 bool MatchRepeatedTail(IDatabase* db, int sn, int group, const std::vector<Record>& records,
-                       const std::vector<size_t>& newer, std::vector<bool>& stored)
+                       const std::vector<size_t>& newer, size_t atMost, std::vector<bool>& stored)
 {
-    for (size_t from = 0; from < newer.size();) {
-        size_t to = from + 1;
-        while (to < newer.size() && !(records[newer[to]].Time < records[newer[to - 1]].Time) &&
-               !FarApart(records[newer[to - 1]].Time, records[newer[to]].Time))
-            ++to;
-        std::vector<Record> rows;
-        if (!ReadRows(db, sn, group, rows, records[newer[from]].Time, records[newer[to - 1]].Time, true))
-            return false;
-        const size_t repeated = RepeatedStart(rows, records, newer, from, to);
-        for (size_t i = from; i < from + repeated; ++i)
-            stored[newer[i]] = true;
-        if (from + repeated < to)
-            break;
-        from = to;
+    const size_t n = std::min(atMost, newer.size());
+    if (n == 0)
+        return true;
+    const DateTime* earliest = &records[newer[0]].Time;
+    for (size_t i = 1; i < n; ++i) {
+        if (records[newer[i]].Time < *earliest)
+            earliest = &records[newer[i]].Time;
     }
+    std::vector<Record> rows;
+    Collisions collisions;
+    if (!ReadRows(db, sn, group, rows, earliest, nullptr, true, collisions))
+        return false;
+    if (!collisions.empty())
+        return true;
+    const size_t repeated = RepeatedStart(rows, records, newer, 0, n);
+    for (size_t i = 0; i < repeated; ++i)
+        stored[newer[i]] = true;
     return true;
 }
 
 }  // namespace
 
 template <class Record>
-bool DropStoredBefore(IDatabase* database, int sn, std::vector<Record>& records, size_t older, size_t& dropped)
+bool DropStoredBefore(IDatabase* database, int sn, std::vector<Record>& records, size_t older, size_t repeatedAtMost,
+                      size_t& dropped)
 {
     dropped = 0;
     older = std::min(older, records.size());
@@ -267,7 +270,7 @@ bool DropStoredBefore(IDatabase* database, int sn, std::vector<Record>& records,
         if (!MatchEqualRows(database, sn, group.first, records, std::vector<size_t>(indices.begin(), firstNewer),
                             stored) ||
             !MatchRepeatedTail(database, sn, group.first, records, std::vector<size_t>(firstNewer, indices.end()),
-                               stored))
+                               repeatedAtMost, stored))
             return false;
     }
     size_t kept = 0;
@@ -280,12 +283,12 @@ bool DropStoredBefore(IDatabase* database, int sn, std::vector<Record>& records,
     return true;
 }
 
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::GPSData>&, size_t, size_t&);
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::SysData>&, size_t, size_t&);
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::DieselData>&, size_t, size_t&);
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::BitTag>&, size_t, size_t&);
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::ByteTag>&, size_t, size_t&);
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::IntTag>&, size_t, size_t&);
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::FloatTag>&, size_t, size_t&);
+template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::GPSData>&, size_t, size_t, size_t&);
+template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::SysData>&, size_t, size_t, size_t&);
+template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::DieselData>&, size_t, size_t, size_t&);
+template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::BitTag>&, size_t, size_t, size_t&);
+template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::ByteTag>&, size_t, size_t, size_t&);
+template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::IntTag>&, size_t, size_t, size_t&);
+template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::FloatTag>&, size_t, size_t, size_t&);
 
 }  // namespace ArchiverService

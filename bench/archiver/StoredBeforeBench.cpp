@@ -38,13 +38,15 @@ std::vector<CommonData::GPSData> Records(int64_t first, int count)
     return records;
 }
 
-void Time(Vaultra::IDatabase* db, const char* what, std::vector<CommonData::GPSData> records, size_t older)
+void Time(Vaultra::IDatabase* db, const char* what, std::vector<CommonData::GPSData> records, size_t older,
+          size_t repeatedAtMost = 0)
 {
     const size_t count = records.size();
     db->StartTransaction();
     size_t dropped = 0;
     const auto start = Clock::now();
-    const bool told = ArchiverService::DropStoredBefore(db, MonthDatabase::kSerial, records, older, dropped);
+    const bool told =
+        ArchiverService::DropStoredBefore(db, MonthDatabase::kSerial, records, older, repeatedAtMost, dropped);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     db->RollbackTransaction();
     std::printf("%-58s %8zu %8zu %9.3f s%s\n", what, count, dropped, seconds, told ? "" : "  (rows not read)");
@@ -71,7 +73,7 @@ int main()
             records.insert(records.end(), fresh.begin(), fresh.end());
             return records;
         }(),
-        0);
+        0, 3600);
 
     std::vector<CommonData::GPSData> month;
     Vaultra::IDatabase::Collisions collisions;

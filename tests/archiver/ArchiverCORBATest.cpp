@@ -61,9 +61,14 @@ TEST_F(ArchiverOverCORBA, EachServiceFaultStoresEveryRecordOnce)
     ExpectEachServiceFaultToStoreEveryRecordOnce(2, "127.0.0.1", port_);
 }
 
-TEST_F(ArchiverOverCORBA, RecordsLeftByARunGivenUpAreStoredOnce)
+TEST_F(ArchiverOverCORBA, RecordsLandedAfterTheRollbackAreStoredOnce)
 {
-    ExpectRecordsLeftByARunGivenUpToBeStoredOnce(2, "127.0.0.1", port_);
+    ExpectAWriteLandedAfterTheRollbackToLoseNothing(TestServices::LateRecordsSN, 2, "127.0.0.1", port_);
+}
+
+TEST_F(ArchiverOverCORBA, APositionLandedAfterTheRollbackIsNotTrusted)
+{
+    ExpectAWriteLandedAfterTheRollbackToLoseNothing(TestServices::LatePositionSN, 2, "127.0.0.1", port_);
 }
 
 TEST_F(ArchiverOverCORBA, ALostStartReplyLeavesNoTransactionOpen)

@@ -74,6 +74,20 @@ CommonData::DateTime RecordTime()
     return time;
 }
 
+// The numbered records as a run stores them.
+std::vector<CommonData::IntTag> AsStored(const Ints& numbers)
+{
+    std::vector<CommonData::IntTag> tags;
+    for (int n : numbers) {
+        CommonData::IntTag tag;
+        tag.Time = RecordTime();
+        tag.Number = 1;
+        tag.Value = n;
+        tags.push_back(tag);
+    }
+    return tags;
+}
+
 bool HasDevice(Vaultra::IDatabase* db, int sn)
 {
     std::vector<CommonData::Device> devices;
@@ -163,15 +177,7 @@ void ArchiverRemoteTest::ExpectEachServiceFaultToStoreEveryRecordOnce(int connec
         AddRing(64, 4, c.sn);
         // Records stored by an earlier run, with their position.
         Write(5, c.sn);
-        std::vector<CommonData::IntTag> earlier;
-        for (int n : Written(c.sn)) {
-            CommonData::IntTag tag;
-            tag.Time = RecordTime();
-            tag.Number = 1;
-            tag.Value = n;
-            earlier.push_back(tag);
-        }
-        ASSERT_TRUE(db_->AddIntTagList(c.sn, earlier));
+        ASSERT_TRUE(db_->AddIntTagList(c.sn, AsStored(Written(c.sn))));
         const Position stored = DevicePosition(c.sn);
         db_->SetFramePtr(c.sn, stored.framePtr);
         db_->SetRotationCount(c.sn, stored.rotationCount);
@@ -195,32 +201,41 @@ void ArchiverRemoteTest::ExpectEachServiceFaultToStoreEveryRecordOnce(int connec
     }
 }
 
-void ArchiverRemoteTest::ExpectRecordsLeftByARunGivenUpToBeStoredOnce(int connectionType, const std::string& server,
-                                                                      int port)
+void ArchiverRemoteTest::ExpectAWriteLandedAfterTheRollbackToLoseNothing(int sn, int connectionType,
+                                                                         const std::string& server, int port)
 {
     ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
-    db_->RemoveDevice(kSN);
-    ASSERT_TRUE(db_->AddDevice(Object())) << VaultraLog();
+    db_->RemoveDevice(sn);
+    ASSERT_TRUE(db_->AddDevice(Object(sn))) << VaultraLog();
     UseService(connectionType, server, port);
-    AddRing(64, 4);
-    Write(5);
-    ASSERT_TRUE(Archive()) << ArchiverLog() << VaultraLog();
-    Write(4);
-    // Outside any transaction, as such a write lands.
-    std::vector<CommonData::IntTag> landed;
-    for (int n : Last(Written(), 4)) {
-        CommonData::IntTag tag;
-        tag.Time = RecordTime();
-        tag.Number = 1;
-        tag.Value = n;
-        landed.push_back(tag);
+    AddRing(64, 16, sn);
+    // What an earlier run stored, with its position.
+    Write(10, sn);
+    ASSERT_TRUE(db_->AddIntTagList(sn, AsStored(Written(sn))));
+    const Position stored = DevicePosition(sn);
+    db_->SetFramePtr(sn, stored.framePtr);
+    db_->SetRotationCount(sn, stored.rotationCount);
+    db_->SetSessionID(sn, stored.sessionID);
+    Write(24, sn);
+    EXPECT_FALSE(Archive(true, sn)) << ArchiverLog();
+    EXPECT_FALSE(LoggerCleared()) << "the logger was cleared";
+    if (sn == TestServices::LatePositionSN) {
+        ASSERT_EQ(StoredPositionThrough(db_, sn).framePtr, DevicePosition(sn).framePtr) << "no position landed";
+        ASSERT_EQ(StoredThrough(db_, sn), Range(0, 10));
+    } else {
+        ASSERT_EQ(StoredPositionThrough(db_, sn), stored);
+        ASSERT_EQ(StoredThrough(db_, sn), Written(sn)) << "no records landed";
     }
-    ASSERT_TRUE(db_->AddIntTagList(kSN, landed));
-    Write(2);
-    ASSERT_TRUE(Archive()) << ArchiverLog();
-    EXPECT_EQ(StoredThrough(db_, kSN), Written()) << "every record once";
-    EXPECT_EQ(StoredPositionThrough(db_, kSN), DevicePosition());
-    db_->RemoveDevice(kSN);
+
+    RestartArchiver();
+    Write(3, sn);
+    logger_.ClearLog();
+    EXPECT_TRUE(Archive(true, sn)) << ArchiverLog();
+    EXPECT_EQ(StoredThrough(db_, sn), Written(sn)) << "every record once";
+    EXPECT_TRUE(LoggerCleared()) << "the logger was not cleared";
+    // Cleared: the next read starts where the cleared journal does.
+    EXPECT_EQ(StoredPositionThrough(db_, sn), DevicePosition(sn));
+    db_->RemoveDevice(sn);
 }
 
 void ArchiverRemoteTest::ExpectALostStartReplyToLeaveNoTransactionOpen()

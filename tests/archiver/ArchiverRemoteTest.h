@@ -33,11 +33,14 @@ protected:
     // every record stored once, as a run whose commit reply was lost must;
     // the next run then stores every record once.
     void ExpectEachServiceFaultToStoreEveryRecordOnce(int connectionType, const std::string& server, int port = 0);
-    // With db_ on the service: the records of a run given up reached the
-    // service without their position (a write cancelled on its way that the
-    // service carried out later): the next run, which reads them again, tells
-    // them through the service and stores every record once.
-    void ExpectRecordsLeftByARunGivenUpToBeStoredOnce(int connectionType, const std::string& server, int port = 0);
+    // With db_ on the service, over a journal whose first records a run
+    // stored: the next run's first list of records (LateRecordsSN) or
+    // position value (LatePositionSN, TransactionFaults.h) loses its reply and
+    // lands after the run's rollback. After a restart of the archiver, with
+    // clearing after the read, the next run stores every record once, and the
+    // logger is cleared only then.
+    void ExpectAWriteLandedAfterTheRollbackToLoseNothing(int sn, int connectionType, const std::string& server,
+                                                         int port = 0);
     // With db_ on the service: a start whose reply is lost leaves no
     // transaction open for later calls to join.
     void ExpectALostStartReplyToLeaveNoTransactionOpen();

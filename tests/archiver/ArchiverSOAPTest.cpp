@@ -48,9 +48,14 @@ TEST_F(ArchiverOverSOAP, EachServiceFaultStoresEveryRecordOnce)
     ExpectEachServiceFaultToStoreEveryRecordOnce(1, url_);
 }
 
-TEST_F(ArchiverOverSOAP, RecordsLeftByARunGivenUpAreStoredOnce)
+TEST_F(ArchiverOverSOAP, RecordsLandedAfterTheRollbackAreStoredOnce)
 {
-    ExpectRecordsLeftByARunGivenUpToBeStoredOnce(1, url_);
+    ExpectAWriteLandedAfterTheRollbackToLoseNothing(TestServices::LateRecordsSN, 1, url_);
+}
+
+TEST_F(ArchiverOverSOAP, APositionLandedAfterTheRollbackIsNotTrusted)
+{
+    ExpectAWriteLandedAfterTheRollbackToLoseNothing(TestServices::LatePositionSN, 1, url_);
 }
 
 TEST_F(ArchiverOverSOAP, ALostStartReplyLeavesNoTransactionOpen)
