@@ -31,7 +31,7 @@
 // - FailDieselNumbersSN: the list of the device's engine numbers fails;
 // - LateRecordsSN, LatePositionSN: the first list of records written for the
 //   device in a transaction (or the first position value written after
-//   records in one) loses its reply, and the service carries the write out
+//   records in one), after the device was added or edited, loses its reply, and the service carries the write out
 //   only after its next rollback, outside any transaction, as a write cut on
 //   its way by the caller's cancel may land.
 // A service made strict (NORVATH_TEST_STRICT_ROLLBACKS=1 in its environment)
@@ -91,6 +91,13 @@ public:
     {
         Named(sn);
         armed_ = sn;
+    }
+    // A device was edited: its late write is armed.
+    void Edited(int sn)
+    {
+        Named(sn);
+        if (sn == LateRecordsSN || sn == LatePositionSN)
+            armed_ = sn;
     }
     // The fault of this start; a start that goes through begins afresh.
     Fault OnStart()

@@ -130,7 +130,7 @@ CORBA::Boolean ServiceServant::EditDevice(const CORBACommonData::Device& dev)
     return Db([&]() -> CORBA::Boolean {
         Log("EditDevice SN=%ld", static_cast<long>(dev.SN));
         Log("  %s", Fields(dev).c_str());
-        faults_.Named(static_cast<int>(dev.SN));
+        faults_.Edited(static_cast<int>(dev.SN));
         CommonData::Device device = Stored(dev);
         device.Group = ServiceGroup;
         return database_->EditDevice(device);

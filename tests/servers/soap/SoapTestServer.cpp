@@ -149,7 +149,7 @@ public:
                 database_->GetDevice(device);  // keeps what the message does not carry
                 Soap::FromWire(*request->dev, device);
             }
-            faults_.Named(device.SN);
+            faults_.Edited(device.SN);
             response.EditDeviceResult = request->dev && database_->EditDevice(device);
             return SOAP_OK;
         });
