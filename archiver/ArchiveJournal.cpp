@@ -203,6 +203,7 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const std::string& remote
     {
         ProgressRelay relay(journal, this);
         journal->SetStopFlag(&stop);
+        journal->SetClearFollows(device.ClearDevAfterRead);
         complete = journal->Read(position.framePtr, position.rotationCount, position.sessionID, GetSplitFrameRead());
     }
     // Nothing of a read given up is stored: whoever stopped it may be closing

@@ -63,9 +63,11 @@ public:
     // order written, but what a journal started again left in the flash. The
     // pointers are read again after the frames (and between them while the
     // device writes near the slots read, and every 64 frames): a slot the
-    // device may have written while the read went on is not handed over, as
-    // it may hold a record newer than those read after it; the next read goes
-    // on from the values stored and reads what it holds then. When the last
+    // device wrote before it was read is not handed over, as it holds a record
+    // newer than those read after it; the next read goes on from the values
+    // stored and reads what it holds then. The frames of slots the device
+    // reached between two readings are read again: a slot that changed was
+    // read intact and is handed over. When the last
     // reading of the pointers fails, the read ends as after a failed frame
     // read, before the slots read since the one before.
     virtual bool Read(int& framePtr, int& rotationCount, int& sessionID, bool splitFrames) = 0;
@@ -108,6 +110,14 @@ public:
     // frame read. Null: they run to their end. The flag must outlive the
     // journal's use.
     virtual void SetStopFlag(const std::atomic<bool>* stop) = 0;
+
+    // Whether a clear follows the later Reads. An erased slot past the write
+    // pointer ends what the ring holds there, as a logger fills an erased ring
+    // from its start, and a Read of a ring never read costs the frames that
+    // hold records; but a restart may leave records past erased slots. A Read
+    // that a clear follows reads on past them to the ring's end, so that the
+    // clear erases no slot no read looked at. False until set.
+    virtual void SetClearFollows(bool clearFollows) = 0;
 
     // The ring positions a Read from (framePtr, rotationCount, sessionID)
     // would cover now, erased ones included: 0 when that position is the

@@ -256,6 +256,7 @@ bool DeviceJournalImpl::Read(int& framePtr, int& rotationCount, int& sessionID, 
 
     JournalPointers stored{uint32_t(framePtr), rotationCount, sessionID};
     JournalPlan plan = PlanJournalRead(stored, device, flash.ringEnd);
+    plan.erasedEndsOlder = !clearFollows_;
     Source source(*this, flash.dataFlash, splitFrames);
     const JournalReadResult read = ReadJournal(plan, device, flash.ringEnd, flash.frameSize, source, records_);
     older_ = read.older;

@@ -34,6 +34,7 @@ public:
     bool IsJournalOn() override;
     int GetLastStatus() override { return LastStatus(); }
     void SetStopFlag(const std::atomic<bool>* stop) override { stop_ = stop; }
+    void SetClearFollows(bool clearFollows) override { clearFollows_ = clearFollows; }
 
 private:
     // The data flash and its geometry.
@@ -62,6 +63,7 @@ private:
     JournalRecords records_;
     JournalCounts older_;
     const std::atomic<bool>* stop_ = nullptr;
+    bool clearFollows_ = false;
 };
 
 }  // namespace Linkora

@@ -9,6 +9,28 @@ namespace Linkora {
 
 namespace {
 
+// Looks at the logger's pointers and reads again what the look asks for;
+// false when a frame to read again cannot be read, and the read stops there.
+// `required`: a look that fails ends the read before the slots it was to tell.
+bool Look(JournalSource& source, JournalSlots& slots, std::vector<uint8_t>& frame, bool required)
+{
+    JournalPointers now;
+    if (!source.ReadPointers(now)) {
+        if (required)
+            slots.LastLookFailed();
+        return true;
+    }
+    slots.Look(now);
+    for (uint64_t index : slots.FramesToReadAgain()) {
+        if (!source.ReadFrame(index, frame.data())) {
+            slots.ReadAgainFailed(index);
+            return false;
+        }
+        slots.ReadAgain(index, frame.data());
+    }
+    return true;
+}
+
 // Reads the frames of pass `index` of the plan into `slots`, looking at the
 // pointers whenever the slots ask for it; false, with the read stopped in
 // `slots`, when a frame cannot be read.
@@ -34,9 +56,8 @@ bool RunPass(size_t index, const JournalPass& pass, std::vector<uint8_t>& frame,
         }
         const uint64_t to = std::min(pass.end, frameStart + perFrame);
         const uint64_t kept = slots.Keep(index, from, to, frame.data() + (from - frameStart) * kJournalRecordSize);
-        JournalPointers now;
-        if (slots.WantsLook() && source.ReadPointers(now))
-            slots.Look(now);
+        if (slots.WantsLook() && !Look(source, slots, frame, false))
+            return false;
         // An erased slot: nothing older lies further on.
         if (from + kept < to)
             return true;
@@ -67,21 +88,18 @@ JournalReadResult ReadJournal(const JournalPlan& plan, const JournalPointers& st
             break;
     }
     // What the logger wrote while the last frames were read.
-    if (slots.Unjudged()) {
-        JournalPointers now;
-        if (source.ReadPointers(now))
-            slots.Look(now);
-        else
-            slots.LastLookFailed();
-    }
+    if (slots.Unjudged())
+        Look(source, slots, frame, true);
 
     JournalReadResult result;
     JournalParser parser(records);
-    slots.ForEachKept([&](const uint8_t* record, const JournalPlace& place, bool older) {
-        parser.Parse(record, place);
-        if (older)
-            result.older = records.Count();
-    });
+    slots.ForEachKept(
+        [&](const uint8_t* record, const JournalPlace& place, bool older) {
+            parser.Parse(record, place);
+            if (older)
+                result.older = records.Count();
+        },
+        [&] { parser.SlotsLeftOut(); });
     result.completed = slots.Complete();
     result.next = result.completed ? JournalPlace{plan.done.position, plan.done.rotationCount}
                                    : PlaceToStore(slots.StopPlace(), ringEnd);

@@ -47,6 +47,10 @@ public:
 
     // One record; a corrupt one (checksum, unknown kind) is skipped.
     void Parse(const uint8_t* record, const JournalPlace& place);
+    // Slots the logger wrote over lie before the next record: the pending
+    // group's parts may have been among them, and parts after them belong to
+    // a group whose head was too. The group is handed over as it is.
+    void SlotsLeftOut() { EndGroup(); }
     // The read ended, `completed` or stopped by a failure. A pending group
     // that may still get parts is withdrawn with every record parsed after its
     // head, and true returned: the next read starts at PendingPlace(). Any

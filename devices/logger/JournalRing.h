@@ -46,6 +46,12 @@ struct JournalPass {
 struct JournalPlan {
     std::vector<JournalPass> passes;  // one or two, oldest records first
     JournalPointers done;             // what to store once every pass completed
+    // Whether an erased slot ends what an older pass holds, as it does on a
+    // logger that fills an erased ring from its start: a read of a ring never
+    // read then costs the frames that hold records. Otherwise the pass is read
+    // to its end, past erased slots, for a clear that is to erase no slot no
+    // read looked at (a restart may leave records past erased slots).
+    bool erasedEndsOlder = true;
 };
 
 // `ringEnd` is the number of records the data flash holds.

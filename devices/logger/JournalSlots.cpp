@@ -15,7 +15,7 @@ const uint64_t kFramesBetweenLooks = 64;
 }  // namespace
 
 JournalSlots::JournalSlots(const JournalPlan& plan, const JournalPointers& start, uint64_t ringEnd, uint64_t perFrame)
-    : start_(start), ringEnd_(ringEnd), perFrame_(perFrame)
+    : start_(start), ringEnd_(ringEnd), perFrame_(perFrame), erasedEndsOlder_(plan.erasedEndsOlder)
 {
     uint64_t first = 0;
     for (const JournalPass& pass : plan.passes) {
@@ -39,7 +39,7 @@ uint64_t JournalSlots::Keep(size_t pass, uint64_t from, uint64_t to, const uint8
 {
     Span& span = spans_[pass];
     uint64_t count = to - from;
-    if (span.pass.older) {
+    if (span.pass.older && erasedEndsOlder_) {
         for (uint64_t i = 0; i < count; ++i) {
             if (Erased(records + i * kRecordBytes)) {
                 count = i;
@@ -49,7 +49,7 @@ uint64_t JournalSlots::Keep(size_t pass, uint64_t from, uint64_t to, const uint8
         }
     }
     if (count > 0) {
-        runs_.push_back({pass, from, count, records_.size()});
+        runs_.push_back({pass, from, count, records_.size(), span.offset + (from - span.pass.start)});
         records_.insert(records_.end(), records, records + count * kRecordBytes);
         readEnd_ = span.offset + (from - span.pass.start) + count;
     }
@@ -77,16 +77,70 @@ void JournalSlots::Look(const JournalPointers& now)
 {
     const int64_t written = RecordsWrittenBetween(start_, now, ringEnd_);
     const int64_t logger = written < 0 || logger_ == kUnknown ? kUnknown : std::max(logger_, written - int64_t(ahead_));
-    // The slots read since the last look that the logger had reached by now:
-    // it may have written them before they were read.
-    if (logger > int64_t(judged_)) {
-        const uint64_t end = logger == kUnknown ? readEnd_ : std::min(uint64_t(logger), readEnd_);
-        if (end > judged_)
-            writtenOver_.emplace_back(judged_, end);
+    tellFrom_ = tellTo_ = 0;
+    if (logger == kUnknown) {
+        // Where the logger went cannot be told: any slot read since the last
+        // look may hold a newer record.
+        LeaveOut(judged_, readEnd_);
+    } else {
+        const auto within = [&](int64_t offset) {
+            return std::min(readEnd_, uint64_t(std::max(offset, int64_t(judged_))));
+        };
+        // Written by the last look, read after it: newer records.
+        const uint64_t writtenBefore = within(logger_);
+        LeaveOut(judged_, writtenBefore);
+        // Reached since: written before or after they were read.
+        tellFrom_ = writtenBefore;
+        tellTo_ = within(logger);
     }
     judged_ = readEnd_;
     logger_ = logger;
     lookedAt_ = readEnd_;
+}
+
+std::vector<uint64_t> JournalSlots::FramesToReadAgain() const
+{
+    std::vector<uint64_t> frames;
+    ForEachToTell([&](const Run& run, uint64_t i) {
+        const uint64_t frame = (run.from + i) / perFrame_;
+        if (frames.empty() || frames.back() != frame)
+            frames.push_back(frame);
+    });
+    return frames;
+}
+
+void JournalSlots::ReadAgain(uint64_t index, const uint8_t* frame)
+{
+    ForEachToTell([&](const Run& run, uint64_t i) {
+        const uint64_t slot = run.from + i;
+        if (slot / perFrame_ != index)
+            return;
+        const uint8_t* now = frame + (slot - index * perFrame_) * kRecordBytes;
+        if (std::equal(now, now + kRecordBytes, &records_[run.index + i * kRecordBytes]))
+            LeaveOut(run.offset + i, run.offset + i + 1);
+    });
+}
+
+void JournalSlots::ReadAgainFailed(uint64_t index)
+{
+    uint64_t first = tellTo_;
+    ForEachToTell([&](const Run& run, uint64_t i) {
+        if ((run.from + i) / perFrame_ == index)
+            first = std::min(first, run.offset + i);
+    });
+    if (!stopped_ || first < stopOffset_)
+        stopOffset_ = first;
+    stopped_ = true;
+}
+
+void JournalSlots::LeaveOut(uint64_t from, uint64_t to)
+{
+    if (from >= to)
+        return;
+    if (!writtenOver_.empty() && writtenOver_.back().second == from)
+        writtenOver_.back().second = to;
+    else
+        writtenOver_.emplace_back(from, to);
 }
 
 void JournalSlots::LastLookFailed()

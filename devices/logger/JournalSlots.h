@@ -10,12 +10,16 @@
 // before the logger wrote it holds what the logger held when the read began.
 // One the logger wrote first holds a newer record, which belongs to the next
 // read: it goes on from the position this one stores and reads the slot again.
-// Looks at the logger's pointers while it is near the slots just read tell the
-// two apart; the slots they cannot tell are not handed over.
+// Looks at the logger's pointers tell the two apart: a slot the logger had
+// written by the look before its read holds a newer record. One it reached
+// between that look and the next was read before or after it was written:
+// read again, a slot that changed held the older record, intact, and is
+// handed over; one that did not may hold the newer one, and is not.
 //
 // Slots are counted by their offset: how far round the ring from the plan's
 // first slot they lie.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -33,7 +37,8 @@ public:
 
     // The records of slots [from, to) of the plan's pass `pass`, read in one
     // go. Returns how many of them the read keeps: fewer when an erased slot
-    // ends what an older pass holds, and the pass ends there.
+    // ends what an older pass holds (JournalPlan::erasedEndsOlder), and the
+    // pass ends there.
     uint64_t Keep(size_t pass, uint64_t from, uint64_t to, const uint8_t* records);
     // The read stopped at slot `slot` of pass `pass`: nothing from there on
     // was read.
@@ -50,6 +55,14 @@ public:
     // The last look could not be had: the slots read since the look before are
     // not handed over, and the read stops before them.
     void LastLookFailed();
+    // The frames to read again after a look, in the order read: those holding
+    // slots the logger reached since the look before.
+    std::vector<uint64_t> FramesToReadAgain() const;
+    // Frame `index` as read again.
+    void ReadAgain(uint64_t index, const uint8_t* frame);
+    // Frame `index` could not be read again: the read stops at its first slot
+    // to tell.
+    void ReadAgainFailed(uint64_t index);
 
     // Whether every slot the plan holds records in was read, and none is
     // given up for want of a look.
@@ -60,15 +73,24 @@ public:
 
     // Calls `visit(record, place, older)` for every slot to hand over, in the
     // order read; `older` tells a slot of an older pass (JournalPass::older).
-    template <class Visit>
-    void ForEachKept(Visit&& visit) const
+    // `leftOut()` comes where slots the logger wrote over lie between two.
+    template <class Visit, class LeftOut>
+    void ForEachKept(Visit&& visit, LeftOut&& leftOut) const
     {
+        bool gap = false;
         for (const Run& run : runs_) {
             const Span& span = spans_[run.pass];
             for (uint64_t i = 0; i < run.count; ++i) {
-                const uint64_t offset = span.offset + (run.from - span.pass.start) + i;
-                if ((stopped_ && offset >= stopOffset_) || WrittenOver(offset))
+                const uint64_t offset = run.offset + i;
+                if (stopped_ && offset >= stopOffset_)
+                    return;
+                if (WrittenOver(offset)) {
+                    gap = true;
                     continue;
+                }
+                if (gap)
+                    leftOut();
+                gap = false;
                 visit(&records_[run.index + i * kRecordBytes], JournalPlace{run.from + i, span.pass.rotationCount},
                       span.pass.older);
             }
@@ -85,22 +107,38 @@ private:
         uint64_t offset;
         uint64_t end;
     };
-    // Slots [from, from + count) of a pass, kept at `index` of records_.
+    // Slots [from, from + count) of a pass, kept at `index` of records_;
+    // `offset` is the first one's.
     struct Run {
         size_t pass;
         uint64_t from;
         uint64_t count;
         size_t index;
+        uint64_t offset;
     };
 
     static bool Erased(const uint8_t* record);
     bool WrittenOver(uint64_t offset) const;
+    void LeaveOut(uint64_t from, uint64_t to);
+    // Calls `visit(run, i)` for every slot of a run that is still to be told
+    // apart by reading it again.
+    template <class Visit>
+    void ForEachToTell(Visit&& visit) const
+    {
+        for (const Run& run : runs_) {
+            const uint64_t first = std::max(run.offset, tellFrom_);
+            const uint64_t last = std::min(run.offset + run.count, tellTo_);
+            for (uint64_t offset = first; offset < last; ++offset)
+                visit(run, offset - run.offset);
+        }
+    }
     JournalPlace Place(uint64_t offset) const;
 
     std::vector<Span> spans_;
     JournalPointers start_;
     uint64_t ringEnd_;
     uint64_t perFrame_;
+    bool erasedEndsOlder_;
     // The slots the logger had to write before it reached the plan's first.
     uint64_t ahead_ = 0;
     std::vector<Run> runs_;
@@ -113,6 +151,9 @@ private:
     int64_t logger_;
     uint64_t lookedAt_ = 0;
     std::vector<std::pair<uint64_t, uint64_t>> writtenOver_;  // offsets [first, second)
+    // The slots the last look asks to read again, as offsets.
+    uint64_t tellFrom_ = 0;
+    uint64_t tellTo_ = 0;
     bool stopped_ = false;
     uint64_t stopOffset_ = 0;
 };

@@ -111,6 +111,25 @@ INSTANTIATE_TEST_SUITE_P(Restarts, Restarts, ::testing::ValuesIn(EveryRestart())
                                     std::to_string(c.fresh) + (c.clearAfterRead ? "_Clearing" : "");
                          });
 
+// A restart that puts the write pointer elsewhere than the ring's start: the
+// journal was cleared after reading and wrote five records, then restarts at
+// slot 24 in a new session and writes twelve, round the ring's end. Erased
+// slots lie between the old session's last record, which no run read, and
+// the new session's first. A run that clears after reading reads past them:
+// its clear erases no record that was never stored.
+TEST_F(RestartTest, ElsewhereThanTheStartIsReadPastErasedSlotsBeforeAClear)
+{
+    UseTestDatabase();
+    Sim::JournalRing& ring = AddRing(64, 8, kSN, 1, 3);
+    Write(5);
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    Write(5);
+    ring.RestartJournal({false, true, false, 24});
+    Write(12);
+    ASSERT_EQ(ring.WritePosition(), 4u);
+    ExpectHeldStored(InFlash(), true);
+}
+
 struct WrapThenRestart {
     bool newSession;
     bool clearAfterRead;

@@ -266,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(Journal, ChangeWhilePointersAreRead, ::testing::ValuesI
 // short of the stored position) read the slots it writes, before or after it
 // wrote them. No record written while a read goes on is handed over by it;
 // each read hands its records over oldest first, and the next read hands
-// over the rest: every record once.
+// over the rest: every record once. A record the first frame got intact that
+// the logger then wrote over is handed over: no later read could get it.
 enum class Moment { AfterThePointers, AfterTheFirstFrame };
 
 struct WriteDuringRead {
@@ -302,13 +303,22 @@ TEST_P(WritesWhileFramesAreRead, AreLeftToTheNextRead)
     const Ints position = {int(ring_->ReadPosition()), ring_->RotationCount(), ring_->Session()};
     logger_.ClearLog();
     bool written = false;
+    Ints readIntact;  // what the slots of the frame just read held
     logger_.OnRequestLogged([&](size_t) {
         const Strings requests = logger_.Requests();
+        const bool afterFrame = requests.back().rfind("R page", 0) == 0;
         const bool due = c.moment == Moment::AfterThePointers
                              ? std::count(requests.begin(), requests.end(), "R int 1") == 2
-                             : requests.back().rfind("R page", 0) == 0;
+                             : afterFrame;
         if (!written && due) {
             written = true;
+            if (afterFrame) {
+                // "R page64 8000000k": frame k, four slots.
+                const std::string& request = requests.back();
+                const long first = long(std::stoul(request.substr(request.size() - 8), nullptr, 16) & 0xFFFF) * 4;
+                std::lock_guard<std::mutex> lock(mutex_);
+                readIntact.assign(slots_.begin() + first, slots_.begin() + first + 4);
+            }
             Write(3);
         }
     });
@@ -326,8 +336,57 @@ TEST_P(WritesWhileFramesAreRead, AreLeftToTheNextRead)
         EXPECT_FALSE(handedOver_.count(record)) << record << " handed over before";
     }
     EXPECT_EQ(Ints(stored_, stored_ + 3), position) << "the position where the read began";
+    for (int record : readIntact) {
+        const bool writtenOver = std::find(slots_.begin(), slots_.end(), record) == slots_.end();
+        if (record >= 0 && writtenOver && !handedOver_.count(record)) {
+            EXPECT_NE(std::find(delivered.begin(), delivered.end(), record), delivered.end())
+                << record << " read intact, then written over, was not handed over";
+        }
+    }
     handedOver_.insert(delivered.begin(), delivered.end());
     ReadAndCheck(journal, "the next read");
+}
+
+// A whole ring read while the logger writes a burst that overtakes the read:
+// the slots it wrote before they were read are left out, and a diesel group
+// whose head was read before them ends there. Slots 11 to 15 and 0 hold the
+// heads and parts of groups A and B; the logger writes slots 4 to 14 once
+// frame 2 (slots 8 to 11) was read, so A's parts and B's head are gone when
+// frame 3 is read. B's parts, which come next, fill no group.
+TEST_F(HeldRecords, ADieselGroupCutBySlotsWrittenOverTakesNoOtherGroupsParts)
+{
+    IDeviceJournal* journal = MakeRing(Sim::FullRing::LastSlot);
+    ASSERT_NE(journal, nullptr);
+    const int16_t thermocouplesA[5] = {21, 22, 23, 24, 25};
+    const int16_t thermocouplesB[5] = {31, 32, 33, 34, 35};
+    const int16_t fuelB = 222;
+    Write(11);
+    ring_->Append(Sim::DieselHead(kHeldTime, 1, 1, 100, 1000));
+    ring_->Append(Sim::DieselPart1(kHeldTime, 70, 4, 80, 20, 111, 20));
+    ring_->Append(Sim::DieselPart2(kHeldTime, thermocouplesA));
+    ring_->Append(Sim::DieselHead(kHeldTime, 2, 1, 200, 2000));
+    ring_->Append(Sim::DieselPart1(kHeldTime, 71, 5, 81, 21, fuelB, 30));
+    ring_->Append(Sim::DieselPart2(kHeldTime, thermocouplesB));
+    next_ += 6;
+    Write(3);
+    ASSERT_EQ(ring_->WritePosition(), 4u);
+
+    bool written = false;
+    logger_.OnRequestLogged([&](size_t) {
+        if (!written && logger_.Requests().back() == "R page64 80000002") {
+            written = true;
+            Write(11);
+        }
+    });
+    journal->Read(stored_[0], stored_[1], stored_[2], false);
+    logger_.OnRequestLogged(nullptr);
+    ASSERT_TRUE(written) << Log();
+    std::vector<CommonData::DieselData> diesel;
+    journal->GetDieselData(diesel);
+    for (const CommonData::DieselData& record : diesel) {
+        EXPECT_NE(record.FuelLevel, fuelB) << "engine " << int(record.Number) << " with B's part 1";
+        EXPECT_NE(record.Thermopairs[1], thermocouplesB[0]) << "engine " << int(record.Number) << " with B's part 2";
+    }
 }
 
 std::vector<WriteDuringRead> EveryWriteDuringRead()

@@ -18,7 +18,11 @@
 //  - a clear takes only records that were stored, but in the case the README
 //    tells of (a whole ring written in a session that was read empty, by a
 //    logger that raises its count only when it writes the start again);
-//  - after a complete read every record the logger still holds is stored.
+//  - after a complete read every record the logger still holds is stored;
+//  - a record a read got intact (held when the read began, in a slot it
+//    covers) is stored, or still held for the next run: left to a next run
+//    that can no longer read it, it is lost. Only a failed request excuses
+//    that, as the read cannot then tell when the logger wrote the slot.
 
 #include <gtest/gtest.h>
 
@@ -166,33 +170,61 @@ std::string Describe(const std::vector<Schedule>& runs)
 
 class ModelSource : public JournalSource {
 public:
-    ModelSource(ModelLogger& logger, const Schedule& run) : logger_(logger), run_(run) {}
+    // `plan`'s passes are the slots the read covers; records below `writtenBefore`
+    // were held when it began.
+    ModelSource(ModelLogger& logger, const Schedule& run, const JournalPlan& plan, int writtenBefore)
+        : logger_(logger), run_(run), plan_(plan), writtenBefore_(writtenBefore)
+    {
+    }
 
     bool ReadFrame(uint64_t index, uint8_t* frame) override
     {
         const int asked = frames_++;
         if (asked == run_.writeAtFrame)
             logger_.Write(run_.writesDuring);
-        if (run_.stopAtFrame >= 0 && asked >= run_.stopAtFrame)
+        if (run_.stopAtFrame >= 0 && asked >= run_.stopAtFrame) {
+            failed_ = true;
             return false;
+        }
         logger_.Frame(index, frame);
+        const uint64_t perFrame = kModelFrameSize / 16;
+        for (uint64_t slot = index * perFrame; slot < (index + 1) * perFrame; ++slot) {
+            const int record = logger_.Slots()[slot];
+            if (record >= 0 && record < writtenBefore_ && Covered(slot))
+                readIntact_.push_back(record);
+        }
         return true;
     }
     bool ReadPointers(JournalPointers& pointers) override
     {
         const int look = looks_++;
-        if (run_.looksFailFrom >= 0 && look >= run_.looksFailFrom)
+        if (run_.looksFailFrom >= 0 && look >= run_.looksFailFrom) {
+            failed_ = true;
             return false;
+        }
         pointers = logger_.Pointers();
         return true;
     }
     void Progress(int, int) override {}
 
+    const std::vector<int>& ReadIntact() const { return readIntact_; }
+    bool Failed() const { return failed_; }
+
 private:
+    bool Covered(uint64_t slot) const
+    {
+        return std::any_of(plan_.passes.begin(), plan_.passes.end(),
+                           [slot](const JournalPass& pass) { return slot >= pass.start && slot < pass.end; });
+    }
+
     ModelLogger& logger_;
     const Schedule& run_;
+    const JournalPlan& plan_;
+    int writtenBefore_;
     int frames_ = 0;
     int looks_ = 0;
+    std::vector<int> readIntact_;
+    bool failed_ = false;
 };
 
 // Records by their numbers.
@@ -242,8 +274,9 @@ void Step(Model& m, const Schedule& run, std::vector<std::string>& faults)
     const int writtenBefore = m.logger.Written();
     const uint64_t sessionRecords = m.logger.WrittenInSession();
     const std::vector<int> slotsAtStart = m.logger.Slots();
-    const JournalPlan plan = PlanJournalRead(m.stored, start, ringEnd);
-    ModelSource source(m.logger, run);
+    JournalPlan plan = PlanJournalRead(m.stored, start, ringEnd);
+    plan.erasedEndsOlder = !run.clearAfterRead;
+    ModelSource source(m.logger, run, plan, writtenBefore);
     JournalRecords read;
     const JournalReadResult result = ReadJournal(plan, start, ringEnd, kModelFrameSize, source, read);
 
@@ -300,6 +333,14 @@ void Step(Model& m, const Schedule& run, std::vector<std::string>& faults)
         }
     }
     m.storedAtEmptyStart = (m.stored == before && m.storedAtEmptyStart) || (result.completed && sessionRecords == 0);
+    if (!source.Failed()) {
+        const std::vector<int>& now = m.logger.Slots();
+        for (int record : source.ReadIntact()) {
+            if (!m.records.Has(record) && !m.clearedByArchiver.Has(record) &&
+                std::find(now.begin(), now.end(), record) == now.end())
+                faults.push_back("record " + std::to_string(record) + " read intact was left to a run that cannot read it");
+        }
+    }
 
     if (run.clearAfterRead && result.completed && m.logger.Pointers() == m.stored) {
         if (!fullLapReadEmpty) {

@@ -146,7 +146,7 @@ void JournalRing::RestartJournal(const Restart& restart)
             ++session_;
         if (restart.resetRotation)
             rotationCount_ = 0;
-        next_ = 0;
+        next_ = restart.at % capacity_;
         written_ = 0;
         Publish();
     });

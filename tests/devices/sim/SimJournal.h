@@ -54,11 +54,13 @@ enum class FullRing {
 };
 
 // A restart of the journal that is no clear command (a reboot, a reset of the
-// logger's own): the write pointer goes back to the ring's start.
+// logger's own): the write pointer goes back to the ring's start, or to slot
+// `at`.
 struct Restart {
     bool erase;          // the flash is erased
     bool newSession;     // the session number moves on
     bool resetRotation;  // the rotation count starts again at 0
+    uint32_t at = 0;     // the slot the restarted journal writes first
 };
 
 class JournalRing {
