@@ -40,17 +40,17 @@ private:
 };
 
 // A run's records of one kind, read from the journal, less those the database
-// holds already (the first `older` may have been read before; at most
-// `repeatedAtMost` of the others may have been sent by runs of unknown
-// outcome); false when the records stored before could not be told.
+// holds already (the first `older` may have been read before; runs of unknown
+// outcome may have sent others, `unknown`); `sending`, unless null (a local
+// database), gets the lists left, for run `run`. False when the records stored before could not be told.
 template <class Record>
 bool TakeNew(ArchiverImpl* archiver, int sn, enTableType table, IDatabase* database, IDeviceJournal* journal,
-             void (IDeviceJournal::*get)(std::vector<Record>&), size_t older, size_t repeatedAtMost,
-             std::vector<Record>& records)
+             void (IDeviceJournal::*get)(std::vector<Record>&), size_t older, const std::vector<SentList>& unknown,
+             int run, std::vector<SentList>* sending, std::vector<Record>& records)
 {
     (journal->*get)(records);
     size_t dropped = 0;
-    if (!DropStoredBefore(database, sn, records, older, repeatedAtMost, dropped)) {
+    if (!DropStoredBefore(database, sn, int(table), records, older, unknown, run, sending, dropped)) {
         Trace(archiver, TraceError, "Невозможно прочитать записи таблицы %s устройства %d, сохранённые ранее",
               TableName(table), sn);
         return false;
@@ -81,37 +81,7 @@ struct NewRecords {
     std::vector<CommonData::ByteTag> byteTags;
     std::vector<CommonData::IntTag> intTags;
     std::vector<CommonData::FloatTag> floatTags;
-
-    Linkora::JournalCounts Counts() const
-    {
-        Linkora::JournalCounts counts;
-        counts.gps = gps.size();
-        counts.sys = sys.size();
-        counts.diesel = diesel.size();
-        counts.bitTags = bitTags.size();
-        counts.byteTags = byteTags.size();
-        counts.intTags = intTags.size();
-        counts.floatTags = floatTags.size();
-        return counts;
-    }
 };
-
-Linkora::JournalCounts Sum(Linkora::JournalCounts a, const Linkora::JournalCounts& b)
-{
-    a.gps += b.gps;
-    a.sys += b.sys;
-    a.diesel += b.diesel;
-    a.bitTags += b.bitTags;
-    a.byteTags += b.byteTags;
-    a.intTags += b.intTags;
-    a.floatTags += b.floatTags;
-    return a;
-}
-
-bool None(const Linkora::JournalCounts& c)
-{
-    return c.gps + c.sys + c.diesel + c.bitTags + c.byteTags + c.intTags + c.floatTags == 0;
-}
 
 }  // namespace
 
@@ -254,22 +224,25 @@ StoreResult ArchiverImpl::StoreJournal(IDatabase* database, int sn, IDeviceJourn
     }
     Linkora::JournalCounts older;
     journal->GetOlderRecordCounts(older);
-    const Linkora::JournalCounts repeated = earlier.unsettled ? earlier.run.sent : Linkora::JournalCounts();
+    const std::vector<SentList> unknown = earlier.unsettled ? earlier.run.sent : std::vector<SentList>();
+    const int run = unknown.empty() ? 0 : unknown.back().run + 1;
+    std::vector<SentList> sendingLists;
+    std::vector<SentList>* sending = earlier.remoteKey.empty() ? nullptr : &sendingLists;
     NewRecords records;
-    const bool told = TakeNew(this, sn, tabGPS, database, journal, &IDeviceJournal::GetGPSData, older.gps, repeated.gps,
-                              records.gps) &&
-                      TakeNew(this, sn, tabSys, database, journal, &IDeviceJournal::GetSysData, older.sys, repeated.sys,
-                              records.sys) &&
+    const bool told = TakeNew(this, sn, tabGPS, database, journal, &IDeviceJournal::GetGPSData, older.gps, unknown, run,
+                              sending, records.gps) &&
+                      TakeNew(this, sn, tabSys, database, journal, &IDeviceJournal::GetSysData, older.sys, unknown, run,
+                              sending, records.sys) &&
                       TakeNew(this, sn, tabDiesel, database, journal, &IDeviceJournal::GetDieselData, older.diesel,
-                              repeated.diesel, records.diesel) &&
+                              unknown, run, sending, records.diesel) &&
                       TakeNew(this, sn, tabBitTag, database, journal, &IDeviceJournal::GetBitTags, older.bitTags,
-                              repeated.bitTags, records.bitTags) &&
+                              unknown, run, sending, records.bitTags) &&
                       TakeNew(this, sn, tabByteTag, database, journal, &IDeviceJournal::GetByteTags, older.byteTags,
-                              repeated.byteTags, records.byteTags) &&
+                              unknown, run, sending, records.byteTags) &&
                       TakeNew(this, sn, tabIntTag, database, journal, &IDeviceJournal::GetIntTags, older.intTags,
-                              repeated.intTags, records.intTags) &&
+                              unknown, run, sending, records.intTags) &&
                       TakeNew(this, sn, tabFloatTag, database, journal, &IDeviceJournal::GetFloatTags, older.floatTags,
-                              repeated.floatTags, records.floatTags);
+                              unknown, run, sending, records.floatTags);
     if (!told) {
         transaction.Rollback();
         Trace(this, TraceError, "Данные устройства %d не сохранены, позиция чтения не изменена", sn);
@@ -279,12 +252,12 @@ StoreResult ArchiverImpl::StoreJournal(IDatabase* database, int sn, IDeviceJourn
     // answered: kept before anything goes out. Writing back what the database
     // holds changes nothing, wherever it lands.
     const bool remote = !earlier.remoteKey.empty();
-    const Linkora::JournalCounts sending = records.Counts();
-    if (remote && !(None(sending) && (earlier.unsettled || SamePosition(position, stored)))) {
-        UnsettledRun run;
-        run.confirmed = earlier.unsettled ? earlier.run.confirmed : stored;
-        run.sent = earlier.unsettled ? Sum(earlier.run.sent, sending) : sending;
-        if (!unsettled_.Put(earlier.remoteKey, sn, run)) {
+    if (remote && !(sendingLists.empty() && (earlier.unsettled || SamePosition(position, stored)))) {
+        UnsettledRun unsettled;
+        unsettled.confirmed = earlier.unsettled ? earlier.run.confirmed : stored;
+        unsettled.sent = unknown;
+        unsettled.sent.insert(unsettled.sent.end(), sendingLists.begin(), sendingLists.end());
+        if (!unsettled_.Put(earlier.remoteKey, sn, unsettled)) {
             transaction.Rollback();
             Trace(this, TraceError, "Невозможно сохранить сведения о незавершённом сохранении устройства %d", sn);
             return StoreResult::NotStored;

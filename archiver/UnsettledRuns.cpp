@@ -20,13 +20,6 @@ namespace {
 // Another process holds the file for one read or write at most.
 const std::chrono::milliseconds kLockPatience(5000);
 
-// The counts in the order the file keeps them.
-size_t Linkora::JournalCounts::*const kCounts[] = {
-    &Linkora::JournalCounts::gps,       &Linkora::JournalCounts::sys,      &Linkora::JournalCounts::diesel,
-    &Linkora::JournalCounts::bitTags,   &Linkora::JournalCounts::byteTags, &Linkora::JournalCounts::intTags,
-    &Linkora::JournalCounts::floatTags,
-};
-
 bool WriteAll(int fd, const std::string& text)
 {
     size_t written = 0;
@@ -89,9 +82,14 @@ bool UnsettledRuns::Load(Runs& runs) const
         std::istringstream fields(line);
         int sn = 0;
         UnsettledRun run;
-        fields >> sn >> run.confirmed.framePtr >> run.confirmed.rotationCount >> run.confirmed.sessionID;
-        for (auto count : kCounts)
-            fields >> run.sent.*count;
+        size_t lists = 0;
+        fields >> sn >> run.confirmed.framePtr >> run.confirmed.rotationCount >> run.confirmed.sessionID >> lists;
+        for (size_t i = 0; fields && i < lists; ++i) {
+            SentList list;
+            fields >> list.run >> list.table >> list.group >> list.count >> list.hash >> list.earliest >> list.latest >>
+                list.before >> list.beforeHash;
+            run.sent.push_back(list);
+        }
         std::string database;
         if (!fields || fields.get() != ' ' || !std::getline(fields, database))
             return false;
@@ -107,8 +105,12 @@ bool UnsettledRuns::Save(const Runs& runs) const
         const UnsettledRun& run = entry.second;
         text += std::to_string(entry.first.second) + " " + std::to_string(run.confirmed.framePtr) + " " +
                 std::to_string(run.confirmed.rotationCount) + " " + std::to_string(run.confirmed.sessionID);
-        for (auto count : kCounts)
-            text += " " + std::to_string(run.sent.*count);
+        text += " " + std::to_string(run.sent.size());
+        for (const SentList& list : run.sent)
+            text += " " + std::to_string(list.run) + " " + std::to_string(list.table) + " " +
+                    std::to_string(list.group) + " " + std::to_string(list.count) + " " + std::to_string(list.hash) +
+                    " " + std::to_string(list.earliest) + " " + std::to_string(list.latest) + " " +
+                    std::to_string(list.before) + " " + std::to_string(list.beforeHash);
         text += " " + entry.first.first + "\n";
     }
     // Whole or not at all: a new file, on the disk before it takes the name.

@@ -15,8 +15,10 @@
 #include <mutex>
 #include <string>
 
+#include <vector>
+
 #include "archiver/ReadPosition.h"
-#include "devices/JournalCounts.h"
+#include "archiver/StoredBefore.h"
 
 namespace ArchiverService {
 
@@ -24,8 +26,8 @@ struct UnsettledRun {
     // The position of the last run whose commit was answered: the records
     // before it are stored, those after it maybe.
     ReadPosition confirmed;
-    // How many records of each kind the runs since then sent.
-    Linkora::JournalCounts sent;
+    // The lists of records the runs since then sent.
+    std::vector<SentList> sent;
 };
 
 class UnsettledRuns {
