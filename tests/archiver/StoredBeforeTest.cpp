@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "common/TimeWord.h"
 #include "tests/archiver/ArchiverFixture.h"
 
 namespace ArchiverTests {
@@ -96,41 +98,41 @@ TEST_F(StoredBefore, RecordsEqualToStoredOnesAreWrittenAnew)
     }
 }
 
-// The rows of one kind of a device, read, taken off and written back.
-bool ReadRows(Vaultra::IDatabase* db, int sn, std::vector<CommonData::GPSData>& rows)
+// The rows of one kind of a device at a time, read, taken off and written back.
+bool ReadRows(Vaultra::IDatabase* db, int sn, const CommonData::DateTime& at, std::vector<CommonData::GPSData>& rows)
 {
     Collisions collisions;
-    return db->GetGPSDataList(sn, rows, nullptr, nullptr, false, collisions);
+    return db->GetGPSDataList(sn, rows, &at, &at, false, collisions);
 }
-bool ReadRows(Vaultra::IDatabase* db, int sn, std::vector<CommonData::SysData>& rows)
+bool ReadRows(Vaultra::IDatabase* db, int sn, const CommonData::DateTime& at, std::vector<CommonData::SysData>& rows)
 {
     Collisions collisions;
-    return db->GetSysDataList(sn, rows, nullptr, nullptr, false, collisions);
+    return db->GetSysDataList(sn, rows, &at, &at, false, collisions);
 }
-bool ReadRows(Vaultra::IDatabase* db, int sn, std::vector<CommonData::DieselData>& rows)
+bool ReadRows(Vaultra::IDatabase* db, int sn, const CommonData::DateTime& at, std::vector<CommonData::DieselData>& rows)
 {
     Collisions collisions;
-    return db->GetDieselDataList(sn, 1, rows, nullptr, nullptr, false, collisions);
+    return db->GetDieselDataList(sn, 1, rows, &at, &at, false, collisions);
 }
-bool ReadRows(Vaultra::IDatabase* db, int sn, std::vector<CommonData::BitTag>& rows)
+bool ReadRows(Vaultra::IDatabase* db, int sn, const CommonData::DateTime& at, std::vector<CommonData::BitTag>& rows)
 {
     Collisions collisions;
-    return db->GetBitTagList(sn, -1, rows, nullptr, nullptr, false, collisions);
+    return db->GetBitTagList(sn, -1, rows, &at, &at, false, collisions);
 }
-bool ReadRows(Vaultra::IDatabase* db, int sn, std::vector<CommonData::ByteTag>& rows)
+bool ReadRows(Vaultra::IDatabase* db, int sn, const CommonData::DateTime& at, std::vector<CommonData::ByteTag>& rows)
 {
     Collisions collisions;
-    return db->GetByteTagList(sn, -1, rows, nullptr, nullptr, false, collisions);
+    return db->GetByteTagList(sn, -1, rows, &at, &at, false, collisions);
 }
-bool ReadRows(Vaultra::IDatabase* db, int sn, std::vector<CommonData::IntTag>& rows)
+bool ReadRows(Vaultra::IDatabase* db, int sn, const CommonData::DateTime& at, std::vector<CommonData::IntTag>& rows)
 {
     Collisions collisions;
-    return db->GetIntTagList(sn, -1, rows, nullptr, nullptr, false, collisions);
+    return db->GetIntTagList(sn, -1, rows, &at, &at, false, collisions);
 }
-bool ReadRows(Vaultra::IDatabase* db, int sn, std::vector<CommonData::FloatTag>& rows)
+bool ReadRows(Vaultra::IDatabase* db, int sn, const CommonData::DateTime& at, std::vector<CommonData::FloatTag>& rows)
 {
     Collisions collisions;
-    return db->GetFloatTagList(sn, -1, rows, nullptr, nullptr, false, collisions);
+    return db->GetFloatTagList(sn, -1, rows, &at, &at, false, collisions);
 }
 bool AddRows(Vaultra::IDatabase* db, int sn, const std::vector<CommonData::GPSData>& rows)
 {
@@ -164,48 +166,68 @@ bool AddRows(Vaultra::IDatabase* db, int sn, const std::vector<CommonData::Float
 // A record stored by a run; its row is then changed (or moved to another
 // device), and the logger restarts keeping its ring: the record, now in the
 // ring's older lap, is read again. It is stored again unless the row still
-// is that record.
+// is that record. The records lie ten seconds apart, one for each case, all
+// on one ring.
 struct Variation {
     std::string name;
     std::string table;
     Records record;
-    // Changes the device's rows of the kind; false when they could not be.
+    uint32_t time;
+    // Changes the device's rows of the kind at the record's time; false when
+    // they could not be.
     std::function<bool(StoredBefore& test, int sn, int other)> change;
     bool stillStored;
 };
 
-template <class Record>
-Variation Vary(const std::string& table, const Records& record, const std::string& field,
-               std::function<void(Record&)> change, bool toOtherDevice = false)
+std::string SqlTime(const CommonData::DateTime& t)
 {
-    const auto changeRows = [table, change, toOtherDevice](StoredBefore& test, int sn, int other) {
-        std::vector<Record> rows;
-        if (!ReadRows(test.db_, sn, rows) || rows.empty())
-            return false;
-        test.Direct().Execute("delete from " + table + " where Device = " + std::to_string(sn));
-        for (Record& row : rows)
-            change(row);
-        return AddRows(test.db_, toOtherDevice ? other : sn, rows);
-    };
-    return {table + " " + field, table, record, changeRows, field == "unchanged"};
+    char text[32];
+    snprintf(text, sizeof text, "'%04d-%02d-%02d %02d:%02d:%02d'", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return text;
 }
 
 template <class Record>
 using Fields = std::vector<std::pair<std::string, std::function<void(Record&)>>>;
 
-template <class Record>
-std::vector<Variation> EveryField(const std::string& table, const Records& record, const Fields<Record>& fields)
-{
-    std::vector<Variation> variations = {
-        Vary<Record>(table, record, "unchanged", [](Record&) {}),
+// Each case's record at a time of its own.
+class Cases {
+public:
+    template <class Record>
+    void EveryField(const std::string& table, const std::function<Records(uint32_t time)>& record,
+                    const Fields<Record>& fields)
+    {
+        Vary<Record>(table, record, "unchanged", [](Record&) {});
         Vary<Record>(
-            table, record, "of another device", [](Record&) {}, true),
-        Vary<Record>(table, record, "Time", [](Record& r) { r.Time.second = uint8_t(r.Time.second + 1); }),
-    };
-    for (const auto& field : fields)
-        variations.push_back(Vary<Record>(table, record, field.first, field.second));
-    return variations;
-}
+            table, record, "of another device", [](Record&) {}, true);
+        Vary<Record>(table, record, "Time", [](Record& r) { r.Time.second = uint8_t(r.Time.second + 1); });
+        for (const auto& field : fields)
+            Vary<Record>(table, record, field.first, field.second);
+    }
+    const std::vector<Variation>& All() const { return all_; }
+
+private:
+    template <class Record>
+    void Vary(const std::string& table, const std::function<Records(uint32_t)>& record, const std::string& field,
+              std::function<void(Record&)> change, bool toOtherDevice = false)
+    {
+        const int n = int(all_.size()) * 10;
+        const uint32_t time = At(10, n / 60, n % 60);
+        const auto changeRows = [table, change, toOtherDevice, time](StoredBefore& test, int sn, int other) {
+            const CommonData::DateTime at = CommonData::UnpackTimeWord(time);
+            std::vector<Record> rows;
+            if (!ReadRows(test.db_, sn, at, rows) || rows.empty())
+                return false;
+            test.Direct().Execute("delete from " + table + " where Device = " + std::to_string(sn) +
+                                  " and DateTime = " + SqlTime(at));
+            for (Record& row : rows)
+                change(row);
+            return AddRows(test.db_, toOtherDevice ? other : sn, rows);
+        };
+        all_.push_back({table + " " + field, table, record(time), time, changeRows, field == "unchanged"});
+    }
+
+    std::vector<Variation> all_;
+};
 
 template <class Record>
 Fields<Record> TagFields(std::function<void(Record&)> value)
@@ -215,20 +237,20 @@ Fields<Record> TagFields(std::function<void(Record&)> value)
 
 std::vector<Variation> Variations()
 {
-    const uint32_t time = At(10, 0, 0);
     const int16_t thermocouples[5] = {2, 3, 4, 5, 6};
-    std::vector<Variation> all;
-    const auto add = [&all](const std::vector<Variation>& kind) { all.insert(all.end(), kind.begin(), kind.end()); };
-    add(EveryField<CommonData::GPSData>("GPS", {Sim::GPSRecord(time, 55.5f, 37.5f, 40, 90)},
-                                        {{"Speed", [](CommonData::GPSData& r) { r.Speed += 1; }},
-                                         {"Direction", [](CommonData::GPSData& r) { r.Direction += 1; }},
-                                         {"Longitude", [](CommonData::GPSData& r) { r.Longitude += 0.001f; }},
-                                         {"Latitude", [](CommonData::GPSData& r) { r.Latitude += 0.001f; }}}));
-    add(EveryField<CommonData::SysData>("Sys", {Sim::SystemRecord(time, 1, 2, 3, 4.5f)},
-                                        {{"Type", [](CommonData::SysData& r) { r.Type += 1; }},
-                                         {"cData", [](CommonData::SysData& r) { r.cData += 1; }},
-                                         {"nData", [](CommonData::SysData& r) { r.nData += 1; }},
-                                         {"fData", [](CommonData::SysData& r) { r.fData += 0.25f; }}}));
+    Cases cases;
+    cases.EveryField<CommonData::GPSData>(
+        "GPS", [](uint32_t time) { return Records{Sim::GPSRecord(time, 55.5f, 37.5f, 40, 90)}; },
+        {{"Speed", [](CommonData::GPSData& r) { r.Speed += 1; }},
+         {"Direction", [](CommonData::GPSData& r) { r.Direction += 1; }},
+         {"Longitude", [](CommonData::GPSData& r) { r.Longitude += 0.001f; }},
+         {"Latitude", [](CommonData::GPSData& r) { r.Latitude += 0.001f; }}});
+    cases.EveryField<CommonData::SysData>("Sys",
+                                          [](uint32_t time) { return Records{Sim::SystemRecord(time, 1, 2, 3, 4.5f)}; },
+                                          {{"Type", [](CommonData::SysData& r) { r.Type += 1; }},
+                                           {"cData", [](CommonData::SysData& r) { r.cData += 1; }},
+                                           {"nData", [](CommonData::SysData& r) { r.nData += 1; }},
+                                           {"fData", [](CommonData::SysData& r) { r.fData += 0.25f; }}});
     Fields<CommonData::DieselData> diesel = {
         {"Number", [](CommonData::DieselData& r) { r.Number += 1; }},
         {"State", [](CommonData::DieselData& r) { r.State += 1; }},
@@ -243,54 +265,59 @@ std::vector<Variation> Variations()
     for (int i = 0; i < 6; ++i)
         diesel.push_back({"Thermopairs[" + std::to_string(i) + "]",
                           [i](CommonData::DieselData& r) { r.Thermopairs[i] = int16_t(r.Thermopairs[i] + 1); }});
-    add(EveryField<CommonData::DieselData>(
+    cases.EveryField<CommonData::DieselData>(
         "Diesel",
-        {Sim::DieselHead(time, 1, 1, 100, 200), Sim::DieselPart1(time, 80, 4, 90, 20, 500, 1),
-         Sim::DieselPart2(time, thermocouples)},
-        diesel));
-    add(EveryField<CommonData::BitTag>(
-        "BitTag", {Sim::TagRecord(time, 0, 7, 1)},
-        TagFields<CommonData::BitTag>([](CommonData::BitTag& r) { r.Value = !r.Value; })));
-    add(EveryField<CommonData::ByteTag>("ByteTag", {Sim::TagRecord(time, 1, 8, 9)},
-                                        TagFields<CommonData::ByteTag>([](CommonData::ByteTag& r) { r.Value += 1; })));
-    add(EveryField<CommonData::IntTag>("IntTag", {Sim::TagRecord(time, 2, 9, 10)},
-                                       TagFields<CommonData::IntTag>([](CommonData::IntTag& r) { r.Value += 1; })));
-    add(EveryField<CommonData::FloatTag>(
-        "FloatTag", {Sim::TagRecord(time, 3, 10, 11)},
-        TagFields<CommonData::FloatTag>([](CommonData::FloatTag& r) { r.Value += 1.0f; })));
-    return all;
+        [thermocouples](uint32_t time) {
+            return Records{Sim::DieselHead(time, 1, 1, 100, 200), Sim::DieselPart1(time, 80, 4, 90, 20, 500, 1),
+                           Sim::DieselPart2(time, thermocouples)};
+        },
+        diesel);
+    cases.EveryField<CommonData::BitTag>(
+        "BitTag", [](uint32_t time) { return Records{Sim::TagRecord(time, 0, 7, 1)}; },
+        TagFields<CommonData::BitTag>([](CommonData::BitTag& r) { r.Value = !r.Value; }));
+    cases.EveryField<CommonData::ByteTag>(
+        "ByteTag", [](uint32_t time) { return Records{Sim::TagRecord(time, 1, 8, 9)}; },
+        TagFields<CommonData::ByteTag>([](CommonData::ByteTag& r) { r.Value += 1; }));
+    cases.EveryField<CommonData::IntTag>(
+        "IntTag", [](uint32_t time) { return Records{Sim::TagRecord(time, 2, 9, 10)}; },
+        TagFields<CommonData::IntTag>([](CommonData::IntTag& r) { r.Value += 1; }));
+    cases.EveryField<CommonData::FloatTag>(
+        "FloatTag", [](uint32_t time) { return Records{Sim::TagRecord(time, 3, 10, 11)}; },
+        TagFields<CommonData::FloatTag>([](CommonData::FloatTag& r) { r.Value += 1.0f; }));
+    return cases.All();
 }
 
 TEST_F(StoredBefore, AnOlderLapRecordIsTheRowEqualInEveryFieldOfItsDevice)
 {
     const std::vector<Variation> variations = Variations();
-    const int other = kSN;
-    Ints objects = {other};
-    for (size_t i = 0; i < variations.size(); ++i)
-        objects.push_back(kSN + 1 + int(i));
-    UseTestDatabase(objects);
-    for (size_t i = 0; i < variations.size(); ++i) {
-        const Variation& v = variations[i];
-        SCOPED_TRACE(v.name);
-        const int sn = objects[i + 1];
-        // Fillers of another kind, before and after the restart.
-        const auto filler = [&v](int second) {
-            return v.table == "IntTag" ? Sim::TagRecord(At(9, 0, second), 1, 1, 1)
-                                       : Sim::TagRecord(At(9, 0, second), 2, 1, 1);
-        };
-        Sim::JournalRing& ring = AddRing(64, 2, sn);
-        ring.Append(filler(0));
+    const int other = kSN + 1;
+    UseTestDatabase({kSN, other});
+    const auto rowsAt = [this](const Variation& v, int sn) {
+        return Direct().Integer("select count(*) from " + v.table + " where Device = " + std::to_string(sn) +
+                                " and DateTime = " + SqlTime(CommonData::UnpackTimeWord(v.time)));
+    };
+    // Fillers of a kind no case has, before and after the restart.
+    Sim::JournalRing& ring = AddRing(64, 32);
+    ring.Append(Sim::SystemRecord(At(9, 0, 0), 9, 0, 0, 0.0f));
+    for (const Variation& v : variations) {
         for (const Sim::Bytes& slot : v.record)
             ring.Append(slot);
-        ASSERT_TRUE(Archive(false, sn)) << ArchiverLog();
-        ASSERT_EQ(Rows(v.table, sn), 1);
-        ASSERT_TRUE(v.change(*this, sn, other)) << VaultraLog();
-        ring.RestartJournal({false, true, false});
-        ring.Append(filler(1));
-        ASSERT_TRUE(Archive(false, sn)) << ArchiverLog();
-        const int64_t rows = v.name.find("another device") != std::string::npos ? 0 : 1;
-        EXPECT_EQ(Rows(v.table, sn), v.stillStored ? rows : rows + 1);
-        Direct().Execute("delete from " + v.table + " where Device = " + std::to_string(other));
+    }
+    ASSERT_LT(ring.WritePosition(), ring.Capacity());
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    std::vector<int64_t> changed;
+    for (const Variation& v : variations) {
+        SCOPED_TRACE(v.name);
+        ASSERT_EQ(rowsAt(v, kSN), 1);
+        ASSERT_TRUE(v.change(*this, kSN, other)) << VaultraLog();
+        changed.push_back(rowsAt(v, kSN));
+    }
+    ring.RestartJournal({false, true, false});
+    ring.Append(Sim::SystemRecord(At(9, 0, 1), 9, 0, 0, 0.0f));
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    for (size_t i = 0; i < variations.size(); ++i) {
+        const Variation& v = variations[i];
+        EXPECT_EQ(rowsAt(v, kSN), v.stillStored ? changed[i] : changed[i] + 1) << v.name;
     }
 }
 
