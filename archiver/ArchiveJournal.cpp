@@ -169,17 +169,31 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const std::string& remote
         position = earlier.run.confirmed;
     }
     const ReadPosition readFrom = position;
+    const int passOver = failingFrames_.ToPassOver(sn);
     bool complete = false;
     {
         ProgressRelay relay(journal, this);
         journal->SetStopFlag(&stop);
         journal->SetClearFollows(device.ClearDevAfterRead);
+        journal->PassOverFrame(passOver);
         complete = journal->Read(position.framePtr, position.rotationCount, position.sessionID, GetSplitFrameRead());
     }
     // Nothing of a read given up is stored: whoever stopped it may be closing
     // the database, and the records are read again next time.
     if (stopped())
         return false;
+    // A frame that never reads would stop every later read at it.
+    const int failedFrame = journal->GetFailedFrame();
+    const FailingFrames::Failing failing = failingFrames_.RunEnded(sn, failedFrame);
+    if (failedFrame >= 0)
+        Trace(this, TraceError, "Кадр %d журнала устройства %d не прочитан (подряд: %d)", failedFrame, sn,
+              failing.runs);
+    const int writtenOver = journal->GetWrittenOverCount();
+    NoteWrittenOver(sn, writtenOver);
+    if (writtenOver > 0)
+        Trace(this, TraceWarning, "Записи устройства %d перезаписаны до чтения: %d", sn, writtenOver);
+    if (journal->FramePassedOver())
+        Trace(this, TraceWarning, "Кадр %d журнала устройства %d пропущен: записи в нём не сохранены", passOver, sn);
     // What was read before a failure is stored all the same, with the position
     // of the first record not read: the next read goes on from there.
     if (!complete)

@@ -122,6 +122,7 @@ bool ArchiverImpl::ArchiveDevice(const CommonData::Device& device)
 bool ArchiverImpl::ArchiveDeviceUntilStopped(const CommonData::Device& device, const std::atomic<bool>& stop)
 {
     Trace(this, TraceMessage, "Архивирование устройства: %d", device.SN);
+    NoteWrittenOver(device.SN, 0);
     // The run's records, its position and the check before the clear all go
     // to the database taken here, whatever SetParams says meanwhile.
     std::string remoteKey;
@@ -129,6 +130,19 @@ bool ArchiverImpl::ArchiveDeviceUntilStopped(const CommonData::Device& device, c
     if (!database)
         return false;
     return ArchiveJournal(database, remoteKey, device, stop);
+}
+
+int ArchiverImpl::GetWrittenOverCount(int sn)
+{
+    std::lock_guard<std::mutex> lock(writtenOverMutex_);
+    const auto found = writtenOver_.find(sn);
+    return found == writtenOver_.end() ? 0 : found->second;
+}
+
+void ArchiverImpl::NoteWrittenOver(int sn, int count)
+{
+    std::lock_guard<std::mutex> lock(writtenOverMutex_);
+    writtenOver_[sn] = count;
 }
 
 }  // namespace ArchiverService

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 
 #include "archiver/DeviceLocks.h"
+#include "archiver/FailingFrames.h"
 #include "archiver/IArchiver.h"
 #include "archiver/ReadPosition.h"
 #include "archiver/UnsettledRuns.h"
@@ -46,6 +48,7 @@ public:
     bool ArchiveDeviceUntilStopped(const CommonData::Device& device, const std::atomic<bool>& stop) override;
     // The journal's progress, passed on to the archiver's receivers.
     void OnProgress(int current, int total) override { EmitProgress(current, total); }
+    int GetWrittenOverCount(int sn) override;
 
 private:
     // The database, connected on first use and kept until the settings name
@@ -54,6 +57,8 @@ private:
     // how UnsettledRuns names a remote database, empty for a local one.
     Common::InterfacePtr<Vaultra::IDatabase> ConnectDatabase(std::string& remoteKey);
     Vaultra::IDatabase* CreateDatabase(const DatabaseSettings& settings);
+
+    void NoteWrittenOver(int sn, int count);
 
     // ArchiveJournal.cpp
     // `remoteKey`: ConnectDatabase's.
@@ -101,6 +106,9 @@ private:
     std::atomic<bool> splitFrames_{false};
     DeviceLocks deviceLocks_;
     UnsettledRuns unsettled_;
+    FailingFrames failingFrames_;
+    std::mutex writtenOverMutex_;
+    std::map<int, int> writtenOver_;  // by device, as its last run found
 };
 
 }  // namespace ArchiverService

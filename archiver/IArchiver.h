@@ -73,6 +73,10 @@ public:
     // up stores nothing and clears nothing, so the next read reads its records
     // again; false then.
     virtual bool ArchiveDeviceUntilStopped(const CommonData::Device& device, const std::atomic<bool>& stop) = 0;
+    // How many records the logger of device `sn` wrote over before any read
+    // reached them, as its last run found: 0 when none, or when that cannot
+    // be told (a journal started again since the read before).
+    virtual int GetWrittenOverCount(int sn) = 0;
 
 protected:
     ~IArchiver() = default;

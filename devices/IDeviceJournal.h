@@ -119,6 +119,23 @@ public:
     // clear erases no slot no read looked at. False until set.
     virtual void SetClearFollows(bool clearFollows) = 0;
 
+    // The frame of the data flash whose read failed in the last Read while
+    // the device still answered for its pointers after it: -1 when none did.
+    virtual int GetFailedFrame() = 0;
+    // Later Reads pass over frame `frame` (-1: none), as one that never
+    // reads: its records are left out unread, and the read goes on past it.
+    // A Read that passed over it returns false, with the values that make
+    // the next read go on past what it read; FramePassedOver tells.
+    virtual void PassOverFrame(int frame) = 0;
+    // Whether the last Read passed over that frame.
+    virtual bool FramePassedOver() = 0;
+    // How many records the device wrote over before the last Read reached
+    // them, lost to every read: those it wrote over while the read went on,
+    // and in the session of (framePtr, rotationCount, sessionID) those written
+    // since, past a ring's worth. 0 when the device shows another session
+    // than the values name: what it wrote over is not known then.
+    virtual int GetWrittenOverCount() = 0;
+
     // The ring positions a Read from (framePtr, rotationCount, sessionID)
     // would cover now, erased ones included: 0 when that position is the
     // journal's end. -1 when the device's pointers or geometry cannot be read.

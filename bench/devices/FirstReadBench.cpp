@@ -3,7 +3,10 @@
 // and the slot at the write pointer tells whether anything older lies past
 // it (before, every first read read the whole ring: the rows "full"). For a ring of 1 MB and one of 256 KB (frames of
 // 1024 bytes) at several fillings, the simulated logger on a pseudo-terminal counts the frames and the bytes on the
-// line, request and reply, and the line time follows at 9,600 and 115,200 baud (ten bits a byte).
+// line, request and reply, and the line time follows at 9,600 and 115,200 baud (ten bits a byte). In the rows
+// "writing", the logger writes while it is read: a record as each request is answered (about a record a second at
+// 9,600 baud), or a burst of records once the tenth was; the frames it reached between two readings of its pointers
+// are read again, and the frames count those too.
 //
 //   build with -DNORVATH_BUILD_BENCH=ON, then: build/bin/first_read_bench
 
@@ -33,6 +36,8 @@ struct Filling {
     double share;      // of the ring written, in a fresh (erased) flash
     int records;       // or a number of records
     int restartAfter;  // written when the journal restarted keeping the flash; 0: none
+    int writesPerRequest = 0;
+    int burst = 0;  // written once the tenth request was answered
 };
 
 struct Cost {
@@ -71,10 +76,17 @@ Cost FirstRead(int frameCount, const Filling& filling, uint32_t address)
     if (!journal)
         return cost;
     logger.ClearLog();
+    int next = records;
+    logger.OnRequestLogged([&](size_t count) {
+        const int writes = filling.writesPerRequest + (count == 10 ? filling.burst : 0);
+        for (int i = 0; i < writes; ++i, ++next)
+            ring.Append(Sim::TagRecord(Sim::TimeWord(2024, 1, 1, 0, 0, 0), 2, 1, uint32_t(next)));
+    });
     int framePtr = 0, rotationCount = 0, sessionID = 0;
     const auto start = std::chrono::steady_clock::now();
     cost.read = journal->Read(framePtr, rotationCount, sessionID, false);
     cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    logger.OnRequestLogged(nullptr);
     for (const Sim::Exchange& exchange : logger.Log()) {
         cost.lineBytes += exchange.request.raw.size() + exchange.reply.size();
         if (exchange.request.tag >= Sim::kFlashBase)
@@ -97,6 +109,9 @@ int main()
         {"full", 1.0, 0, 0},
         {"lapped", 1.5, 0, 0},
         {"restarted at a half, a quarter since", 0.75, 0, 0},
+        {"a quarter, writing", 0.25, 0, 0, 1, 0},
+        {"full, writing", 1.0, 0, 0, 1, 0},
+        {"full, writing a burst of 300", 1.0, 0, 0, 0, 300},
     };
     std::printf("%-8s %-38s %10s %8s %12s %12s %10s %10s %9s\n", "ring", "filling", "held (B)", "frames", "frames (B)",
                 "line (B)", "9600 bd", "115200 bd", "pty");

@@ -248,6 +248,9 @@ bool DeviceJournalImpl::Read(int& framePtr, int& rotationCount, int& sessionID, 
 {
     records_.Clear();
     older_ = JournalCounts();
+    failedFrame_ = -1;
+    passedOver_ = false;
+    writtenOver_ = 0;
     StopScope watch(stop_);
     Flash flash;
     JournalPointers device;
@@ -257,13 +260,21 @@ bool DeviceJournalImpl::Read(int& framePtr, int& rotationCount, int& sessionID, 
     JournalPointers stored{uint32_t(framePtr), rotationCount, sessionID};
     JournalPlan plan = PlanJournalRead(stored, device, flash.ringEnd);
     plan.erasedEndsOlder = !clearFollows_;
+    plan.passOver = passOver_;
     Source source(*this, flash.dataFlash, splitFrames);
     const JournalReadResult read = ReadJournal(plan, device, flash.ringEnd, flash.frameSize, source, records_);
     older_ = read.older;
+    failedFrame_ = int(read.failedFrame);
+    passedOver_ = read.passedOver;
+    // In another session the slots may have been erased, or held records
+    // stored before.
+    if (stored.sessionID == device.sessionID)
+        writtenOver_ =
+            int(std::min<uint64_t>(read.writtenOver + RecordsLappedOver(stored, device, flash.ringEnd), INT_MAX));
     framePtr = int(read.next.position);
     rotationCount = read.next.rotationCount;
     sessionID = plan.done.sessionID;
-    return read.completed;
+    return read.completed && !read.passedOver;
 }
 
 }  // namespace Linkora

@@ -35,6 +35,10 @@ public:
     int GetLastStatus() override { return LastStatus(); }
     void SetStopFlag(const std::atomic<bool>* stop) override { stop_ = stop; }
     void SetClearFollows(bool clearFollows) override { clearFollows_ = clearFollows; }
+    int GetFailedFrame() override { return failedFrame_; }
+    void PassOverFrame(int frame) override { passOver_ = frame; }
+    bool FramePassedOver() override { return passedOver_; }
+    int GetWrittenOverCount() override { return writtenOver_; }
 
 private:
     // The data flash and its geometry.
@@ -64,6 +68,10 @@ private:
     JournalCounts older_;
     const std::atomic<bool>* stop_ = nullptr;
     bool clearFollows_ = false;
+    int failedFrame_ = -1;
+    int passOver_ = -1;
+    bool passedOver_ = false;
+    int writtenOver_ = 0;
 };
 
 }  // namespace Linkora

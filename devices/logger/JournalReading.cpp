@@ -9,34 +9,37 @@ namespace Linkora {
 
 namespace {
 
-// Looks at the logger's pointers and reads again what the look asks for;
-// false when a frame to read again cannot be read, and the read stops there.
-// `required`: a look that fails ends the read before the slots it was to tell.
-bool Look(JournalSource& source, JournalSlots& slots, std::vector<uint8_t>& frame, bool required)
+enum class Looked { done, noPointers, frameFailed };
+
+// Looks at the logger's pointers and reads again what the look asks for; a
+// frame to read again that cannot be read stops the read there. `required`: a
+// look that fails ends the read before the slots it was to tell.
+Looked Look(JournalSource& source, JournalSlots& slots, std::vector<uint8_t>& frame, bool required)
 {
     JournalPointers now;
     if (!source.ReadPointers(now)) {
         if (required)
             slots.LastLookFailed();
-        return true;
+        return Looked::noPointers;
     }
     slots.Look(now);
     for (uint64_t index : slots.FramesToReadAgain()) {
         if (!source.ReadFrame(index, frame.data())) {
             slots.ReadAgainFailed(index);
-            return false;
+            return Looked::frameFailed;
         }
         slots.ReadAgain(index, frame.data());
     }
-    return true;
+    return Looked::done;
 }
 
 // Reads the frames of pass `index` of the plan into `slots`, looking at the
 // pointers whenever the slots ask for it; false, with the read stopped in
 // `slots`, when a frame cannot be read.
-bool RunPass(size_t index, const JournalPass& pass, std::vector<uint8_t>& frame, JournalSource& source,
-             JournalSlots& slots)
+bool RunPass(const JournalPlan& plan, size_t index, std::vector<uint8_t>& frame, JournalSource& source,
+             JournalSlots& slots, JournalReadResult& result)
 {
+    const JournalPass& pass = plan.passes[index];
     if (pass.start >= pass.end) {
         // Nothing new is all read: a receiver waiting for the end of the
         // frames hears it.
@@ -50,13 +53,19 @@ bool RunPass(size_t index, const JournalPass& pass, std::vector<uint8_t>& frame,
         source.Progress(int(frameIndex - first), int(last - first));
         const uint64_t frameStart = frameIndex * perFrame;
         const uint64_t from = std::max(pass.start, frameStart);
+        const uint64_t to = std::min(pass.end, frameStart + perFrame);
+        if (int64_t(frameIndex) == plan.passOver) {
+            slots.PassOver(index, from, to);
+            result.passedOver = true;
+            continue;
+        }
         if (!source.ReadFrame(frameIndex, frame.data())) {
             slots.Stop(index, from);
+            result.failedFrame = int64_t(frameIndex);
             return false;
         }
-        const uint64_t to = std::min(pass.end, frameStart + perFrame);
         const uint64_t kept = slots.Keep(index, from, to, frame.data() + (from - frameStart) * kJournalRecordSize);
-        if (slots.WantsLook() && !Look(source, slots, frame, false))
+        if (slots.WantsLook() && Look(source, slots, frame, false) == Looked::frameFailed)
             return false;
         // An erased slot: nothing older lies further on.
         if (from + kept < to)
@@ -81,17 +90,19 @@ JournalRecords::Counts Smaller(const JournalRecords::Counts& a, const JournalRec
 JournalReadResult ReadJournal(const JournalPlan& plan, const JournalPointers& start, uint64_t ringEnd,
                               unsigned frameSize, JournalSource& source, JournalRecords& records)
 {
+    JournalReadResult result;
     JournalSlots slots(plan, start, ringEnd, frameSize / kJournalRecordSize);
     std::vector<uint8_t> frame(frameSize);
     for (size_t index = 0; index < plan.passes.size(); ++index) {
-        if (!RunPass(index, plan.passes[index], frame, source, slots))
+        if (!RunPass(plan, index, frame, source, slots, result))
             break;
     }
-    // What the logger wrote while the last frames were read.
-    if (slots.Unjudged())
-        Look(source, slots, frame, true);
+    // What the logger wrote while the last frames were read; after a failed
+    // frame, also whether the logger still answers: a frame that fails on a
+    // line that does not is no fault of the frame's.
+    if ((slots.Unjudged() || result.failedFrame >= 0) && Look(source, slots, frame, true) == Looked::noPointers)
+        result.failedFrame = -1;
 
-    JournalReadResult result;
     JournalParser parser(records);
     slots.ForEachKept(
         [&](const uint8_t* record, const JournalPlace& place, bool older) {
@@ -101,6 +112,7 @@ JournalReadResult ReadJournal(const JournalPlan& plan, const JournalPointers& st
         },
         [&] { parser.SlotsLeftOut(); });
     result.completed = slots.Complete();
+    result.writtenOver = slots.WrittenBeforeRead();
     result.next = result.completed ? JournalPlace{plan.done.position, plan.done.rotationCount}
                                    : PlaceToStore(slots.StopPlace(), ringEnd);
     // A diesel group cut off by the end of what was read is read again whole

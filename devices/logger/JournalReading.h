@@ -36,6 +36,15 @@ struct JournalReadResult {
     // How many of the records of each kind, the first ones, come from older
     // passes (JournalPass::older).
     JournalCounts older;
+    // The frame whose read failed while the logger still answered for its
+    // pointers afterwards; -1 when none did.
+    int64_t failedFrame = -1;
+    // The plan's frame to pass over was passed over: what it held is not
+    // handed over.
+    bool passedOver = false;
+    // Slots the logger wrote over while the read went on, before it reached
+    // them.
+    uint64_t writtenOver = 0;
 };
 
 // Reads what `plan`, made from the logger's pointers `start`, covers of a ring

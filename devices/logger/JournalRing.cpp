@@ -66,6 +66,16 @@ JournalPlace PlaceToStore(const JournalPlace& place, uint64_t ringEnd)
     return {ringEnd, int(uint32_t(place.rotationCount) - 1u)};
 }
 
+uint64_t RecordsLappedOver(const JournalPointers& stored, const JournalPointers& device, uint64_t ringEnd)
+{
+    if (device.sessionID != stored.sessionID)
+        return 0;
+    const int64_t laps = int64_t(device.rotationCount) - int64_t(stored.rotationCount);
+    const int64_t written = laps * int64_t(ringEnd) + int64_t(device.position) - int64_t(stored.position);
+    // A count set anew within the session tells nothing.
+    return laps < 0 || written <= int64_t(ringEnd) ? 0 : uint64_t(written) - ringEnd;
+}
+
 int64_t RecordsWrittenBetween(const JournalPointers& before, const JournalPointers& after, uint64_t ringEnd)
 {
     if (after.sessionID != before.sessionID || ringEnd == 0)

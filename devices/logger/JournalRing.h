@@ -52,6 +52,9 @@ struct JournalPlan {
     // to its end, past erased slots, for a clear that is to erase no slot no
     // read looked at (a restart may leave records past erased slots).
     bool erasedEndsOlder = true;
+    // A frame that failed in run after run: its slots are left out, as if the
+    // logger had written over them, and the read goes on past it. -1: none.
+    int64_t passOver = -1;
 };
 
 // `ringEnd` is the number of records the data flash holds.
@@ -82,6 +85,13 @@ uint64_t RecordsPlanned(const JournalPlan& plan);
 // raises its count only when it writes the start again shows the start of a
 // lap, and that lap once written whole, with the same three values.
 JournalPlace PlaceToStore(const JournalPlace& place, uint64_t ringEnd);
+
+// How many records a logger wrote over before a read from `stored` could
+// reach them, when it shows `device`: those written since, past a ring's
+// worth; 0 when another session shows. A logger that shows a full ring's
+// write pointer at the ring's start and raises its count only when it writes
+// the start again may have written a lap more than it shows.
+uint64_t RecordsLappedOver(const JournalPointers& stored, const JournalPointers& device, uint64_t ringEnd);
 
 // How many records the logger wrote between two readings of its pointers,
 // `before` and `after`: less than a lap, or -1 when the pointers cannot tell

@@ -62,6 +62,13 @@ void JournalSlots::Stop(size_t pass, uint64_t slot)
     stopOffset_ = spans_[pass].offset + (slot - spans_[pass].pass.start);
 }
 
+void JournalSlots::PassOver(size_t pass, uint64_t from, uint64_t to)
+{
+    const uint64_t offset = spans_[pass].offset + (from - spans_[pass].pass.start);
+    LeaveOut(offset, offset + (to - from));
+    readEnd_ = offset + (to - from);
+}
+
 bool JournalSlots::WantsLook() const
 {
     if (!Unjudged() || logger_ == kUnknown)
@@ -89,6 +96,7 @@ void JournalSlots::Look(const JournalPointers& now)
         // Written by the last look, read after it: newer records.
         const uint64_t writtenBefore = within(logger_);
         LeaveOut(judged_, writtenBefore);
+        writtenBeforeRead_ += writtenBefore - judged_;
         // Reached since: written before or after they were read.
         tellFrom_ = writtenBefore;
         tellTo_ = within(logger);
@@ -116,8 +124,10 @@ void JournalSlots::ReadAgain(uint64_t index, const uint8_t* frame)
         if (slot / perFrame_ != index)
             return;
         const uint8_t* now = frame + (slot - index * perFrame_) * kRecordBytes;
-        if (std::equal(now, now + kRecordBytes, &records_[run.index + i * kRecordBytes]))
+        if (std::equal(now, now + kRecordBytes, &records_[run.index + i * kRecordBytes])) {
             LeaveOut(run.offset + i, run.offset + i + 1);
+            ++writtenBeforeRead_;
+        }
     });
 }
 

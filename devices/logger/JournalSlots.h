@@ -43,6 +43,8 @@ public:
     // The read stopped at slot `slot` of pass `pass`: nothing from there on
     // was read.
     void Stop(size_t pass, uint64_t slot);
+    // Slots [from, to) of pass `pass` are passed over unread: left out.
+    void PassOver(size_t pass, uint64_t from, uint64_t to);
 
     // Whether the logger's pointers are to be looked at now: it was near the
     // slots read since at the last look (or at the start), or many frames
@@ -64,6 +66,10 @@ public:
     // to tell.
     void ReadAgainFailed(uint64_t index);
 
+    // How many slots the logger wrote before the read reached them: what they
+    // held is lost to every read.
+    uint64_t WrittenBeforeRead() const { return writtenBeforeRead_; }
+
     // Whether every slot the plan holds records in was read, and none is
     // given up for want of a look.
     bool Complete() const { return !stopped_; }
@@ -73,13 +79,17 @@ public:
 
     // Calls `visit(record, place, older)` for every slot to hand over, in the
     // order read; `older` tells a slot of an older pass (JournalPass::older).
-    // `leftOut()` comes where slots the logger wrote over lie between two.
+    // `leftOut()` comes where slots not handed over lie between two: written
+    // over by the logger, passed over, or past an erased slot.
     template <class Visit, class LeftOut>
     void ForEachKept(Visit&& visit, LeftOut&& leftOut) const
     {
         bool gap = false;
+        uint64_t next = 0;
         for (const Run& run : runs_) {
             const Span& span = spans_[run.pass];
+            gap = gap || (next != 0 && run.offset != next);
+            next = run.offset + run.count;
             for (uint64_t i = 0; i < run.count; ++i) {
                 const uint64_t offset = run.offset + i;
                 if (stopped_ && offset >= stopOffset_)
@@ -151,6 +161,7 @@ private:
     int64_t logger_;
     uint64_t lookedAt_ = 0;
     std::vector<std::pair<uint64_t, uint64_t>> writtenOver_;  // offsets [first, second)
+    uint64_t writtenBeforeRead_ = 0;
     // The slots the last look asks to read again, as offsets.
     uint64_t tellFrom_ = 0;
     uint64_t tellTo_ = 0;

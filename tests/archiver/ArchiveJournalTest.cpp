@@ -341,6 +341,62 @@ TEST_F(ArchiveJournal, ATraceForEachStep)
 
 // ---- Faults -----------------------------------------------------------------
 
+// Records the logger wrote over before any read reached them: past a lap
+// written since the last run, and those it writes while the run reads its
+// ring from the write pointer, ahead of the read. The run stores what the
+// logger still holds, says how many were written over, and succeeds.
+struct WrittenOverCase {
+    const char* name;
+    int between;  // records written between the two runs
+    int during;   // written once the run read the pointers, before any frame
+    int lost;
+};
+
+class WrittenOver : public ArchiverTest, public ::testing::WithParamInterface<WrittenOverCase> {};
+
+TEST_P(WrittenOver, IsToldWithHowMany)
+{
+    const WrittenOverCase& c = GetParam();
+    UseTestDatabase();
+    AddRing(64, 8);  // 32 records
+    Write(10);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    Write(c.between);
+    const int held = int(Written().size());
+    logger_.ClearLog();
+    bool written = c.during == 0;
+    logger_.OnRequestLogged([&](size_t) {
+        const Strings requests = logger_.Requests();
+        if (!written && std::count(requests.begin(), requests.end(), "R int 1") == 2) {
+            written = true;
+            Write(c.during);
+        }
+    });
+    const bool archived = Archive();
+    logger_.OnRequestLogged(nullptr);
+    ASSERT_TRUE(archived) << ArchiverLog();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(archiver_->GetWrittenOverCount(kSN), c.lost);
+    // What the run stored and what it left to the next: all but the lost.
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Join(Range(0, 10), Range(10 + c.lost, held + c.during)));
+    const std::string told = "(Предупреждение) - Записи устройства 4021 перезаписаны до чтения: ";
+    if (c.lost > 0) {
+        EXPECT_TRUE(Logged(told + std::to_string(c.lost))) << ArchiverLog();
+    }
+    const Strings records = LogRecords();
+    EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                            [&](const std::string& record) { return record.rfind(told, 0) == 0; }),
+              c.lost > 0 ? 1 : 0)
+        << ArchiverLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(ArchiveJournal, WrittenOver,
+                         ::testing::Values(WrittenOverCase{"NoLap", 20, 0, 0}, WrittenOverCase{"ALapAndFive", 37, 0, 5},
+                                           WrittenOverCase{"ALapAndFiveAndThreeAheadOfTheRead", 37, 3, 8},
+                                           WrittenOverCase{"AWholeLapExactly", 32, 0, 0}),
+                         [](const ::testing::TestParamInfo<WrittenOverCase>& info) { return info.param.name; });
+
 class ArchiveFaults : public ArchiverTest {
 protected:
     // A GPS record, then integer tags 0 to 28, in frames of four records: a
@@ -420,6 +476,39 @@ TEST_F(ArchiveFaults, TheLineGarblesAPieceOfAFrame)
 
     logger_.ClearFaults();
     ExpectAllOnceAfterACleanRun();
+}
+
+// Frame 3 (positions 12 to 15) of a logger never read never reads, while
+// the logger answers everything else. Each run stores what lies before it, in
+// order, and names it; once it failed in three runs in a row the next run
+// passes over it: its records are lost, the run stores what follows and
+// fails, so the logger is not cleared. The runs after that are clean.
+TEST_F(ArchiveFaults, AFrameThatNeverReadsIsPassedOverAfterThreeRunsInARow)
+{
+    SetUpJournal();
+    logger_.InjectForTag(Sim::kFlashBase + 3, Sim::Fault::BadChecksum, Sim::Logger::kForever);
+    const std::string named = "(Ошибка) - Кадр 3 журнала устройства 4021 не прочитан";
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        logger_.ClearLog();
+        EXPECT_FALSE(Archive(true));
+        EXPECT_EQ(StoredGPS(), 1);
+        EXPECT_EQ(StoredRecords(), Range(0, 11));
+        EXPECT_EQ(StoredPosition(), (Position{12, 0, 1}));
+        EXPECT_TRUE(Logged(named + " (подряд: " + std::to_string(run) + ")")) << ArchiverLog();
+        EXPECT_FALSE(LoggerCleared());
+    }
+    Write(5);
+    EXPECT_FALSE(Archive(true));
+    EXPECT_EQ(StoredRecords(), Join(Range(0, 11), Range(15, 34)));
+    EXPECT_EQ(StoredPosition(), DevicePosition());
+    EXPECT_TRUE(Logged("(Предупреждение) - Кадр 3 журнала устройства 4021 пропущен: записи в нём не сохранены"))
+        << ArchiverLog();
+    EXPECT_FALSE(LoggerCleared());
+
+    Write(2);
+    ASSERT_TRUE(Archive()) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Join(Range(0, 11), Range(15, 36)));
 }
 
 TEST_F(ArchiveFaults, ThePointersCannotBeRead)

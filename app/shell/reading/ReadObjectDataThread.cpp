@@ -71,6 +71,9 @@ void ReadObjectDataThread::run()
         const bool denied = !stream_ && Linkora::StreamFactory::GetLastOpenStatus() == Linkora::streamAccessDenied;
         const bool read = archiver_->ArchiveDeviceUntilStopped(object, givenUp_);
         silence_.sign();
+        const int writtenOver = read ? archiver_->GetWrittenOverCount(object.SN) : 0;
+        if (writtenOver > 0)
+            emit readObjectWrittenOver(object.SN, writtenOver);
         if (read)
             endObject(object.SN);
         else if (givenUp_)

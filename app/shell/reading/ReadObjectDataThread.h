@@ -40,6 +40,9 @@ public:
 signals:
     void readObjectBegin(int serialNumber);
     void readObjectEnd(int serialNumber, bool batteryNormal);
+    // Before readObjectEnd: the logger wrote over `count` records before any
+    // read reached them.
+    void readObjectWrittenOver(int serialNumber, int count);
     void readIteration(int current, int total, float quality);
     void readEnd();
     void readObjectError(int serialNumber);

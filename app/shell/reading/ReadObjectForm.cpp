@@ -163,6 +163,7 @@ void ReadObjectForm::startReading(Common::InterfacePtr<ArchiverService::IArchive
     thread_ = new ReadObjectDataThread(archiver, objects, this);
     connect(thread_, &ReadObjectDataThread::readObjectBegin, this, &ReadObjectForm::readObjectBegin);
     connect(thread_, &ReadObjectDataThread::readObjectEnd, this, &ReadObjectForm::readObjectEnd);
+    connect(thread_, &ReadObjectDataThread::readObjectWrittenOver, this, &ReadObjectForm::readObjectWrittenOver);
     connect(thread_, &ReadObjectDataThread::readIteration, this, &ReadObjectForm::readIteration);
     connect(thread_, &ReadObjectDataThread::readEnd, this, &ReadObjectForm::readEnd);
     connect(thread_, &ReadObjectDataThread::readObjectError, this, &ReadObjectForm::readObjectError);
@@ -199,6 +200,7 @@ void ReadObjectForm::timeout()
 void ReadObjectForm::readObjectBegin(int serialNumber)
 {
     percentage_ = 0;
+    writtenOver_ = 0;
     auto row = rows_.find(serialNumber);
     if (row == rows_.end()) {
         statusCell_ = timeCell_ = signalCell_ = QPersistentModelIndex();
@@ -227,9 +229,19 @@ void ReadObjectForm::readIteration(int current, int total, float quality)
 
 void ReadObjectForm::showObjectRead()
 {
-    setCell(statusCell_, percentage_ >= 100 ? QStringLiteral("Готово")
-                                            : QStringLiteral("Скачено %1%").arg(percentage_));
+    QString status = percentage_ >= 100 ? QStringLiteral("Готово") : QStringLiteral("Скачено %1%").arg(percentage_);
+    if (writtenOver_ > 0)
+        status += QStringLiteral(", перезаписано до чтения: %1").arg(writtenOver_);
+    setCell(statusCell_, status);
+    // Wider than the room kept for the status: read whole, it says what was lost.
+    if (writtenOver_ > 0)
+        fitColumns();
     timer_->stop();
+}
+
+void ReadObjectForm::readObjectWrittenOver(int, int count)
+{
+    writtenOver_ = count;
 }
 
 void ReadObjectForm::readObjectEnd(int, bool batteryNormal)

@@ -46,6 +46,7 @@ public slots:
     void timeout();
     void readObjectBegin(int serialNumber);
     void readObjectEnd(int serialNumber, bool batteryNormal);
+    void readObjectWrittenOver(int serialNumber, int count);
     void readIteration(int current, int total, float quality);
     void readEnd();
     void readObjectError(int serialNumber);
@@ -76,6 +77,7 @@ private:
     QPersistentModelIndex signalCell_;
     QStandardItemModel* model_;
     int percentage_ = 0;
+    int writtenOver_ = 0;  // of the object being read
     QTimer* timer_;
     // After a cancel: asks the thread again and again whether the object
     // being read has fallen silent.

@@ -171,6 +171,13 @@ TEST(ReadObjectForm, CellsFollowTheSignals)
              now += 3000;
          },
          "Ошибка", "00:00:03", "", ""},
+        {"records written over before the read",
+         [](ReadObjectForm& f, qint64&) {
+             f.readIteration(0, 0, 100.0f);
+             f.readObjectWrittenOver(7, 5);
+             f.readObjectEnd(7, true);
+         },
+         "Готово, перезаписано до чтения: 5", "00:00:00", "100%", "Норма"},
         {"a flat battery", [](ReadObjectForm& f, qint64&) { f.readObjectEnd(7, false); }, "Скачено 0%", "00:00:00", "",
          "Разряжена"},
         {"a battery request given up is no flat battery",
@@ -318,6 +325,26 @@ TEST(ManualReading, ReadsEveryObjectOnce)
             loggers.Write(sn, round == 0 ? 4 : 0);
     }
     EXPECT_EQ(dialogs.kinds(), QStringList({"exec", "exec", "exec"}));
+}
+
+// The logger wrote a lap and three records since the last read (a ring of 32):
+// three were written over before any read reached them, and the status says so.
+TEST(ManualReading, RecordsWrittenOverBeforeTheReadAreCounted)
+{
+    Loggers loggers;
+    loggers.Serve(111, 5);
+    Common::InterfacePtr<Vaultra::IDatabase> database = ProgramDatabase({111});
+    ASSERT_NE(database.Get(), nullptr);
+    ScriptedShellDialogs dialogs;
+    QWidget window;
+    const QStringList statuses[] = {{"Готово"}, {"Готово, перезаписано до чтения: 3"}};
+    for (const QStringList& status : statuses) {
+        Outcome outcome;
+        dialogs.forms.push_back(WatchRead(outcome));
+        EXPECT_TRUE(readObjectsManually(&window, ProgramSettings(), {Object(111)}));
+        EXPECT_EQ(outcome.status, status) << loggers.logger.LogText();
+        loggers.Write(111, 32 + 3);
+    }
 }
 
 TEST(ManualReading, FailureGoesOnAndCancelStopsAfterTheObject)
