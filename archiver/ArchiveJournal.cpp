@@ -39,18 +39,18 @@ private:
     IProgressCallback* receiver_;
 };
 
-// Stores one kind of record, when there is any, but those the database holds
-// already (the first `older` may have been read before); false when the
-// store failed, or the records stored before could not be told.
+// A run's records of one kind, read from the journal, less those the database
+// holds already (the first `older` may have been read before; runs of unknown
+// outcome may have sent others, `unknown`); `sending`, unless null (a local
+// database), gets the lists left, for run `run`. False when the records stored before could not be told.
 template <class Record>
-bool StoreList(ArchiverImpl* archiver, int sn, enTableType table, IDatabase* database,
-               bool (IDatabase::*add)(int, const std::vector<Record>&), IDeviceJournal* journal,
-               void (IDeviceJournal::*get)(std::vector<Record>&), size_t older)
+bool TakeNew(ArchiverImpl* archiver, int sn, enTableType table, IDatabase* database, IDeviceJournal* journal,
+             void (IDeviceJournal::*get)(std::vector<Record>&), size_t older, const std::vector<SentList>& unknown,
+             int run, std::vector<SentList>* sending, std::vector<Record>& records)
 {
-    std::vector<Record> records;
     (journal->*get)(records);
     size_t dropped = 0;
-    if (!DropStoredBefore(database, sn, records, older, dropped)) {
+    if (!DropStoredBefore(database, sn, int(table), records, older, unknown, run, sending, dropped)) {
         Trace(archiver, TraceError, "Невозможно прочитать записи таблицы %s устройства %d, сохранённые ранее",
               TableName(table), sn);
         return false;
@@ -58,15 +58,35 @@ bool StoreList(ArchiverImpl* archiver, int sn, enTableType table, IDatabase* dat
     if (dropped > 0)
         Trace(archiver, TraceMessage, "Записи таблицы %s устройства %d, сохранённые ранее, не сохранены повторно: %d",
               TableName(table), sn, int(dropped));
+    return true;
+}
+
+// Stores them, when there are any.
+template <class Record>
+bool Add(ArchiverImpl* archiver, int sn, enTableType table, IDatabase* database,
+         bool (IDatabase::*add)(int, const std::vector<Record>&), const std::vector<Record>& records)
+{
     if (records.empty() || (database->*add)(sn, records))
         return true;
     Trace(archiver, TraceError, "Ошибка записи в таблицу %s устройства %d", TableName(table), sn);
     return false;
 }
 
+// A run's new records of every kind.
+struct NewRecords {
+    std::vector<CommonData::GPSData> gps;
+    std::vector<CommonData::SysData> sys;
+    std::vector<CommonData::DieselData> diesel;
+    std::vector<CommonData::BitTag> bitTags;
+    std::vector<CommonData::ByteTag> byteTags;
+    std::vector<CommonData::IntTag> intTags;
+    std::vector<CommonData::FloatTag> floatTags;
+};
+
 }  // namespace
 
-bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device& device, const std::atomic<bool>& stop)
+bool ArchiverImpl::ArchiveJournal(IDatabase* database, const std::string& remoteKey, const CommonData::Device& device,
+                                  const std::atomic<bool>& stop)
 {
     const int sn = device.SN;
     Trace(this, TraceMessage, "Архивирование журнала устройства: %d", sn);
@@ -129,6 +149,26 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device&
         return false;
     }
     const ReadPosition storedBefore = position;
+    // After a run into a remote database whose outcome is unknown, the stored
+    // position may have moved without the records before it (a position write
+    // cut on its way and carried out after the rollback): the read goes on
+    // from the last position whose commit was answered, and what that run
+    // stored all the same is found stored.
+    EarlierRuns earlier;
+    earlier.remoteKey = remoteKey;
+    if (!remoteKey.empty() && !unsettled_.Find(remoteKey, sn, earlier.unsettled, earlier.run)) {
+        Trace(this, TraceError, "Невозможно прочитать сведения о незавершённых сохранениях устройства %d", sn);
+        return false;
+    }
+    if (earlier.unsettled) {
+        if (!SamePosition(position, earlier.run.confirmed))
+            Trace(this, TraceWarning,
+                  "Позиция чтения устройства %d изменена без подтверждённого сохранения, чтение с позиции %d, %d, %d",
+                  sn, earlier.run.confirmed.framePtr, earlier.run.confirmed.rotationCount,
+                  earlier.run.confirmed.sessionID);
+        position = earlier.run.confirmed;
+    }
+    const ReadPosition readFrom = position;
     const int passOver = failingFrames_.ToPassOver(sn);
     bool complete = false;
     {
@@ -158,8 +198,8 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device&
     // of the first record not read: the next read goes on from there.
     if (!complete)
         Trace(this, TraceError, "Журнал устройства %d прочитан не полностью", sn);
-    const StoreResult stored =
-        StoreJournal(database, sn, journal, storedBefore, position, device.ClearDevAfterRead && complete);
+    const StoreResult stored = StoreJournal(database, sn, journal, earlier, storedBefore, readFrom, position,
+                                            device.ClearDevAfterRead && complete);
     if (stored != StoreResult::Stored && cancelled())
         Trace(this, TraceWarning, "Сохранение данных устройства %d прервано: операции с базой данных отменены", sn);
 
@@ -185,7 +225,8 @@ bool ArchiverImpl::ArchiveJournal(IDatabase* database, const CommonData::Device&
     return false;
 }
 
-StoreResult ArchiverImpl::StoreJournal(IDatabase* database, int sn, IDeviceJournal* journal, const ReadPosition& from,
+StoreResult ArchiverImpl::StoreJournal(IDatabase* database, int sn, IDeviceJournal* journal, const EarlierRuns& earlier,
+                                       const ReadPosition& stored, const ReadPosition& from,
                                        const ReadPosition& position, bool confirm)
 {
     Vaultra::ScopedTransaction transaction(database);
@@ -197,33 +238,72 @@ StoreResult ArchiverImpl::StoreJournal(IDatabase* database, int sn, IDeviceJourn
     }
     Linkora::JournalCounts older;
     journal->GetOlderRecordCounts(older);
-    bool stored = StoreList(this, sn, tabGPS, database, &IDatabase::AddGPSDataList, journal,
-                            &IDeviceJournal::GetGPSData, older.gps) &&
-                  StoreList(this, sn, tabSys, database, &IDatabase::AddSysDataList, journal,
-                            &IDeviceJournal::GetSysData, older.sys) &&
-                  StoreList(this, sn, tabDiesel, database, &IDatabase::AddDieselDataList, journal,
-                            &IDeviceJournal::GetDieselData, older.diesel) &&
-                  StoreList(this, sn, tabBitTag, database, &IDatabase::AddBitTagList, journal,
-                            &IDeviceJournal::GetBitTags, older.bitTags) &&
-                  StoreList(this, sn, tabByteTag, database, &IDatabase::AddByteTagList, journal,
-                            &IDeviceJournal::GetByteTags, older.byteTags) &&
-                  StoreList(this, sn, tabIntTag, database, &IDatabase::AddIntTagList, journal,
-                            &IDeviceJournal::GetIntTags, older.intTags) &&
-                  StoreList(this, sn, tabFloatTag, database, &IDatabase::AddFloatTagList, journal,
-                            &IDeviceJournal::GetFloatTags, older.floatTags);
-    if (stored) {
-        stored = WriteAndCheckPosition(database, sn, position);
-        if (!stored)
+    const std::vector<SentList> unknown = earlier.unsettled ? earlier.run.sent : std::vector<SentList>();
+    const int run = unknown.empty() ? 0 : unknown.back().run + 1;
+    std::vector<SentList> sendingLists;
+    std::vector<SentList>* sending = earlier.remoteKey.empty() ? nullptr : &sendingLists;
+    NewRecords records;
+    const bool told = TakeNew(this, sn, tabGPS, database, journal, &IDeviceJournal::GetGPSData, older.gps, unknown, run,
+                              sending, records.gps) &&
+                      TakeNew(this, sn, tabSys, database, journal, &IDeviceJournal::GetSysData, older.sys, unknown, run,
+                              sending, records.sys) &&
+                      TakeNew(this, sn, tabDiesel, database, journal, &IDeviceJournal::GetDieselData, older.diesel,
+                              unknown, run, sending, records.diesel) &&
+                      TakeNew(this, sn, tabBitTag, database, journal, &IDeviceJournal::GetBitTags, older.bitTags,
+                              unknown, run, sending, records.bitTags) &&
+                      TakeNew(this, sn, tabByteTag, database, journal, &IDeviceJournal::GetByteTags, older.byteTags,
+                              unknown, run, sending, records.byteTags) &&
+                      TakeNew(this, sn, tabIntTag, database, journal, &IDeviceJournal::GetIntTags, older.intTags,
+                              unknown, run, sending, records.intTags) &&
+                      TakeNew(this, sn, tabFloatTag, database, journal, &IDeviceJournal::GetFloatTags, older.floatTags,
+                              unknown, run, sending, records.floatTags);
+    if (!told) {
+        transaction.Rollback();
+        Trace(this, TraceError, "Данные устройства %d не сохранены, позиция чтения не изменена", sn);
+        return StoreResult::NotStored;
+    }
+    // From the first write on, the outcome is unknown until the commit is
+    // answered: kept before anything goes out. Writing back what the database
+    // holds changes nothing, wherever it lands.
+    const bool remote = !earlier.remoteKey.empty();
+    if (remote && !(sendingLists.empty() && (earlier.unsettled || SamePosition(position, stored)))) {
+        UnsettledRun unsettled;
+        unsettled.confirmed = earlier.unsettled ? earlier.run.confirmed : stored;
+        unsettled.sent = unknown;
+        unsettled.sent.insert(unsettled.sent.end(), sendingLists.begin(), sendingLists.end());
+        if (!unsettled_.Put(earlier.remoteKey, sn, unsettled)) {
+            transaction.Rollback();
+            Trace(this, TraceError, "Невозможно сохранить сведения о незавершённом сохранении устройства %d", sn);
+            return StoreResult::NotStored;
+        }
+    }
+    bool written = Add(this, sn, tabGPS, database, &IDatabase::AddGPSDataList, records.gps) &&
+                   Add(this, sn, tabSys, database, &IDatabase::AddSysDataList, records.sys) &&
+                   Add(this, sn, tabDiesel, database, &IDatabase::AddDieselDataList, records.diesel) &&
+                   Add(this, sn, tabBitTag, database, &IDatabase::AddBitTagList, records.bitTags) &&
+                   Add(this, sn, tabByteTag, database, &IDatabase::AddByteTagList, records.byteTags) &&
+                   Add(this, sn, tabIntTag, database, &IDatabase::AddIntTagList, records.intTags) &&
+                   Add(this, sn, tabFloatTag, database, &IDatabase::AddFloatTagList, records.floatTags);
+    if (written) {
+        written = WriteAndCheckPosition(database, sn, position);
+        if (!written)
             Trace(this, TraceError, "Ошибка записи позиции чтения устройства %d", sn);
     }
-    if (!stored) {
+    if (!written) {
         // Records without their position would be read and stored again.
         transaction.Rollback();
         Trace(this, TraceError, "Данные устройства %d не сохранены, позиция чтения не изменена", sn);
         return StoreResult::NotStored;
     }
+    // The run's writes are all answered once its commit is: nothing of it can
+    // land later.
+    const auto settle = [&] {
+        if (remote && !unsettled_.Remove(earlier.remoteKey, sn))
+            Trace(this, TraceWarning, "Невозможно удалить сведения о незавершённом сохранении устройства %d", sn);
+    };
     const unsigned long cancelsBeforeCommit = Vaultra::CancelsAskedFor();
     if (transaction.Commit()) {
+        settle();
         // A commit's word is no proof: a service may answer it done and keep
         // nothing. Records about to be cleared off the logger are first found
         // in the database.
@@ -235,14 +315,18 @@ StoreResult ArchiverImpl::StoreJournal(IDatabase* database, int sn, IDeviceJourn
     // A commit that fails has rolled back what it still could; but the reply
     // may be what was lost, after the records were stored. A new transaction
     // tells: it sees the new position only when the commit happened. A
-    // position that did not move tells nothing.
-    if (!SamePosition(position, from) && ConfirmStored(database, sn, position)) {
+    // position that did not move tells nothing, nor one that a run of unknown
+    // outcome may have written.
+    if (!earlier.unsettled && !SamePosition(position, stored) && !SamePosition(position, from) &&
+        ConfirmStored(database, sn, position)) {
+        settle();
         Trace(this, TraceWarning, "Ответ на применение транзакции устройства %d утерян, данные сохранены", sn);
         return StoreResult::Stored;
     }
     // A commit that a cancel cut after it went out may still be carried out,
-    // whatever a new transaction found meanwhile: the next run reads the
-    // position that holds then.
+    // whatever a new transaction found meanwhile: the next run reads from the
+    // last position known stored (or, on a local database, which commits
+    // records and position as one, from the position that holds then).
     if (Vaultra::CancelsAskedFor() != cancelsBeforeCommit) {
         Trace(this, TraceWarning, "Применение транзакции устройства %d прервано: неизвестно, сохранены ли данные", sn);
         return StoreResult::Unconfirmed;

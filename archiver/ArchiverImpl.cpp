@@ -21,7 +21,8 @@ const std::atomic<bool> kNeverStopped{false};
 
 }  // namespace
 
-ArchiverImpl::ArchiverImpl() : settings_(DefaultSettings())
+ArchiverImpl::ArchiverImpl()
+    : settings_(DefaultSettings()), unsettled_(Common::MakerFilePath(Common::GetAppDataFolder(), "Archiver.unsettled"))
 {
     // No log is kept when there is no user data folder.
     std::string path = Common::MakerFilePath(Common::GetAppDataFolder(), "Archiver.log");
@@ -79,13 +80,17 @@ Vaultra::IDatabase* ArchiverImpl::CreateDatabase(const DatabaseSettings& setting
     }
 }
 
-Common::InterfacePtr<Vaultra::IDatabase> ArchiverImpl::ConnectDatabase()
+Common::InterfacePtr<Vaultra::IDatabase> ArchiverImpl::ConnectDatabase(std::string& remoteKey)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!database_) {
         database_ = CreateDatabase(settings_);
         connectedWith_ = settings_;
     }
+    const DatabaseSettings& used = connectedWith_;
+    remoteKey = used.connectionType == connectionLocal
+                    ? std::string()
+                    : UnsettledRuns::DatabaseKey(used.connectionType, used.server, used.port, used.database);
     if (!database_)
         Trace(this, TraceError, "Ошибка объекта базы данных");
     return database_;
@@ -95,7 +100,8 @@ void ArchiverImpl::ArchiveOnce()
 {
     Trace(this, TraceMessage, "Архивирование единожды");
     // One database for the whole pass.
-    Common::InterfacePtr<Vaultra::IDatabase> database = ConnectDatabase();
+    std::string remoteKey;
+    Common::InterfacePtr<Vaultra::IDatabase> database = ConnectDatabase(remoteKey);
     if (!database)
         return;
     std::vector<CommonData::Device> devices;
@@ -105,7 +111,7 @@ void ArchiverImpl::ArchiveOnce()
     }
     Trace(this, TraceDebug, "Количество устройств: %d", int(devices.size()));
     for (const CommonData::Device& device : devices)
-        ArchiveJournal(database, device, kNeverStopped);
+        ArchiveJournal(database, remoteKey, device, kNeverStopped);
 }
 
 bool ArchiverImpl::ArchiveDevice(const CommonData::Device& device)
@@ -119,10 +125,11 @@ bool ArchiverImpl::ArchiveDeviceUntilStopped(const CommonData::Device& device, c
     NoteWrittenOver(device.SN, 0);
     // The run's records, its position and the check before the clear all go
     // to the database taken here, whatever SetParams says meanwhile.
-    Common::InterfacePtr<Vaultra::IDatabase> database = ConnectDatabase();
+    std::string remoteKey;
+    Common::InterfacePtr<Vaultra::IDatabase> database = ConnectDatabase(remoteKey);
     if (!database)
         return false;
-    return ArchiveJournal(database, device, stop);
+    return ArchiveJournal(database, remoteKey, device, stop);
 }
 
 int ArchiverImpl::GetWrittenOverCount(int sn)

@@ -3,23 +3,19 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "archiver/DeviceLocks.h"
 #include "archiver/FailingFrames.h"
 #include "archiver/IArchiver.h"
+#include "archiver/ReadPosition.h"
+#include "archiver/UnsettledRuns.h"
 #include "common/InterfacePtr.h"
 #include "database/IDatabase.h"
 #include "devices/IDevice.h"
 #include "devices/IDeviceJournal.h"
 
 namespace ArchiverService {
-
-// A device's read position: what the database keeps between reads.
-struct ReadPosition {
-    int framePtr = 0;
-    int rotationCount = 0;
-    int sessionID = 0;
-};
 
 // What became of a run's records and read position in the database.
 enum class StoreResult {
@@ -29,11 +25,6 @@ enum class StoreResult {
     // commit, or a commit that a cancel cut: they may be there or not.
     Unconfirmed,
 };
-
-inline bool SamePosition(const ReadPosition& a, const ReadPosition& b)
-{
-    return a.framePtr == b.framePtr && a.rotationCount == b.rotationCount && a.sessionID == b.sessionID;
-}
 
 class ArchiverImpl : public virtual IArchiver,
                      public virtual Common::RefImpl,
@@ -62,18 +53,29 @@ public:
 private:
     // The database, connected on first use and kept until the settings name
     // another; null when it cannot be. A run takes it once and keeps it to its
-    // end: settings changed meanwhile hold from the next run.
-    Common::InterfacePtr<Vaultra::IDatabase> ConnectDatabase();
+    // end: settings changed meanwhile hold from the next run. `remoteKey` gets
+    // how UnsettledRuns names a remote database, empty for a local one.
+    Common::InterfacePtr<Vaultra::IDatabase> ConnectDatabase(std::string& remoteKey);
     Vaultra::IDatabase* CreateDatabase(const DatabaseSettings& settings);
 
     void NoteWrittenOver(int sn, int count);
 
     // ArchiveJournal.cpp
-    bool ArchiveJournal(Vaultra::IDatabase* database, const CommonData::Device& device, const std::atomic<bool>& stop);
-    // `from` is the position the read started from, `position` the new one;
-    // with `confirm` a commit counts only once the position is found stored.
+    // `remoteKey`: ConnectDatabase's.
+    bool ArchiveJournal(Vaultra::IDatabase* database, const std::string& remoteKey, const CommonData::Device& device,
+                        const std::atomic<bool>& stop);
+    // What a run knows of the runs before it into a remote database.
+    struct EarlierRuns {
+        std::string remoteKey;  // empty: a local database, whose runs are all known
+        bool unsettled = false;
+        UnsettledRun run;  // when `unsettled`
+    };
+    // `stored` is the position the database held when the run began, `from`
+    // the one the read started from, `position` the new one; with `confirm` a
+    // commit counts only once the position is found stored.
     StoreResult StoreJournal(Vaultra::IDatabase* database, int sn, Linkora::IDeviceJournal* journal,
-                             const ReadPosition& from, const ReadPosition& position, bool confirm);
+                             const EarlierRuns& earlier, const ReadPosition& stored, const ReadPosition& from,
+                             const ReadPosition& position, bool confirm);
     // Clears the device once the journal ends at `position`, the stored read
     // position, and then stores where the cleared journal starts. False when
     // the clear or that store failed, or a stop came first; true when the
@@ -103,6 +105,7 @@ private:
     DatabaseSettings connectedWith_;
     std::atomic<bool> splitFrames_{false};
     DeviceLocks deviceLocks_;
+    UnsettledRuns unsettled_;
     FailingFrames failingFrames_;
     std::mutex writtenOverMutex_;
     std::map<int, int> writtenOver_;  // by device, as its last run found

@@ -112,58 +112,52 @@ int GroupOf(const CommonData::DieselData& r)
     return r.Number;
 }
 
-// The stored rows of the group with `begin` <= time <= `end`: in storage
-// order (the readers' collision check, which withholds rows whose time goes
-// back) or in time order.
+// The stored rows of the group with `begin` <= time <= `end` (no bound for a
+// null one): in storage order (the readers' collision check, which withholds
+// rows whose time goes back and tells of them in `collisions`) or in time
+// order.
 using Collisions = IDatabase::Collisions;
 
-bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::GPSData>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::GPSData>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetGPSDataList(sn, rows, &begin, &end, storageOrder, collisions);
+    return db->GetGPSDataList(sn, rows, begin, end, storageOrder, collisions);
 }
 
-bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::SysData>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::SysData>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetSysDataList(sn, rows, &begin, &end, storageOrder, collisions);
+    return db->GetSysDataList(sn, rows, begin, end, storageOrder, collisions);
 }
 
-bool ReadRows(IDatabase* db, int sn, int engine, std::vector<CommonData::DieselData>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int engine, std::vector<CommonData::DieselData>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetDieselDataList(sn, static_cast<unsigned short>(engine), rows, &begin, &end, storageOrder, collisions);
+    return db->GetDieselDataList(sn, static_cast<unsigned short>(engine), rows, begin, end, storageOrder, collisions);
 }
 
-bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::BitTag>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::BitTag>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetBitTagList(sn, -1, rows, &begin, &end, storageOrder, collisions);
+    return db->GetBitTagList(sn, -1, rows, begin, end, storageOrder, collisions);
 }
 
-bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::ByteTag>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::ByteTag>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetByteTagList(sn, -1, rows, &begin, &end, storageOrder, collisions);
+    return db->GetByteTagList(sn, -1, rows, begin, end, storageOrder, collisions);
 }
 
-bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::IntTag>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::IntTag>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetIntTagList(sn, -1, rows, &begin, &end, storageOrder, collisions);
+    return db->GetIntTagList(sn, -1, rows, begin, end, storageOrder, collisions);
 }
 
-bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::FloatTag>& rows, const DateTime& begin,
-              const DateTime& end, bool storageOrder)
+bool ReadRows(IDatabase* db, int sn, int, std::vector<CommonData::FloatTag>& rows, const DateTime* begin,
+              const DateTime* end, bool storageOrder, Collisions& collisions)
 {
-    Collisions collisions;
-    return db->GetFloatTagList(sn, -1, rows, &begin, &end, storageOrder, collisions);
+    return db->GetFloatTagList(sn, -1, rows, begin, end, storageOrder, collisions);
 }
 
 // Marks the records of `candidates` that equal a stored row, each row
@@ -180,7 +174,9 @@ bool MatchEqualRows(IDatabase* db, int sn, int group, const std::vector<Record>&
         while (to < candidates.size() && !FarApart(records[candidates[to - 1]].Time, records[candidates[to]].Time))
             ++to;
         std::vector<Record> part;
-        if (!ReadRows(db, sn, group, part, records[candidates[from]].Time, records[candidates[to - 1]].Time, false))
+        Collisions collisions;
+        if (!ReadRows(db, sn, group, part, &records[candidates[from]].Time, &records[candidates[to - 1]].Time, false,
+                      collisions))
             return false;
         rows.insert(rows.end(), part.begin(), part.end());
         from = to;
@@ -200,52 +196,99 @@ bool MatchEqualRows(IDatabase* db, int sn, int group, const std::vector<Record>&
     return true;
 }
 
-// How many of pattern[0..n) the rows end with: the longest end of `rows` that
-// is a start of the pattern (Knuth-Morris-Pratt).
+// A record's fingerprint, from every field; a list's is the sum of its
+// records', whatever their order.
 template <class Record>
-size_t RepeatedStart(const std::vector<Record>& rows, const std::vector<Record>& records,
-                     const std::vector<size_t>& pattern, size_t from, size_t to)
+uint64_t HashOf(const Record& record)
 {
-    const size_t n = to - from;
-    const auto at = [&](size_t i) -> const Record& { return records[pattern[from + i]]; };
-    std::vector<size_t> fallback(n, 0);
-    for (size_t i = 1, k = 0; i < n; ++i) {
-        while (k > 0 && !Same(at(i), at(k)))
-            k = fallback[k - 1];
-        if (Same(at(i), at(k)))
-            ++k;
-        fallback[i] = k;
-    }
-    size_t matched = 0;
-    for (const Record& row : rows) {
-        while (matched > 0 && (matched == n || !Same(row, at(matched))))
-            matched = fallback[matched - 1];
-        if (matched < n && Same(row, at(matched)))
-            ++matched;
-    }
-    return matched;
+    uint64_t hash = 14695981039346656037ull;
+    const auto add = [&hash](uint64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            hash ^= (value >> (8 * i)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    };
+    std::apply([&add](auto... field) { (add(uint64_t(int64_t(field))), ...); }, Key(record));
+    return hash;
 }
 
-// Marks the first records of `newer` that repeat the last rows stored, a
-// stretch at a time while each stretch repeats them whole.
 template <class Record>
-bool MatchRepeatedTail(IDatabase* db, int sn, int group, const std::vector<Record>& records,
-                       const std::vector<size_t>& newer, std::vector<bool>& stored)
+uint64_t HashOf(const std::vector<Record>& records)
 {
-    for (size_t from = 0; from < newer.size();) {
-        size_t to = from + 1;
-        while (to < newer.size() && !(records[newer[to]].Time < records[newer[to - 1]].Time) &&
-               !FarApart(records[newer[to - 1]].Time, records[newer[to]].Time))
-            ++to;
+    uint64_t sum = 0;
+    for (const Record& record : records)
+        sum += HashOf(record);
+    return sum;
+}
+
+DateTime FromSeconds(int64_t seconds)
+{
+    // The civil date of a day since 1970-01-01: the inverse of Seconds.
+    const int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+    const int64_t inDay = seconds - days * 86400;
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t dayOfEra = z - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t mp = (5 * dayOfYear + 2) / 153;
+    DateTime time;
+    time.day = uint8_t(dayOfYear - (153 * mp + 2) / 5 + 1);
+    time.month = uint8_t(mp < 10 ? mp + 3 : mp - 9);
+    time.year = uint16_t(yearOfEra + era * 400 + (time.month <= 2 ? 1 : 0));
+    time.hour = uint8_t(inDay / 3600);
+    time.minute = uint8_t(inDay / 60 % 60);
+    time.second = uint8_t(inDay % 60);
+    return time;
+}
+
+// The rows of the group at the times of `list`.
+template <class Record>
+bool ReadWindow(IDatabase* db, int sn, int group, const SentList& list, std::vector<Record>& rows)
+{
+    const DateTime from = FromSeconds(list.earliest);
+    const DateTime to = FromSeconds(list.latest);
+    Collisions collisions;
+    return ReadRows(db, sn, group, rows, &from, &to, false, collisions);
+}
+
+// Marks records of `newer` that rows of the lists `sent` (this group's) are,
+// when the rows show such a list landed: at its times there are the rows
+// that were there before it was sent and its own. Each row stands for one
+// record, and no more records are taken for a list than it held.
+template <class Record>
+bool MatchLandedLists(IDatabase* db, int sn, int group, const std::vector<Record>& records,
+                      const std::vector<size_t>& newer, const std::vector<SentList>& sent, std::vector<bool>& stored)
+{
+    for (const SentList& list : sent) {
+        if (newer.empty() || list.count == 0)
+            continue;
         std::vector<Record> rows;
-        if (!ReadRows(db, sn, group, rows, records[newer[from]].Time, records[newer[to - 1]].Time, true))
+        if (!ReadWindow(db, sn, group, list, rows))
             return false;
-        const size_t repeated = RepeatedStart(rows, records, newer, from, to);
-        for (size_t i = from; i < from + repeated; ++i)
-            stored[newer[i]] = true;
-        if (from + repeated < to)
-            break;
-        from = to;
+        if (rows.size() != list.before + list.count || HashOf(rows) != list.beforeHash + list.hash)
+            continue;
+        std::vector<size_t> candidates;
+        for (size_t index : newer) {
+            if (!stored[index])
+                candidates.push_back(index);
+        }
+        const auto byKey = [&records](size_t a, size_t b) { return Key(records[a]) < Key(records[b]); };
+        std::sort(candidates.begin(), candidates.end(), byKey);
+        std::sort(rows.begin(), rows.end(), [](const Record& a, const Record& b) { return Key(a) < Key(b); });
+        size_t row = 0;
+        size_t taken = 0;
+        for (size_t candidate : candidates) {
+            while (row < rows.size() && Key(rows[row]) < Key(records[candidate]))
+                ++row;
+            if (row == rows.size() || taken == list.count)
+                break;
+            if (Same(rows[row], records[candidate])) {
+                stored[candidate] = true;
+                ++row;
+                ++taken;
+            }
+        }
     }
     return true;
 }
@@ -253,7 +296,8 @@ bool MatchRepeatedTail(IDatabase* db, int sn, int group, const std::vector<Recor
 }  // namespace
 
 template <class Record>
-bool DropStoredBefore(IDatabase* database, int sn, std::vector<Record>& records, size_t older, size_t& dropped)
+bool DropStoredBefore(IDatabase* database, int sn, int table, std::vector<Record>& records, size_t older,
+                      const std::vector<SentList>& unknown, int run, std::vector<SentList>* sending, size_t& dropped)
 {
     dropped = 0;
     older = std::min(older, records.size());
@@ -264,28 +308,70 @@ bool DropStoredBefore(IDatabase* database, int sn, std::vector<Record>& records,
     for (const auto& group : groups) {
         const std::vector<size_t>& indices = group.second;
         const auto firstNewer = std::lower_bound(indices.begin(), indices.end(), older);
+        std::vector<SentList> sent;
+        for (const SentList& list : unknown) {
+            if (list.table == table && list.group == group.first)
+                sent.push_back(list);
+        }
         if (!MatchEqualRows(database, sn, group.first, records, std::vector<size_t>(indices.begin(), firstNewer),
                             stored) ||
-            !MatchRepeatedTail(database, sn, group.first, records, std::vector<size_t>(firstNewer, indices.end()),
-                               stored))
+            !MatchLandedLists(database, sn, group.first, records, std::vector<size_t>(firstNewer, indices.end()), sent,
+                              stored))
             return false;
     }
-    size_t kept = 0;
+    std::map<int, std::vector<Record>> kept;
     for (size_t i = 0; i < records.size(); ++i) {
         if (!stored[i])
-            records[kept++] = records[i];
+            kept[GroupOf(records[i])].push_back(records[i]);
     }
-    dropped = records.size() - kept;
-    records.resize(kept);
+    // What is to be sent, told by what is at its times now.
+    std::vector<SentList> lists;
+    for (const auto& group : kept) {
+        if (!sending)
+            break;
+        SentList list;
+        list.run = run;
+        list.table = table;
+        list.group = group.first;
+        list.count = group.second.size();
+        list.hash = HashOf(group.second);
+        list.earliest = list.latest = Seconds(group.second.front().Time);
+        for (const Record& record : group.second) {
+            list.earliest = std::min(list.earliest, Seconds(record.Time));
+            list.latest = std::max(list.latest, Seconds(record.Time));
+        }
+        std::vector<Record> rows;
+        if (!ReadWindow(database, sn, group.first, list, rows))
+            return false;
+        list.before = rows.size();
+        list.beforeHash = HashOf(rows);
+        lists.push_back(list);
+    }
+    if (sending)
+        sending->insert(sending->end(), lists.begin(), lists.end());
+    size_t count = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (!stored[i])
+            records[count++] = records[i];
+    }
+    dropped = records.size() - count;
+    records.resize(count);
     return true;
 }
 
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::GPSData>&, size_t, size_t&);
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::SysData>&, size_t, size_t&);
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::DieselData>&, size_t, size_t&);
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::BitTag>&, size_t, size_t&);
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::ByteTag>&, size_t, size_t&);
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::IntTag>&, size_t, size_t&);
-template bool DropStoredBefore(IDatabase*, int, std::vector<CommonData::FloatTag>&, size_t, size_t&);
+template bool DropStoredBefore(IDatabase*, int, int, std::vector<CommonData::GPSData>&, size_t,
+                               const std::vector<SentList>&, int, std::vector<SentList>*, size_t&);
+template bool DropStoredBefore(IDatabase*, int, int, std::vector<CommonData::SysData>&, size_t,
+                               const std::vector<SentList>&, int, std::vector<SentList>*, size_t&);
+template bool DropStoredBefore(IDatabase*, int, int, std::vector<CommonData::DieselData>&, size_t,
+                               const std::vector<SentList>&, int, std::vector<SentList>*, size_t&);
+template bool DropStoredBefore(IDatabase*, int, int, std::vector<CommonData::BitTag>&, size_t,
+                               const std::vector<SentList>&, int, std::vector<SentList>*, size_t&);
+template bool DropStoredBefore(IDatabase*, int, int, std::vector<CommonData::ByteTag>&, size_t,
+                               const std::vector<SentList>&, int, std::vector<SentList>*, size_t&);
+template bool DropStoredBefore(IDatabase*, int, int, std::vector<CommonData::IntTag>&, size_t,
+                               const std::vector<SentList>&, int, std::vector<SentList>*, size_t&);
+template bool DropStoredBefore(IDatabase*, int, int, std::vector<CommonData::FloatTag>&, size_t,
+                               const std::vector<SentList>&, int, std::vector<SentList>*, size_t&);
 
 }  // namespace ArchiverService

@@ -1,7 +1,7 @@
 // What it costs the archiver to leave out records stored before, on top of a
 // month of one-second GPS records of one object (bench/reports/MonthDatabase.h,
 // built on first use): a normal run of new records, records read again from
-// the older lap, and the tail of a run given up. Each in a transaction rolled
+// the older lap, and the list a run of unknown outcome left. Each in a transaction rolled
 // back afterwards, against reading the whole month.
 //
 //   build with -DNORVATH_BUILD_BENCH=ON, then: build/bin/stored_before_bench
@@ -14,6 +14,7 @@
 #include "app/reports/DateTimeMath.h"
 #include "archiver/StoredBefore.h"
 #include "bench/reports/MonthDatabase.h"
+#include "common/TableType.h"
 
 namespace {
 
@@ -38,13 +39,17 @@ std::vector<CommonData::GPSData> Records(int64_t first, int count)
     return records;
 }
 
-void Time(Vaultra::IDatabase* db, const char* what, std::vector<CommonData::GPSData> records, size_t older)
+void Time(Vaultra::IDatabase* db, const char* what, std::vector<CommonData::GPSData> records, size_t older,
+          const std::vector<ArchiverService::SentList>& unknown = {}, bool remote = false)
 {
     const size_t count = records.size();
     db->StartTransaction();
     size_t dropped = 0;
+    std::vector<ArchiverService::SentList> sending;
     const auto start = Clock::now();
-    const bool told = ArchiverService::DropStoredBefore(db, MonthDatabase::kSerial, records, older, dropped);
+    const bool told =
+        ArchiverService::DropStoredBefore(db, MonthDatabase::kSerial, int(tabGPS), records, older, unknown,
+                                          int(unknown.size()), remote ? &sending : nullptr, dropped);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     db->RollbackTransaction();
     std::printf("%-58s %8zu %8zu %9.3f s%s\n", what, count, dropped, seconds, told ? "" : "  (rows not read)");
@@ -61,17 +66,26 @@ int main()
     const int64_t end = MonthDatabase::kRows;
     std::printf("%-58s %8s %8s %11s\n", "run", "records", "left out", "time");
     Time(db, "a day of new records", Records(end, day), 0);
+    Time(db, "the same into a remote database, its list told", Records(end, day), 0, {}, true);
     Time(db, "a day of new records, all of the older lap", Records(end, day), day);
     Time(db, "the month's last day read again as the older lap", Records(end - day, day), day);
-    Time(
-        db, "the last hour left by a run given up, then a day of new ones",
-        [&] {
-            std::vector<CommonData::GPSData> records = Records(end - 3600, 3600);
-            const std::vector<CommonData::GPSData> fresh = Records(end, day);
-            records.insert(records.end(), fresh.begin(), fresh.end());
-            return records;
-        }(),
-        0);
+    {
+        // What a run of unknown outcome sent, as it tells it: the month's last
+        // hour, which the database holds.
+        std::vector<CommonData::GPSData> hour = Records(end - 3600, 3600);
+        std::vector<ArchiverService::SentList> sent;
+        size_t none = 0;
+        // As it went out: the rows at its times then were none.
+        ArchiverService::DropStoredBefore(db, MonthDatabase::kSerial, int(tabGPS), hour, 0, {}, 0, &sent, none);
+        for (ArchiverService::SentList& list : sent) {
+            list.before = 0;
+            list.beforeHash = 0;
+        }
+        std::vector<CommonData::GPSData> records = Records(end - 3600, 3600);
+        const std::vector<CommonData::GPSData> fresh = Records(end, day);
+        records.insert(records.end(), fresh.begin(), fresh.end());
+        Time(db, "the last hour left by a run of unknown outcome, then a day of new ones", records, 0, sent, true);
+    }
 
     std::vector<CommonData::GPSData> month;
     Vaultra::IDatabase::Collisions collisions;

@@ -61,9 +61,26 @@ TEST_F(ArchiverOverCORBA, EachServiceFaultStoresEveryRecordOnce)
     ExpectEachServiceFaultToStoreEveryRecordOnce(2, "127.0.0.1", port_);
 }
 
-TEST_F(ArchiverOverCORBA, RecordsLeftByARunGivenUpAreStoredOnce)
+TEST_F(ArchiverOverCORBA, RecordsLandedAfterTheRollbackAreStoredOnce)
 {
-    ExpectRecordsLeftByARunGivenUpToBeStoredOnce(2, "127.0.0.1", port_);
+    ExpectAWriteLandedAfterTheRollbackToLoseNothing(TestServices::LateRecordsSN, 2, "127.0.0.1", port_);
+}
+
+TEST_F(ArchiverOverCORBA, APositionLandedAfterTheRollbackIsNotTrusted)
+{
+    ExpectAWriteLandedAfterTheRollbackToLoseNothing(TestServices::LatePositionSN, 2, "127.0.0.1", port_);
+}
+
+// A logger that writes while it is read, in bursts, and restarts; a service
+// whose writes of records, or of the position, land after the run's rollback.
+TEST_F(ArchiverOverCORBA, ALiveSeriesWithLateRecordsLosesNothing)
+{
+    ExpectALiveSeriesToLoseNothing(TestServices::LateRecordsSN, 2, "127.0.0.1", port_, 16);
+}
+
+TEST_F(ArchiverOverCORBA, ALiveSeriesWithLatePositionsLosesNothing)
+{
+    ExpectALiveSeriesToLoseNothing(TestServices::LatePositionSN, 2, "127.0.0.1", port_, 16);
 }
 
 TEST_F(ArchiverOverCORBA, ALostStartReplyLeavesNoTransactionOpen)

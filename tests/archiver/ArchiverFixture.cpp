@@ -161,6 +161,16 @@ bool ArchiverTest::Archive(bool clearAfterRead, int sn)
     return archiver_->ArchiveDevice(Object(sn, clearAfterRead));
 }
 
+void ArchiverTest::RestartArchiver()
+{
+    DatabaseSettings settings;
+    ASSERT_TRUE(archiver_->GetParams(settings));
+    archiver_ = nullptr;
+    ArchiverService::ForgetProcessArchiver();
+    archiver_ = ArchiverService::ArchiverFactory::CreateInstance();
+    ASSERT_TRUE(archiver_->SetParams(settings));
+}
+
 Ints ArchiverTest::StoredRecords(int sn)
 {
     Ints numbers;

@@ -63,6 +63,9 @@ protected:
     Ints InFlash(int sn = kSN);
 
     bool Archive(bool clearAfterRead = false, int sn = kSN);
+    // The archiver made anew with the settings it had, as by the program's
+    // restart.
+    void RestartArchiver();
     // The numbers of the integer tag records stored for `sn`, in storage order.
     Ints StoredRecords(int sn = kSN);
     // The same as the reports read them, through db_ with the collision

@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
+#include <set>
 #include <thread>
 
+#include "common/TimeWord.h"
 #include "database/CancelOperations.h"
+#include "tests/archiver/RingLedger.h"
 
 #include "tests/servers/common/TransactionFaults.h"
 #include "tests/support/StoredPosition.h"
@@ -72,6 +75,69 @@ CommonData::DateTime RecordTime()
     time.minute = 6;
     time.second = 7;
     return time;
+}
+
+// The numbered records as a run stores them.
+std::vector<CommonData::IntTag> AsStored(const Ints& numbers)
+{
+    std::vector<CommonData::IntTag> tags;
+    for (int n : numbers) {
+        CommonData::IntTag tag;
+        tag.Time = RecordTime();
+        tag.Number = 1;
+        tag.Value = n;
+        tags.push_back(tag);
+    }
+    return tags;
+}
+
+// What each slot of a ring held since the series began, and when: the record
+// (-1 erased) from a time on. Times count the logger's requests: request n is
+// answered at n, and what the logger writes after it at n + 0.5.
+class SlotHistory {
+public:
+    explicit SlotHistory(uint32_t slots) : slots_(slots, {{0.0, -1}}) {}
+    void Wrote(uint32_t slot, int record, double time) { slots_[slot].push_back({time, record}); }
+    void Erased(double time)
+    {
+        for (auto& slot : slots_)
+            slot.push_back({time, -1});
+    }
+    // The record in `slot` when request `time` was answered; -1 for none.
+    int At(uint32_t slot, double time) const
+    {
+        int record = -1;
+        for (const auto& entry : slots_[slot]) {
+            if (entry.first < time)
+                record = entry.second;
+        }
+        return record;
+    }
+    uint32_t Slots() const { return uint32_t(slots_.size()); }
+
+private:
+    std::vector<std::vector<std::pair<double, int>>> slots_;
+};
+
+// The slots a request of `brief` (Sim::Request::Brief) read off the data
+// flash: [first, end).
+bool FlashRead(const std::string& brief, uint32_t& first, uint32_t& end)
+{
+    const std::pair<const char*, uint32_t> pages[] = {
+        {"R page16 ", 16}, {"R page64 ", 64}, {"R page512 ", 512}, {"R page1024 ", 1024}};
+    for (const auto& page : pages) {
+        const std::string prefix = page.first;
+        if (brief.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const uint32_t tag = uint32_t(std::stoul(brief.substr(prefix.size()), nullptr, 16));
+        if (tag < Sim::kFlashBase)
+            return false;
+        const uint64_t offset = uint64_t(tag - Sim::kFlashBase) * page.second;
+        first = uint32_t(offset / Sim::kRecordSize);
+        end = uint32_t((offset + page.second) / Sim::kRecordSize);
+        return true;
+    }
+    return false;
 }
 
 bool HasDevice(Vaultra::IDatabase* db, int sn)
@@ -163,15 +229,7 @@ void ArchiverRemoteTest::ExpectEachServiceFaultToStoreEveryRecordOnce(int connec
         AddRing(64, 4, c.sn);
         // Records stored by an earlier run, with their position.
         Write(5, c.sn);
-        std::vector<CommonData::IntTag> earlier;
-        for (int n : Written(c.sn)) {
-            CommonData::IntTag tag;
-            tag.Time = RecordTime();
-            tag.Number = 1;
-            tag.Value = n;
-            earlier.push_back(tag);
-        }
-        ASSERT_TRUE(db_->AddIntTagList(c.sn, earlier));
+        ASSERT_TRUE(db_->AddIntTagList(c.sn, AsStored(Written(c.sn))));
         const Position stored = DevicePosition(c.sn);
         db_->SetFramePtr(c.sn, stored.framePtr);
         db_->SetRotationCount(c.sn, stored.rotationCount);
@@ -195,32 +253,41 @@ void ArchiverRemoteTest::ExpectEachServiceFaultToStoreEveryRecordOnce(int connec
     }
 }
 
-void ArchiverRemoteTest::ExpectRecordsLeftByARunGivenUpToBeStoredOnce(int connectionType, const std::string& server,
-                                                                      int port)
+void ArchiverRemoteTest::ExpectAWriteLandedAfterTheRollbackToLoseNothing(int sn, int connectionType,
+                                                                         const std::string& server, int port)
 {
     ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
-    db_->RemoveDevice(kSN);
-    ASSERT_TRUE(db_->AddDevice(Object())) << VaultraLog();
+    db_->RemoveDevice(sn);
+    ASSERT_TRUE(db_->AddDevice(Object(sn))) << VaultraLog();
     UseService(connectionType, server, port);
-    AddRing(64, 4);
-    Write(5);
-    ASSERT_TRUE(Archive()) << ArchiverLog() << VaultraLog();
-    Write(4);
-    // Outside any transaction, as such a write lands.
-    std::vector<CommonData::IntTag> landed;
-    for (int n : Last(Written(), 4)) {
-        CommonData::IntTag tag;
-        tag.Time = RecordTime();
-        tag.Number = 1;
-        tag.Value = n;
-        landed.push_back(tag);
+    AddRing(64, 16, sn);
+    // What an earlier run stored, with its position.
+    Write(10, sn);
+    ASSERT_TRUE(db_->AddIntTagList(sn, AsStored(Written(sn))));
+    const Position stored = DevicePosition(sn);
+    db_->SetFramePtr(sn, stored.framePtr);
+    db_->SetRotationCount(sn, stored.rotationCount);
+    db_->SetSessionID(sn, stored.sessionID);
+    Write(24, sn);
+    EXPECT_FALSE(Archive(true, sn)) << ArchiverLog();
+    EXPECT_FALSE(LoggerCleared()) << "the logger was cleared";
+    if (sn == TestServices::LatePositionSN) {
+        ASSERT_EQ(StoredPositionThrough(db_, sn).framePtr, DevicePosition(sn).framePtr) << "no position landed";
+        ASSERT_EQ(StoredThrough(db_, sn), Range(0, 10));
+    } else {
+        ASSERT_EQ(StoredPositionThrough(db_, sn), stored);
+        ASSERT_EQ(StoredThrough(db_, sn), Written(sn)) << "no records landed";
     }
-    ASSERT_TRUE(db_->AddIntTagList(kSN, landed));
-    Write(2);
-    ASSERT_TRUE(Archive()) << ArchiverLog();
-    EXPECT_EQ(StoredThrough(db_, kSN), Written()) << "every record once";
-    EXPECT_EQ(StoredPositionThrough(db_, kSN), DevicePosition());
-    db_->RemoveDevice(kSN);
+
+    RestartArchiver();
+    Write(3, sn);
+    logger_.ClearLog();
+    EXPECT_TRUE(Archive(true, sn)) << ArchiverLog();
+    EXPECT_EQ(StoredThrough(db_, sn), Written(sn)) << "every record once";
+    EXPECT_TRUE(LoggerCleared()) << "the logger was not cleared";
+    // Cleared: the next read starts where the cleared journal does.
+    EXPECT_EQ(StoredPositionThrough(db_, sn), DevicePosition(sn));
+    db_->RemoveDevice(sn);
 }
 
 void ArchiverRemoteTest::ExpectALostStartReplyToLeaveNoTransactionOpen()
@@ -312,6 +379,133 @@ void ArchiverRemoteTest::ExpectCutRunsToStoreEveryRecordOnce(int connectionType,
     EXPECT_EQ(cleanFailed, 0) << "clean runs that failed";
     std::cout << cut << " of " << runs << " runs cut, " << Twice(stored).size() << " records stored twice" << std::endl;
     db_->RemoveDevice(kSN);
+}
+
+void ArchiverRemoteTest::ExpectALiveSeriesToLoseNothing(int sn, int connectionType, const std::string& server, int port,
+                                                        int rounds)
+{
+    ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
+    timedRecords_ = true;
+    db_->RemoveDevice(sn);
+    ASSERT_TRUE(db_->AddDevice(Object(sn))) << VaultraLog();
+    UseService(connectionType, server, port);
+    const char* seedAsked = std::getenv("NORVATH_LIVE_SEED");
+    const unsigned seed =
+        seedAsked ? static_cast<unsigned>(std::strtoul(seedAsked, nullptr, 10)) : std::random_device()();
+    std::cout << "live series of device " << sn << ": " << rounds << " runs, seed " << seed << std::endl;
+    std::mt19937 random(seed);
+    const auto chance = [&random](int percent) { return int(random() % 100) < percent; };
+
+    Sim::JournalRing& ring = AddRing(64, 8, sn);
+    SlotHistory slots(ring.Capacity());
+    Ledger ledger;
+    double base = 0;   // the requests of the runs before
+    size_t inRun = 0;  // the request of the run answered last; 0 between runs
+    std::mutex timeLock;
+    // The archiver's clear, accounted for; on the logger's thread.
+    logger_.AddDevice(uint32_t(sn)).OnWrite(Sim::Type::Byte, 4, [&](Sim::Device&, const Sim::Bytes& value) {
+        if (value.empty() || value[0] != 1)
+            return;
+        ledger.Cleared(true, logger_.RequestCount());
+        ring.StartSession();
+    });
+    const auto put = [&](int count) {
+        std::lock_guard<std::mutex> lock(timeLock);
+        for (int i = 0; i < count; ++i) {
+            const uint32_t slot = ring.WritePosition();
+            Write(1, sn);
+            slots.Wrote(slot, Written(sn).back(), base + double(inRun) + 0.5);
+            ledger.Written(Written(sn).back(), slot, inRun);
+        }
+    };
+    // The restarts that show themselves: a new session, or the count set anew.
+    const Sim::Restart restarts[] = {{false, true, false}, {false, false, true}, {false, true, true},
+                                     {true, true, false},  {true, false, true},  {true, true, true}};
+    std::set<int> reached;
+    int failed = 0;
+    const auto run = [&](bool clearAfterRead, int pace, int burstAt, int burst) {
+        ledger.NewRun();
+        logger_.ClearLog();
+        int writes = 0;
+        logger_.OnRequestLogged([&](size_t count) {
+            {
+                std::lock_guard<std::mutex> lock(timeLock);
+                inRun = count;
+            }
+            if ((pace > 0 && count % size_t(pace) == 0 && writes < 48) || int(count) == burstAt) {
+                const int n = int(count) == burstAt ? burst : 1;
+                writes += n;
+                put(n);
+            }
+        });
+        const bool stored = Archive(clearAfterRead, sn);
+        logger_.OnRequestLogged(nullptr);
+        const Strings requests = logger_.Requests();
+        if (stored) {
+            for (size_t i = 0; i < requests.size(); ++i) {
+                uint32_t first = 0;
+                uint32_t end = 0;
+                if (!FlashRead(requests[i], first, end))
+                    continue;
+                // Records written since the run began may be left to the next
+                // run: only those held before count.
+                for (uint32_t slot = first; slot < end && slot < slots.Slots(); ++slot) {
+                    const int record = slots.At(slot, base + double(i + 1));
+                    if (record >= 0 && record == slots.At(slot, base + 0.75))
+                        reached.insert(record);
+                }
+            }
+        }
+        std::lock_guard<std::mutex> lock(timeLock);
+        base += double(requests.size());
+        inRun = 0;
+        return stored;
+    };
+
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 3 == 1)
+            db_->EditDevice(Object(sn));  // arms the late write again
+        put(int(random() % 12));
+        if (round % 4 == 3) {
+            std::lock_guard<std::mutex> lock(timeLock);
+            const Sim::Restart& restart = restarts[(round / 4) % std::size(restarts)];
+            ring.RestartJournal(restart);
+            if (restart.erase)
+                slots.Erased(base + 0.5);
+            ledger.Cleared(false, 0);
+        }
+        put(int(random() % 6));
+        const int paces[] = {0, 1, 4};
+        const int pace = paces[random() % 3];
+        const bool withBurst = chance(40);
+        if (!run(chance(50), pace, withBurst ? int(1 + random() % 40) : -1, int(1 + random() % 24))) {
+            ++failed;
+            RestartArchiver();
+        }
+    }
+    for (int clean = 0; clean < 2; ++clean)
+        EXPECT_TRUE(run(false, 0, -1, 0)) << "a clean run\n" << ArchiverLog();
+
+    std::vector<CommonData::IntTag> rows;
+    Vaultra::IDatabase::Collisions collisions;
+    ASSERT_TRUE(db_->GetIntTagList(sn, -1, rows, nullptr, nullptr, false, collisions)) << VaultraLog();
+    Ints stored;
+    Ints broken;
+    for (const CommonData::IntTag& row : rows) {
+        stored.push_back(row.Value);
+        if (row.Number != 1 || !(row.Time == CommonData::UnpackTimeWord(RecordTimeOf(row.Value))))
+            broken.push_back(row.Value);
+    }
+    std::sort(stored.begin(), stored.end());
+    const Ints reachedOnes(reached.begin(), reached.end());
+    EXPECT_EQ(Twice(stored), Ints()) << "stored twice";
+    EXPECT_EQ(broken, Ints()) << "stored otherwise than written";
+    EXPECT_EQ(Missing(reachedOnes, stored), Ints()) << "read by a run that stored, never stored";
+    EXPECT_EQ(Missing(ledger.ErasedByArchiver(), stored), Ints()) << "erased by the archiver's clear, never stored";
+    EXPECT_EQ(Missing(ledger.OnRing(), stored), Ints()) << "on the ring, never stored";
+    std::cout << Written(sn).size() << " records written, " << reached.size() << " reached by a read, " << stored.size()
+              << " stored; " << failed << " of " << rounds << " runs failed" << std::endl;
+    db_->RemoveDevice(sn);
 }
 
 Ints ArchiverRemoteTest::StoredOnService(int sn)

@@ -33,11 +33,14 @@ protected:
     // every record stored once, as a run whose commit reply was lost must;
     // the next run then stores every record once.
     void ExpectEachServiceFaultToStoreEveryRecordOnce(int connectionType, const std::string& server, int port = 0);
-    // With db_ on the service: the records of a run given up reached the
-    // service without their position (a write cancelled on its way that the
-    // service carried out later): the next run, which reads them again, tells
-    // them through the service and stores every record once.
-    void ExpectRecordsLeftByARunGivenUpToBeStoredOnce(int connectionType, const std::string& server, int port = 0);
+    // With db_ on the service, over a journal whose first records a run
+    // stored: the next run's first list of records (LateRecordsSN) or
+    // position value (LatePositionSN, TransactionFaults.h) loses its reply and
+    // lands after the run's rollback. After a restart of the archiver, with
+    // clearing after the read, the next run stores every record once, and the
+    // logger is cleared only then.
+    void ExpectAWriteLandedAfterTheRollbackToLoseNothing(int sn, int connectionType, const std::string& server,
+                                                         int port = 0);
     // With db_ on the service: a start whose reply is lost leaves no
     // transaction open for later calls to join.
     void ExpectALostStartReplyToLeaveNoTransactionOpen();
@@ -55,6 +58,18 @@ protected:
     // stored once. The runs are NORVATH_CUT_RUNS when set, the random points
     // follow NORVATH_CUT_RUNS_SEED when set (the seed is printed).
     void ExpectCutRunsToStoreEveryRecordOnce(int connectionType, const std::string& server, int port, int runs);
+    // With db_ on the service: a live series of `rounds` runs of device `sn`
+    // (LateRecordsSN or LatePositionSN), whose late write is armed again now
+    // and then, the archiver restarted after each run it failed. The logger
+    // writes between the runs and during them (a record at each request or
+    // every few, or a burst at one), restarts its journal in every shape that
+    // shows a restart, and is cleared after reading or not; then clean runs.
+    // Every record that was on the ring when a run that stored began, and
+    // still there when a read of it reached its slot, is stored once and
+    // whole, and so is every record the
+    // archiver's clear erased, but those written in the command's window
+    // (README). The seed: NORVATH_LIVE_SEED when set (printed).
+    void ExpectALiveSeriesToLoseNothing(int sn, int connectionType, const std::string& server, int port, int rounds);
     // The numbers of the integer tag records of `sn` that db_ reads, in
     // ascending order (they share one time, which orders nothing).
     Ints StoredOnService(int sn = kSN);

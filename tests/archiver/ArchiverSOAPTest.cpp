@@ -48,9 +48,26 @@ TEST_F(ArchiverOverSOAP, EachServiceFaultStoresEveryRecordOnce)
     ExpectEachServiceFaultToStoreEveryRecordOnce(1, url_);
 }
 
-TEST_F(ArchiverOverSOAP, RecordsLeftByARunGivenUpAreStoredOnce)
+TEST_F(ArchiverOverSOAP, RecordsLandedAfterTheRollbackAreStoredOnce)
 {
-    ExpectRecordsLeftByARunGivenUpToBeStoredOnce(1, url_);
+    ExpectAWriteLandedAfterTheRollbackToLoseNothing(TestServices::LateRecordsSN, 1, url_);
+}
+
+TEST_F(ArchiverOverSOAP, APositionLandedAfterTheRollbackIsNotTrusted)
+{
+    ExpectAWriteLandedAfterTheRollbackToLoseNothing(TestServices::LatePositionSN, 1, url_);
+}
+
+// A logger that writes while it is read, in bursts, and restarts; a service
+// whose writes of records, or of the position, land after the run's rollback.
+TEST_F(ArchiverOverSOAP, ALiveSeriesWithLateRecordsLosesNothing)
+{
+    ExpectALiveSeriesToLoseNothing(TestServices::LateRecordsSN, 1, url_, 0, 16);
+}
+
+TEST_F(ArchiverOverSOAP, ALiveSeriesWithLatePositionsLosesNothing)
+{
+    ExpectALiveSeriesToLoseNothing(TestServices::LatePositionSN, 1, url_, 0, 16);
 }
 
 TEST_F(ArchiverOverSOAP, ALostStartReplyLeavesNoTransactionOpen)

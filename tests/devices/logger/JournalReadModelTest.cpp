@@ -301,17 +301,14 @@ void Step(Model& m, const Schedule& run, std::vector<std::string>& faults)
             (!older.empty() && newer[i] <= *std::max_element(older.begin(), older.end())))
             faults.push_back("record " + std::to_string(newer[i]) + " handed over out of order");
     }
-    // Stored as the archiver stores them (StoredBefore.h): of older passes
-    // those not stored yet; of the others those past the start that repeats
-    // the last ones stored.
+    // Stored as the archiver stores them into a local database (StoredBefore.h):
+    // of older passes those not stored yet; the others all, as no run here
+    // leaves its outcome unknown.
     for (int record : older) {
         if (m.records.Add(record))
             m.order.push_back(record);
     }
-    size_t repeated = std::min(newer.size(), m.order.size());
-    while (repeated > 0 && !std::equal(newer.begin(), newer.begin() + long(repeated), m.order.end() - long(repeated)))
-        --repeated;
-    for (size_t i = repeated; i < newer.size(); ++i) {
+    for (size_t i = 0; i < newer.size(); ++i) {
         if (!m.records.Add(newer[i]))
             faults.push_back("record " + std::to_string(newer[i]) + " stored twice");
         m.order.push_back(newer[i]);

@@ -28,13 +28,21 @@
 //   a transaction that wrote for the device, before the commit is done;
 // - FakeCommitSN: the commit of a transaction that wrote for the device rolls
 //   it back and answers done, as a service that keeps nothing would;
-// - FailDieselNumbersSN: the list of the device's engine numbers fails.
+// - FailDieselNumbersSN: the list of the device's engine numbers fails;
+// - LateRecordsSN, LatePositionSN: the first list of records written for the
+//   device in a transaction (or the first position value written after
+//   records in one), after the device was added or edited, loses its reply, and the service carries the write out
+//   only after its next rollback, outside any transaction, as a write cut on
+//   its way by the caller's cancel may land.
 // A service made strict (NORVATH_TEST_STRICT_ROLLBACKS=1 in its environment)
 // refuses a rollback while it holds no transaction, as one just restarted
 // does: with a SOAP Fault, or BAD_INV_ORDER completed YES.
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace TestServices {
 
@@ -51,6 +59,8 @@ constexpr int FakeCommitSN = 9012;
 constexpr int FailDieselNumbersSN = 9013;
 constexpr int LoseRollbackTwiceSN = 9014;
 constexpr int EndOnCommitSN = 9015;
+constexpr int LateRecordsSN = 9016;
+constexpr int LatePositionSN = 9017;
 
 // Whether the service's environment makes it strict.
 inline bool StrictRollbacksAsked()
@@ -82,11 +92,19 @@ public:
         Named(sn);
         armed_ = sn;
     }
+    // A device was edited: its late write is armed.
+    void Edited(int sn)
+    {
+        Named(sn);
+        if (sn == LateRecordsSN || sn == LatePositionSN)
+            armed_ = sn;
+    }
     // The fault of this start; a start that goes through begins afresh.
     Fault OnStart()
     {
         refuseCommit_ = false;
         wroteFor_ = 0;
+        recordsFor_ = 0;
         const int sn = last_;
         last_ = 0;
         if (sn == FailStartSN)
@@ -120,12 +138,35 @@ public:
         Ended();
         return Fault::None;
     }
+    // Whether this write for device `sn` (of records, or else of a position
+    // value) lands late: then `write` is kept for LandLateWrites.
+    bool LandsLate(int sn, bool records, std::function<void()> write)
+    {
+        const bool inTransaction = open_;
+        const bool afterRecords = recordsFor_ == sn;
+        if (records && inTransaction)
+            recordsFor_ = sn;
+        if (!inTransaction || (!records && !afterRecords) || sn != (records ? LateRecordsSN : LatePositionSN) ||
+            !Use(sn))
+            return false;
+        late_.push_back(std::move(write));
+        return true;
+    }
+    // After a rollback that was done: the writes kept land now.
+    void LandLateWrites()
+    {
+        std::vector<std::function<void()>> writes;
+        writes.swap(late_);
+        for (const auto& write : writes)
+            write();
+    }
     // Whether this read of device `sn`, the one `readSN` fails, fails.
     bool FailRead(int sn, int readSN) { return sn == readSN && Use(sn); }
     void Ended()
     {
         refuseCommit_ = false;
         wroteFor_ = 0;
+        recordsFor_ = 0;
         open_ = false;
     }
 
@@ -158,11 +199,13 @@ private:
 
     int last_ = 0;
     int wroteFor_ = 0;
+    int recordsFor_ = 0;  // LandsLate's
     int armed_ = 0;
     bool refuseCommit_ = false;
     int rollbacksToLose_ = 0;
     bool strictRollbacks_;
     bool open_ = false;
+    std::vector<std::function<void()>> late_;
 };
 
 }  // namespace TestServices

@@ -91,7 +91,10 @@ CORBA::Boolean ServiceServant::WriteList(const char* name, CORBA::ULong SN, cons
         LogRecords(list);
         faults_.Named(static_cast<int>(SN), true);
         const std::vector<Record> records = StoredList(list);
-        return write(static_cast<int>(SN), records);
+        const int sn = static_cast<int>(SN);
+        if (faults_.LandsLate(sn, true, [write, sn, records] { write(sn, records); }))
+            LoseReply();
+        return write(sn, records);
     });
 }
 
@@ -127,7 +130,7 @@ CORBA::Boolean ServiceServant::EditDevice(const CORBACommonData::Device& dev)
     return Db([&]() -> CORBA::Boolean {
         Log("EditDevice SN=%ld", static_cast<long>(dev.SN));
         Log("  %s", Fields(dev).c_str());
-        faults_.Named(static_cast<int>(dev.SN));
+        faults_.Edited(static_cast<int>(dev.SN));
         CommonData::Device device = Stored(dev);
         device.Group = ServiceGroup;
         return database_->EditDevice(device);
@@ -354,7 +357,10 @@ void ServiceServant::SetFramePtr(CORBA::ULong SN, CORBA::Long value)
     return Db([&]() -> void {
         Log("SetFramePtr SN=%lu value=%ld", static_cast<unsigned long>(SN), static_cast<long>(value));
         faults_.Named(static_cast<int>(SN), true);
-        database_->SetFramePtr(static_cast<int>(SN), value);
+        const int sn = static_cast<int>(SN);
+        if (faults_.LandsLate(sn, false, [this, sn, value] { database_->SetFramePtr(sn, value); }))
+            LoseReply();
+        database_->SetFramePtr(sn, value);
     });
 }
 
@@ -371,7 +377,10 @@ void ServiceServant::SetRotationCount(CORBA::ULong SN, CORBA::Long value)
     return Db([&]() -> void {
         Log("SetRotationCount SN=%lu value=%ld", static_cast<unsigned long>(SN), static_cast<long>(value));
         faults_.Named(static_cast<int>(SN), true);
-        database_->SetRotationCount(static_cast<int>(SN), value);
+        const int sn = static_cast<int>(SN);
+        if (faults_.LandsLate(sn, false, [this, sn, value] { database_->SetRotationCount(sn, value); }))
+            LoseReply();
+        database_->SetRotationCount(sn, value);
     });
 }
 
@@ -388,7 +397,10 @@ void ServiceServant::SetSessionID(CORBA::ULong SN, CORBA::Long value)
     return Db([&]() -> void {
         Log("SetSessionID SN=%lu value=%ld", static_cast<unsigned long>(SN), static_cast<long>(value));
         faults_.Named(static_cast<int>(SN), true);
-        database_->SetSessionID(static_cast<int>(SN), value);
+        const int sn = static_cast<int>(SN);
+        if (faults_.LandsLate(sn, false, [this, sn, value] { database_->SetSessionID(sn, value); }))
+            LoseReply();
+        database_->SetSessionID(sn, value);
     });
 }
 
@@ -546,7 +558,15 @@ void ServiceServant::RollbackTransaction()
             throw CORBA::BAD_INV_ORDER(0, CORBA::COMPLETED_YES);
         }
         database_->RollbackTransaction();
+        faults_.LandLateWrites();
     });
+}
+
+// As a reply lost on its way: the caller learns only that the line failed.
+void ServiceServant::LoseReply()
+{
+    Log("  reply lost");
+    throw CORBA::COMM_FAILURE(0, CORBA::COMPLETED_MAYBE);
 }
 
 // As a request lost on its way: nothing is done, and the caller learns only

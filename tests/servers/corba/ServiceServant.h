@@ -122,6 +122,7 @@ private:
     void LogRecords(const Sequence& list);
     void ListFault(CORBA::ULong SN);
     [[noreturn]] void LoseRequest();
+    [[noreturn]] void LoseReply();
     CORBA::Long ReadValue(int sn, int failSN, bool (Vaultra::IDatabase::*get)(int, int&));
 
     template <class Sequence, class Record, class Read>

@@ -149,7 +149,7 @@ public:
                 database_->GetDevice(device);  // keeps what the message does not carry
                 Soap::FromWire(*request->dev, device);
             }
-            faults_.Named(device.SN);
+            faults_.Edited(device.SN);
             response.EditDeviceResult = request->dev && database_->EditDevice(device);
             return SOAP_OK;
         });
@@ -198,16 +198,19 @@ public:
     SERVE_READER(FloatTag, FloatTag, tagList, request->Num,)
 #undef SERVE_READER
 
-#define SERVE_WRITER(Kind, list)                                                                         \
-    int Add##Kind##List(_vw__Add##Kind##List* request, _vw__Add##Kind##ListResponse& response) override  \
-    {                                                                                                    \
-        TestServices::DelayWrite();                                                                      \
-        return Db([&] {                                                                                  \
-            faults_.Named(request->SN, true);                                                            \
-            response.Add##Kind##ListResult = database_->Add##Kind##List(                                 \
-                request->SN, Records<CommonData::Kind>(request->list ? &request->list->Kind : nullptr)); \
-            return SOAP_OK;                                                                              \
-        });                                                                                              \
+#define SERVE_WRITER(Kind, list)                                                                               \
+    int Add##Kind##List(_vw__Add##Kind##List* request, _vw__Add##Kind##ListResponse& response) override        \
+    {                                                                                                          \
+        TestServices::DelayWrite();                                                                            \
+        return Db([&] {                                                                                        \
+            faults_.Named(request->SN, true);                                                                  \
+            auto records = Records<CommonData::Kind>(request->list ? &request->list->Kind : nullptr);          \
+            const int sn = request->SN;                                                                        \
+            if (faults_.LandsLate(sn, true, [this, sn, records] { database_->Add##Kind##List(sn, records); })) \
+                return LoseRequest();                                                                          \
+            response.Add##Kind##ListResult = database_->Add##Kind##List(sn, records);                          \
+            return SOAP_OK;                                                                                    \
+        });                                                                                                    \
     }
     SERVE_WRITER(GPSData, gpsList)
     SERVE_WRITER(SysData, sysList)
@@ -235,7 +238,11 @@ public:
     {                                                                                                             \
         return Db([&] {                                                                                           \
             faults_.Named(request->SN, true);                                                                     \
-            database_->Set##Name(request->SN, request->value);                                                    \
+            const int sn = request->SN;                                                                           \
+            const int value = request->value;                                                                     \
+            if (faults_.LandsLate(sn, false, [this, sn, value] { database_->Set##Name(sn, value); }))             \
+                return LoseRequest();                                                                             \
+            database_->Set##Name(sn, value);                                                                      \
             response.Set##Name##Result = true;                                                                    \
             return SOAP_OK;                                                                                       \
         });                                                                                                       \
@@ -354,6 +361,7 @@ public:
             if (fault == TestServices::Fault::Refuse)
                 return soap_receiver_fault(soap, "No transaction is open", nullptr);
             database_->RollbackTransaction();
+            faults_.LandLateWrites();
             return SOAP_OK;
         });
     }
