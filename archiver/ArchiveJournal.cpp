@@ -380,8 +380,16 @@ bool ArchiverImpl::ClearDevice(IDatabase* database, int sn, Linkora::IDevice* lo
     // reads what may have been written since (more than once, maybe).
     if (!clear.startRead)
         Trace(this, TraceWarning, "Начало очищенного журнала устройства %d не прочитано", sn);
+    const unsigned long cancelsBeforeStore = Vaultra::CancelsAskedFor();
     if (!StoreClearedStart(database, sn, {clear.framePtr, clear.rotationCount, clear.sessionID})) {
-        Trace(this, TraceError, "Позиция чтения очищенного журнала устройства %d не сохранена", sn);
+        // A commit a cancel cut may still be carried out: no word of a
+        // position "not stored" then.
+        if (Vaultra::CancelsAskedFor() != cancelsBeforeStore)
+            Trace(this, TraceWarning,
+                  "Сохранение позиции чтения очищенного журнала устройства %d прервано: неизвестно, сохранена ли она",
+                  sn);
+        else
+            Trace(this, TraceError, "Позиция чтения очищенного журнала устройства %d не сохранена", sn);
         return false;
     }
     return true;

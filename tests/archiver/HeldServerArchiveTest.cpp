@@ -135,5 +135,35 @@ TEST_F(HeldServerArchive, ACommitCutByTheCancelsIsToldUnknownAndStoresEveryRecor
     EXPECT_TRUE(LoggerCleared());
 }
 
+// The same cut on the commit of the cleared journal's start, after the clear:
+// the logger is cleared of what is stored, and whichever way that commit went
+// the next run reads on from the cleared journal's start.
+TEST_F(HeldServerArchive, AClearedStartsCommitCutByTheCancelsIsToldUnknown)
+{
+    AddRing(64, 8);
+    Write(10);
+    std::unique_ptr<Canceller> canceller;
+    ASSERT_TRUE(Vaultra::Testing::BeforeClientCall(db_, "commit", [&] {
+        const Strings records = TestSupport::TraceRecords(VaultraLog());
+        if (!LoggerCleared() || records.empty() || records.back() != "(Сообщение) - Применение транзакции")
+            return false;
+        line_->Hold();
+        canceller = std::make_unique<Canceller>(TestSupport::CurrentThreadId());
+        return true;
+    }));
+    EXPECT_FALSE(Archive(true));
+    canceller.reset();
+    EXPECT_TRUE(Logged("(Предупреждение) - Сохранение позиции чтения очищенного журнала устройства 4021 "
+                       "прервано: неизвестно, сохранена ли она"))
+        << ArchiverLog();
+    EXPECT_FALSE(Logged("(Ошибка) - Позиция чтения очищенного журнала устройства 4021 не сохранена")) << ArchiverLog();
+    EXPECT_TRUE(LoggerCleared());
+
+    ASSERT_TRUE(ServerSettles());
+    Write(3);
+    ASSERT_TRUE(Archive(true)) << ArchiverLog();
+    EXPECT_EQ(StoredRecords(), Written()) << "every record once";
+}
+
 }  // namespace
 }  // namespace ArchiverTests
