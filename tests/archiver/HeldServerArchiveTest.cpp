@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -79,6 +80,7 @@ protected:
 
     void TearDown() override
     {
+        canceller_.reset();
         if (line_)
             line_->Release();
         Vaultra::Fb::LiveAttachments::SetAbortDelay(Vaultra::Fb::LiveAttachments::kAbortDelay);
@@ -99,26 +101,32 @@ protected:
         return false;
     }
 
+    // Holds the line and cancels again and again from the commit of the
+    // caller's transaction, which the instance has just traced (the reads
+    // before it commit transactions of their own), once `when` holds too.
+    void CutTheCommitWhen(const std::function<bool()>& when)
+    {
+        ASSERT_TRUE(Vaultra::Testing::BeforeClientCall(db_, "commit", [this, when] {
+            const Strings records = TestSupport::TraceRecords(VaultraLog());
+            if (!when() || records.empty() || records.back() != "(Сообщение) - Применение транзакции")
+                return false;
+            line_->Hold();
+            canceller_ = std::make_unique<Canceller>(TestSupport::CurrentThreadId());
+            return true;
+        }));
+    }
+
     std::unique_ptr<TestSupport::HeldLine> line_;
+    std::unique_ptr<Canceller> canceller_;
 };
 
 TEST_F(HeldServerArchive, ACommitCutByTheCancelsIsToldUnknownAndStoresEveryRecordOnce)
 {
     AddRing(64, 8);
     Write(10);
-    // The commit of the caller's transaction, which the instance has just
-    // traced; the reads before it commit transactions of their own.
-    std::unique_ptr<Canceller> canceller;
-    ASSERT_TRUE(Vaultra::Testing::BeforeClientCall(db_, "commit", [&] {
-        const Strings records = TestSupport::TraceRecords(VaultraLog());
-        if (records.empty() || records.back() != "(Сообщение) - Применение транзакции")
-            return false;
-        line_->Hold();
-        canceller = std::make_unique<Canceller>(TestSupport::CurrentThreadId());
-        return true;
-    }));
+    CutTheCommitWhen([] { return true; });
     EXPECT_FALSE(Archive(true));
-    canceller.reset();
+    canceller_.reset();
     EXPECT_TRUE(
         Logged("(Предупреждение) - Применение транзакции устройства 4021 прервано: неизвестно, сохранены ли "
                "данные"))
@@ -142,17 +150,9 @@ TEST_F(HeldServerArchive, AClearedStartsCommitCutByTheCancelsIsToldUnknown)
 {
     AddRing(64, 8);
     Write(10);
-    std::unique_ptr<Canceller> canceller;
-    ASSERT_TRUE(Vaultra::Testing::BeforeClientCall(db_, "commit", [&] {
-        const Strings records = TestSupport::TraceRecords(VaultraLog());
-        if (!LoggerCleared() || records.empty() || records.back() != "(Сообщение) - Применение транзакции")
-            return false;
-        line_->Hold();
-        canceller = std::make_unique<Canceller>(TestSupport::CurrentThreadId());
-        return true;
-    }));
+    CutTheCommitWhen([this] { return LoggerCleared(); });
     EXPECT_FALSE(Archive(true));
-    canceller.reset();
+    canceller_.reset();
     EXPECT_TRUE(Logged("(Предупреждение) - Сохранение позиции чтения очищенного журнала устройства 4021 "
                        "прервано: неизвестно, сохранена ли она"))
         << ArchiverLog();
