@@ -389,9 +389,10 @@ void ArchiverRemoteTest::ExpectALiveSeriesToLoseNothing(int sn, int connectionTy
     db_->RemoveDevice(sn);
     ASSERT_TRUE(db_->AddDevice(Object(sn))) << VaultraLog();
     UseService(connectionType, server, port);
+    // One fixed series unless another is asked for, so that every run of the
+    // suite tries the same shapes and a loss it finds is found again.
     const char* seedAsked = std::getenv("NORVATH_LIVE_SEED");
-    const unsigned seed =
-        seedAsked ? static_cast<unsigned>(std::strtoul(seedAsked, nullptr, 10)) : std::random_device()();
+    const unsigned seed = seedAsked ? static_cast<unsigned>(std::strtoul(seedAsked, nullptr, 10)) : 5u;
     std::cout << "live series of device " << sn << ": " << rounds << " runs, seed " << seed << std::endl;
     std::mt19937 random(seed);
     const auto chance = [&random](int percent) { return int(random() % 100) < percent; };
