@@ -1,7 +1,10 @@
 // A device's read position in the database: frame pointer, rotation count and
 // session number, each read and written with a trace of its own.
 
+#include <string>
+
 #include "archiver/ArchiverImpl.h"
+#include "database/FailureReason.h"
 #include "database/ScopedTransaction.h"
 
 namespace ArchiverService {
@@ -73,9 +76,21 @@ bool ArchiverImpl::ConfirmStored(IDatabase* database, int sn, const ReadPosition
 
 bool ArchiverImpl::WriteAndCheckPosition(IDatabase* database, int sn, const ReadPosition& position)
 {
-    WritePosition(database, sn, position);
-    // The position writes report nothing: read them back in the same
-    // transaction before it commits.
+    // The position writes report nothing: a failure is told by the reason the
+    // library keeps. Read back, a write whose reply was lost passes when the
+    // database held that value already; a remote service may still carry it
+    // out later, over the position of a run committed after this one.
+    std::string failure;
+    {
+        Vaultra::FailureReason writes;
+        WritePosition(database, sn, position);
+        failure = writes.Text();
+    }
+    if (!failure.empty()) {
+        Vaultra::FailureReason::Keep(failure);
+        return false;
+    }
+    // Read back in the same transaction before it commits.
     return HoldsPosition(database, sn, position);
 }
 

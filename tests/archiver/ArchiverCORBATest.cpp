@@ -71,6 +71,11 @@ TEST_F(ArchiverOverCORBA, APositionLandedAfterTheRollbackIsNotTrusted)
     ExpectAWriteLandedAfterTheRollbackToLoseNothing(TestServices::LatePositionSN, 2, "127.0.0.1", port_);
 }
 
+TEST_F(ArchiverOverCORBA, ALostWriteOfTheHeldFramePointerSkipsNothing)
+{
+    ExpectALostWriteOfTheHeldFramePointerToLoseNothing(2, "127.0.0.1", port_);
+}
+
 // A logger that writes while it is read, in bursts, and restarts; a service
 // whose writes of records, or of the position, land after the run's rollback.
 TEST_F(ArchiverOverCORBA, ALiveSeriesWithLateRecordsLosesNothing)

@@ -140,6 +140,36 @@ bool FlashRead(const std::string& brief, uint32_t& first, uint32_t& end)
     return false;
 }
 
+// The requests that end a reading of the logger's pointers: the write
+// pointer read again after the rotation count and session, twice each
+// (write pointer, rotation count and session are the sim's int tags 1, 5, 11).
+// An attempt whose values do not agree is followed at once by another, and
+// the reader takes the last: of attempts back to back only the last is kept.
+std::vector<size_t> PointerReadings(const Strings& requests)
+{
+    static const char* const kReading[] = {"R int 1", "R int 5", "R int 11", "R int 5", "R int 11", "R int 1"};
+    const size_t length = std::size(kReading);
+    const auto endsAReading = [&](size_t i) {
+        if (i + 1 < length)
+            return false;
+        for (size_t k = 0; k < length; ++k) {
+            if (requests[i + 1 - length + k] != kReading[k])
+                return false;
+        }
+        return true;
+    };
+    std::vector<size_t> readings;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        if (!endsAReading(i))
+            continue;
+        if (!readings.empty() && readings.back() + length == i)
+            readings.back() = i;
+        else
+            readings.push_back(i);
+    }
+    return readings;
+}
+
 bool HasDevice(Vaultra::IDatabase* db, int sn)
 {
     std::vector<CommonData::Device> devices;
@@ -290,6 +320,42 @@ void ArchiverRemoteTest::ExpectAWriteLandedAfterTheRollbackToLoseNothing(int sn,
     db_->RemoveDevice(sn);
 }
 
+void ArchiverRemoteTest::ExpectALostWriteOfTheHeldFramePointerToLoseNothing(int connectionType,
+                                                                            const std::string& server, int port)
+{
+    ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
+    const int sn = TestServices::LatePositionSN;
+    db_->RemoveDevice(sn);
+    ASSERT_TRUE(db_->AddDevice(Object(sn))) << VaultraLog();  // arms the late write
+    UseService(connectionType, server, port);
+    AddRing(64, 16, sn);
+    // What an earlier run stored, with its position, 40 records into the ring.
+    Write(40, sn);
+    ASSERT_TRUE(db_->AddIntTagList(sn, AsStored(Written(sn))));
+    const Position stored = DevicePosition(sn);
+    db_->SetFramePtr(sn, stored.framePtr);
+    db_->SetRotationCount(sn, stored.rotationCount);
+    db_->SetSessionID(sn, stored.sessionID);
+    // A whole lap: the same frame pointer, one wrap on. The run's write of it
+    // loses its reply: whether that run stores or not, the next one reads on.
+    Write(64, sn);
+    Archive(false, sn);
+    EXPECT_TRUE(Archive(false, sn)) << ArchiverLog();
+    Write(30, sn);
+    EXPECT_TRUE(Archive(false, sn)) << ArchiverLog();
+    // A rollback on the service: a write it kept lands now.
+    ASSERT_TRUE(db_->StartTransaction());
+    db_->RollbackTransaction();
+    EXPECT_EQ(StoredPositionThrough(db_, sn), DevicePosition(sn)) << "an old frame pointer landed";
+
+    Write(40, sn);
+    EXPECT_TRUE(Archive(false, sn)) << ArchiverLog();
+    const Ints storedNow = StoredThrough(db_, sn);
+    EXPECT_EQ(Twice(storedNow), Ints()) << "stored twice";
+    EXPECT_EQ(Missing(Written(sn), storedNow), Ints()) << "not stored";
+    db_->RemoveDevice(sn);
+}
+
 void ArchiverRemoteTest::ExpectALostStartReplyToLeaveNoTransactionOpen()
 {
     ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
@@ -403,6 +469,7 @@ void ArchiverRemoteTest::ExpectALiveSeriesToLoseNothing(int sn, int connectionTy
     double base = 0;   // the requests of the runs before
     size_t inRun = 0;  // the request of the run answered last; 0 between runs
     std::mutex timeLock;
+    std::vector<size_t> writtenAt;  // the request of the run each record was written after (0: before it)
     // The archiver's clear, accounted for; on the logger's thread.
     logger_.AddDevice(uint32_t(sn)).OnWrite(Sim::Type::Byte, 4, [&](Sim::Device&, const Sim::Bytes& value) {
         if (value.empty() || value[0] != 1)
@@ -416,6 +483,7 @@ void ArchiverRemoteTest::ExpectALiveSeriesToLoseNothing(int sn, int connectionTy
             const uint32_t slot = ring.WritePosition();
             Write(1, sn);
             slots.Wrote(slot, Written(sn).back(), base + double(inRun) + 0.5);
+            writtenAt.push_back(inRun);
             ledger.Written(Written(sn).back(), slot, inRun);
         }
     };
@@ -427,6 +495,7 @@ void ArchiverRemoteTest::ExpectALiveSeriesToLoseNothing(int sn, int connectionTy
     const auto run = [&](bool clearAfterRead, int pace, int burstAt, int burst) {
         ledger.NewRun();
         logger_.ClearLog();
+        writtenAt.clear();
         int writes = 0;
         logger_.OnRequestLogged([&](size_t count) {
             {
@@ -443,10 +512,26 @@ void ArchiverRemoteTest::ExpectALiveSeriesToLoseNothing(int sn, int connectionTy
         logger_.OnRequestLogged(nullptr);
         const Strings requests = logger_.Requests();
         if (stored) {
+            // A slot read is told from one the logger wrote after the read
+            // began by the next reading of the pointers; once the logger wrote
+            // a ring's worth since the read's first reading, its pointers
+            // cannot tell how far it went, and the slots read since the
+            // reading before are left out as written over.
+            const std::vector<size_t> readings = PointerReadings(requests);
+            const auto writtenBetween = [&](size_t from, size_t to) {
+                // What is written after the run's request n (counted from 1)
+                // comes after the answer to request index n - 1.
+                return size_t(std::count_if(writtenAt.begin(), writtenAt.end(),
+                                            [&](size_t at) { return at > from && at <= to; }));
+            };
             for (size_t i = 0; i < requests.size(); ++i) {
                 uint32_t first = 0;
                 uint32_t end = 0;
                 if (!FlashRead(requests[i], first, end))
+                    continue;
+                const auto next = std::upper_bound(readings.begin(), readings.end(), i);
+                if (readings.empty() || next == readings.end() ||
+                    writtenBetween(readings.front(), *next) >= slots.Slots())
                     continue;
                 // Records written since the run began may be left to the next
                 // run: only those held before count.

@@ -41,6 +41,13 @@ protected:
     // logger is cleared only then.
     void ExpectAWriteLandedAfterTheRollbackToLoseNothing(int sn, int connectionType, const std::string& server,
                                                          int port = 0);
+    // With db_ on the service, over a journal whose first records a run
+    // stored: a run after a whole lap writes the frame pointer the database
+    // holds already, and that write loses its reply (LatePositionSN) and lands
+    // at a later rollback, after the next run committed a position of its
+    // own. No record is skipped for it, nor stored twice.
+    void ExpectALostWriteOfTheHeldFramePointerToLoseNothing(int connectionType, const std::string& server,
+                                                            int port = 0);
     // With db_ on the service: a start whose reply is lost leaves no
     // transaction open for later calls to join.
     void ExpectALostStartReplyToLeaveNoTransactionOpen();

@@ -58,6 +58,11 @@ TEST_F(ArchiverOverSOAP, APositionLandedAfterTheRollbackIsNotTrusted)
     ExpectAWriteLandedAfterTheRollbackToLoseNothing(TestServices::LatePositionSN, 1, url_);
 }
 
+TEST_F(ArchiverOverSOAP, ALostWriteOfTheHeldFramePointerSkipsNothing)
+{
+    ExpectALostWriteOfTheHeldFramePointerToLoseNothing(1, url_);
+}
+
 // A logger that writes while it is read, in bursts, and restarts; a service
 // whose writes of records, or of the position, land after the run's rollback.
 TEST_F(ArchiverOverSOAP, ALiveSeriesWithLateRecordsLosesNothing)
