@@ -283,21 +283,29 @@ void ArchiverRemoteTest::ExpectEachServiceFaultToStoreEveryRecordOnce(int connec
     }
 }
 
-void ArchiverRemoteTest::ExpectAWriteLandedAfterTheRollbackToLoseNothing(int sn, int connectionType,
-                                                                         const std::string& server, int port)
+void ArchiverRemoteTest::StartAfterAnEarlierRun(int sn, int connectionType, const std::string& server, int port,
+                                                int records, Position& stored)
 {
     ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
     db_->RemoveDevice(sn);
     ASSERT_TRUE(db_->AddDevice(Object(sn))) << VaultraLog();
     UseService(connectionType, server, port);
     AddRing(64, 16, sn);
-    // What an earlier run stored, with its position.
-    Write(10, sn);
+    Write(records, sn);
     ASSERT_TRUE(db_->AddIntTagList(sn, AsStored(Written(sn))));
-    const Position stored = DevicePosition(sn);
+    stored = DevicePosition(sn);
     db_->SetFramePtr(sn, stored.framePtr);
     db_->SetRotationCount(sn, stored.rotationCount);
     db_->SetSessionID(sn, stored.sessionID);
+}
+
+void ArchiverRemoteTest::ExpectAWriteLandedAfterTheRollbackToLoseNothing(int sn, int connectionType,
+                                                                         const std::string& server, int port)
+{
+    Position stored;
+    StartAfterAnEarlierRun(sn, connectionType, server, port, 10, stored);
+    if (HasFatalFailure())
+        return;
     Write(24, sn);
     EXPECT_FALSE(Archive(true, sn)) << ArchiverLog();
     EXPECT_FALSE(LoggerCleared()) << "the logger was cleared";
@@ -323,19 +331,13 @@ void ArchiverRemoteTest::ExpectAWriteLandedAfterTheRollbackToLoseNothing(int sn,
 void ArchiverRemoteTest::ExpectALostWriteOfTheHeldFramePointerToLoseNothing(int connectionType,
                                                                             const std::string& server, int port)
 {
-    ASSERT_NE(db_.Get(), nullptr) << VaultraLog();
     const int sn = TestServices::LatePositionSN;
-    db_->RemoveDevice(sn);
-    ASSERT_TRUE(db_->AddDevice(Object(sn))) << VaultraLog();  // arms the late write
-    UseService(connectionType, server, port);
-    AddRing(64, 16, sn);
-    // What an earlier run stored, with its position, 40 records into the ring.
-    Write(40, sn);
-    ASSERT_TRUE(db_->AddIntTagList(sn, AsStored(Written(sn))));
-    const Position stored = DevicePosition(sn);
-    db_->SetFramePtr(sn, stored.framePtr);
-    db_->SetRotationCount(sn, stored.rotationCount);
-    db_->SetSessionID(sn, stored.sessionID);
+    // An earlier run's position 40 records into the ring; adding the device
+    // arms the late write.
+    Position stored;
+    StartAfterAnEarlierRun(sn, connectionType, server, port, 40, stored);
+    if (HasFatalFailure())
+        return;
     // A whole lap: the same frame pointer, one wrap on. The run's write of it
     // loses its reply: whether that run stores or not, the next one reads on.
     Write(64, sn);

@@ -33,6 +33,10 @@ protected:
     // every record stored once, as a run whose commit reply was lost must;
     // the next run then stores every record once.
     void ExpectEachServiceFaultToStoreEveryRecordOnce(int connectionType, const std::string& server, int port = 0);
+    // Device `sn` on the service with a ring whose first `records` records an
+    // earlier run stored with its position, which `stored` is given.
+    void StartAfterAnEarlierRun(int sn, int connectionType, const std::string& server, int port, int records,
+                                Position& stored);
     // With db_ on the service, over a journal whose first records a run
     // stored: the next run's first list of records (LateRecordsSN) or
     // position value (LatePositionSN, TransactionFaults.h) loses its reply and
@@ -75,7 +79,8 @@ protected:
     // still there when a read of it reached its slot, is stored once and
     // whole, and so is every record the
     // archiver's clear erased, but those written in the command's window
-    // (README). The seed: NORVATH_LIVE_SEED when set (printed).
+    // (README). One fixed series; NORVATH_LIVE_SEED asks for another (the
+    // seed is printed).
     void ExpectALiveSeriesToLoseNothing(int sn, int connectionType, const std::string& server, int port, int rounds);
     // The numbers of the integer tag records of `sn` that db_ reads, in
     // ascending order (they share one time, which orders nothing).
